@@ -1,0 +1,1 @@
+// keeps the layer non-empty until its components arrive
