@@ -11,18 +11,17 @@ if(CELLBLOCK_SANITIZE)
   target_link_options(cellblock_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 
-# A game layer: a static library whose component registrations live in static initialisers,
-# so whatever links it takes the whole archive.
+# A layer: an object library. Component registrations live in static initialisers, which a
+# static archive would let the linker drop; object files are always linked whole.
 function(cellblock_layer name)
-  add_library(${name} STATIC)
+  add_library(${name} OBJECT)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE cellblock_warnings)
   target_link_libraries(${name} PUBLIC cellblock_sanitize)
 endfunction()
 
-# Links layers whole, so that no registration is dropped by the linker.
+# Links the layers' objects into a program; objects are not passed on transitively, so each
+# program names every layer it needs.
 function(cellblock_link_layers target)
-  foreach(layer ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()

@@ -1,0 +1,165 @@
+#pragma once
+// The engine: one loaded scene, time, the frame loop and the services the game reaches.
+//
+// A frame, in this order (the one place ordering is defined; tests pin it):
+// 1. Time: real delta (headless: fixed), game delta = real delta x time scale, fixed for the frame.
+// 2. onStarted for components that became enabled and active since the last frame.
+// 3. Physics: whole fixed steps of 0.02 s of game time (none while the time scale is 0), each
+//    followed by its trigger and collision hooks.
+// 4. onTick, in creation order, for enabled components on active objects.
+// 5. Delayed calls whose time has come.
+// 6. Routines whose wait is over.
+// 7. onLateTick.
+// 8. End of frame: deferred destroys, then a requested scene load, then the systems' end of
+//    frame (the preference store commits there).
+//
+// - Objects and components created or activated during a frame first tick in the next frame.
+// - Iteration tolerates any change the hooks make: lists are walked by index up to the length
+//   they had when the step began, and removed entries are skipped, then compacted at the end.
+// - `Engine::current()` is the engine most recently made and still alive: game statics
+//   (`Instance` accessors) use it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/ClassRegistry.h"
+#include "platform/core/Component.h"
+#include "platform/core/DelayedCalls.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+
+namespace cb {
+
+struct EngineSettings {
+    double frameDelta = 1.0 / 60.0;  // headless real time per frame
+    std::uint64_t seed = 0;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Scene& scene() { return *scene_; }
+    SceneManager& scenes() { return scenes_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    const EngineSettings& settings() const { return settings_; }
+    void setFrameDelta(double seconds) { settings_.frameDelta = seconds; }
+
+    // Runs one frame with the configured real delta, or with the one given.
+    void runFrame();
+    void runFrame(double realDelta);
+
+    // Objects. While a build scope is open (loading a scene, spawning a template), new objects
+    // and components get no hooks; closing it runs the creation pass over what was built.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    SceneObject& createObjectIn(Scene& scene, std::string name, SceneObject* parent = nullptr,
+                                std::size_t siblingIndex = static_cast<std::size_t>(-1));
+    template <typename T> T& addComponent(SceneObject& object);
+    Component& addComponent(SceneObject& object, std::unique_ptr<Component> component, const ClassInfo* info,
+                            std::uint32_t hookMask);
+    void beginBuild() { ++buildDepth_; }
+    void endBuild() { --buildDepth_; }
+    bool building() const { return buildDepth_ > 0; }
+    // The creation pass over an object and its subtree, then nothing else; used after a build.
+    void creationPass(SceneObject& root);
+    void startPass();
+
+    void setActive(SceneObject& object, bool active);
+    void setEnabled(Component& component, bool enabled);
+    void setParent(SceneObject& object, SceneObject* parent, bool keepWorldPose);
+    // Deferred to the end of the frame.
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    // Destroys now; for teardown paths that cannot wait for the end of the frame.
+    void destroyImmediate(SceneObject& object);
+
+    RoutineId startRoutine(Component& owner, Routine routine);
+    RoutineScheduler& routines() { return routines_; }
+    void invoke(Component& owner, double seconds, std::function<void()> call);
+    DelayedCalls& delayedCalls() { return delayedCalls_; }
+
+    // Replaces the loaded scene: teardown, install, creation pass, systems, start pass.
+    void activateScene(std::unique_ptr<Scene> scene);
+
+    void addSystem(EngineSystem& system) { systems_.push_back(&system); }
+    void removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+
+    // Services by type, owned by the engine (a service locator; null when not provided).
+    template <typename T> T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <typename T> T& provide(std::shared_ptr<T> service) {
+        T& ref = *service;
+        services_[std::type_index(typeid(T))] = std::move(service);
+        return ref;
+    }
+
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Counters for tests and benchmarks.
+    std::size_t tickerCount() const { return tickers_.size(); }
+
+private:
+    void propagateActive(SceneObject& object, bool parentActive);
+    void createComponent(Component& component);
+    void goLive(Component& component);
+    void goDead(Component& component);
+    void destroyNow(SceneObject& object);
+    void destroyComponentNow(Component& component);
+    void destroyHooks(SceneObject& object);
+    void forgetComponent(Component& component);
+    void tearDown(Scene& scene);
+    void fixedSteps();
+    void tickPass(bool late);
+    void endOfFrame();
+    void compactTickLists();
+
+    EngineSettings settings_;
+    Time time_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<Scene> scene_;
+    SceneManager scenes_;
+    RoutineScheduler routines_;
+    DelayedCalls delayedCalls_;
+    std::vector<Component*> tickers_;
+    std::vector<Component*> lateTickers_;
+    bool tickListsDirty_ = false;
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<SlotId> pendingDestroy_;
+    std::vector<EngineSystem*> systems_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    double physicsAccumulator_ = 0;
+    int buildDepth_ = 0;
+    bool tearingDown_ = false;
+    bool quitRequested_ = false;
+    Engine* previous_ = nullptr;
+};
+
+template <typename T> T& Engine::addComponent(SceneObject& object) {
+    return static_cast<T&>(addComponent(object, std::make_unique<T>(), ClassInfo::find(typeid(T)), hookMaskOf<T>()));
+}
+
+template <typename T> T& SceneObject::addComponent() { return engine().addComponent<T>(*this); }
+
+}  // namespace cb

@@ -1,0 +1,171 @@
+#pragma once
+// Timed routines: C++20 coroutines that a component starts and the engine resumes.
+//
+// - A routine is a member function returning `Routine`; `Component::startRoutine` runs it at
+//   once up to its first wait, then the engine resumes it in the routine step of a frame.
+// - Waits: `waitSeconds` (game time: stands still while the time scale is 0), `waitRealSeconds`,
+//   `nextFrame()`, `waitUntil(condition)` (checked once a frame in the routine step).
+//   A wait of zero or fewer seconds means the next frame.
+// - Timing is exact: a wait that began at a deadline D ends at D + d, not at "now + d", so a
+//   chain of short waits keeps its total whatever the frame rate, and a routine may resume
+//   several times in one long frame.
+// - A routine stops when its component's object is deactivated or destroyed, or on `stop`; its
+//   frame (and every local in it) is destroyed then. A routine may stop itself.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/Handle.h"
+
+namespace cb {
+
+class Time;
+
+enum class WaitKind : std::uint8_t { None, GameTime, RealTime, NextFrame, Condition };
+
+class Routine {
+public:
+    struct promise_type {
+        WaitKind kind = WaitKind::None;
+        double deadline = 0;
+        std::uint64_t frame = 0;
+        const std::function<bool()>* condition = nullptr;
+        // Where the next wait begins, in game and real seconds.
+        double gameBase = 0;
+        double realBase = 0;
+        std::uint64_t currentFrame = 0;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (handle_) handle_.destroy();
+            handle_ = other.handle_;
+            other.handle_ = {};
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    Handle release() {
+        Handle h = handle_;
+        handle_ = {};
+        return h;
+    }
+
+private:
+    Handle handle_;
+};
+
+struct WaitSeconds {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        auto& p = h.promise();
+        if (seconds <= 0) {
+            p.kind = WaitKind::NextFrame;
+            p.frame = p.currentFrame;
+        } else {
+            p.kind = WaitKind::GameTime;
+            p.deadline = p.gameBase + seconds;
+        }
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitRealSeconds {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        auto& p = h.promise();
+        if (seconds <= 0) {
+            p.kind = WaitKind::NextFrame;
+            p.frame = p.currentFrame;
+        } else {
+            p.kind = WaitKind::RealTime;
+            p.deadline = p.realBase + seconds;
+        }
+    }
+    void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().kind = WaitKind::NextFrame;
+        h.promise().frame = h.promise().currentFrame;
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const { return condition && condition(); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().kind = WaitKind::Condition;
+        h.promise().condition = &condition;
+    }
+    void await_resume() const noexcept {}
+};
+
+inline WaitSeconds waitSeconds(double seconds) { return {seconds}; }
+inline WaitRealSeconds waitRealSeconds(double seconds) { return {seconds}; }
+inline NextFrame nextFrame() { return {}; }
+inline WaitUntil waitUntil(std::function<bool()> condition) { return {std::move(condition)}; }
+
+struct RoutineId {
+    std::uint64_t serial = 0;
+    explicit operator bool() const { return serial != 0; }
+};
+
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+    ~RoutineScheduler() { clear(); }
+
+    // Runs the routine at once up to its first wait. The owner is the component it belongs to.
+    RoutineId start(Routine routine, SlotId owner, const Time& time);
+    // The routine step of a frame.
+    void resumeDue(const Time& time);
+    void stop(RoutineId id);
+    // Returns how many routines of that owner were stopped.
+    std::size_t stopOwnedBy(SlotId owner);
+    void clear();
+    std::size_t count() const;
+    bool running(RoutineId id) const;
+
+private:
+    struct Entry {
+        Routine::Handle handle;
+        SlotId owner;
+        std::uint64_t serial;
+        WaitKind kind;
+        bool stopped;
+        bool running;
+        double deadline;
+        std::uint64_t frame;
+    };
+    void runOnce(std::size_t index, double gameBase, double realBase, std::uint64_t frame);
+    void destroyEntry(Entry& entry);
+
+    std::vector<Entry> entries_;
+    std::uint64_t nextSerial_ = 1;
+    bool resuming_ = false;
+};
+
+}  // namespace cb

@@ -1,0 +1,76 @@
+#pragma once
+// Scene loading: the build list and the requests to load a scene.
+//
+// - Every load takes effect at the end of the frame that asked for it; the last request of a
+//   frame wins.
+// - A background load prepares the scene at the end of the frame that asked; its progress then
+//   stands at 0.9 for as long as activation is held back, and the scene is activated at the end
+//   of the first frame in which activation is allowed, when the load reads done.
+// - The engine does not know content files: a builder (installed by the content layer) makes a
+//   scene's objects by name. A name outside the build list, or a scene that fails to build,
+//   is logged and the current scene stays.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cb {
+
+class Engine;
+class Scene;
+
+struct AsyncLoad {
+    float progress = 0;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+};
+
+class SceneManager {
+public:
+    using Builder = std::function<std::unique_ptr<Scene>(Engine&, const std::string& name, int buildIndex)>;
+
+    explicit SceneManager(Engine& engine) : engine_(engine) {}
+
+    void setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    int buildIndexOf(const std::string& name) const;
+    void setBuilder(Builder builder) { builder_ = std::move(builder); }
+
+    // Requests, carried out at the end of the frame.
+    void loadScene(const std::string& name);
+    void loadScene(int buildIndex);
+    void reloadActiveScene();
+    std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+
+    // Loads at once: tears the current scene down, builds the new one and runs its creation and
+    // start passes. Returns false (and logs) when it cannot.
+    bool loadNow(const std::string& name);
+
+    bool hasPendingWork() const { return pending_.has_value() || held_ != nullptr; }
+
+    // The engine's end of frame.
+    void endOfFrame();
+
+private:
+    struct Request {
+        std::string name;
+        std::shared_ptr<AsyncLoad> async;
+    };
+    struct Held {
+        std::unique_ptr<Scene> scene;
+        std::shared_ptr<AsyncLoad> async;
+    };
+    std::optional<std::string> nameOf(int buildIndex) const;
+    std::unique_ptr<Scene> build(const std::string& name);
+
+    Engine& engine_;
+    std::vector<std::string> buildList_;
+    Builder builder_;
+    std::optional<Request> pending_;
+    std::unique_ptr<Held> held_;
+};
+
+}  // namespace cb

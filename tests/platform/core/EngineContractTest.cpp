@@ -1,0 +1,212 @@
+// The engine contract: hook order at load and on activation, changes made during a tick, time.
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "tests/support/Probe.h"
+
+namespace cb {
+namespace {
+
+using test::Journal;
+using test::Probe;
+using Calls = std::vector<std::string>;
+
+// Builds objects the way a scene load does: no hooks until the creation pass.
+struct BuiltScene {
+    Engine engine;
+    Journal journal;
+
+    SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
+        auto& o = engine.createObjectIn(engine.scene(), name, parent);
+        o.setActiveSelfFlag(active);
+        return o;
+    }
+    Probe& probe(SceneObject& o, const std::string& label, bool enabled = true) {
+        auto& p = test::addProbe(o, journal, label);
+        p.setEnabled(enabled);
+        return p;
+    }
+};
+
+TEST(EngineContract, LoadRunsCreatedAndEnabledPerComponentDepthFirstThenStarted) {
+    BuiltScene s;
+    s.engine.beginBuild();
+    auto& a = s.object("A");
+    auto& b = s.object("B", &a);
+    auto& hidden = s.object("Hidden", &a, false);
+    auto& c = s.object("C");
+    s.probe(a, "a1");
+    s.probe(a, "a2", false);
+    s.probe(b, "b");
+    s.probe(hidden, "h");
+    s.probe(c, "c");
+    s.engine.endBuild();
+    for (SceneObject* root : s.engine.scene().roots()) s.engine.creationPass(*root);
+    s.engine.startPass();
+
+    EXPECT_EQ(s.journal.take(), (Calls{"a1.created", "a1.enabled", "a2.created", "b.created", "b.enabled",
+                                       "c.created", "c.enabled", "a1.started", "b.started", "c.started"}));
+
+    s.engine.runFrame();
+    EXPECT_EQ(s.journal.take(), (Calls{"a1.tick", "b.tick", "c.tick", "a1.lateTick", "b.lateTick", "c.lateTick"}));
+
+    hidden.setActive(true);  // first activation creates it, immediately
+    EXPECT_EQ(s.journal.take(), (Calls{"h.created", "h.enabled"}));
+    s.engine.runFrame();
+    EXPECT_EQ(s.journal.take(), (Calls{"h.started", "a1.tick", "b.tick", "c.tick", "h.tick", "a1.lateTick",
+                                       "b.lateTick", "c.lateTick", "h.lateTick"}));
+}
+
+TEST(EngineContract, DeactivationDisablesTheSubtreeAtOnceAndReactivationDoesNotStartAgain) {
+    BuiltScene s;
+    auto& parent = s.object("P");
+    auto& child = s.object("C", &parent);
+    s.probe(parent, "p");
+    s.probe(child, "c");
+    s.engine.runFrame();
+    s.journal.take();
+
+    parent.setActive(false);
+    EXPECT_EQ(s.journal.take(), (Calls{"p.disabled", "c.disabled"}));
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    s.engine.runFrame();
+    EXPECT_TRUE(s.journal.take().empty());
+
+    parent.setActive(true);
+    EXPECT_EQ(s.journal.take(), (Calls{"p.enabled", "c.enabled"}));
+    s.engine.runFrame();
+    EXPECT_EQ(s.journal.take(), (Calls{"p.tick", "c.tick", "p.lateTick", "c.lateTick"}));
+}
+
+TEST(EngineContract, ChangesDuringATickTakeEffectAsTheContractSays) {
+    BuiltScene s;
+    auto& a = s.object("A");
+    auto& b = s.object("B");
+    auto& first = s.probe(a, "a");
+    s.probe(b, "b");
+    s.engine.runFrame();
+    s.journal.take();
+
+    // During a's tick: b is deactivated (no tick for it this frame), a new object is spawned
+    // (first ticks next frame) and a is destroyed (gone at the end of the frame).
+    SceneObject* spawned = nullptr;
+    bool done = false;
+    first.onHook = [&](Probe& self, const char* what) {
+        if (std::string(what) != "tick" || done) return;
+        done = true;
+        b.setActive(false);
+        spawned = &s.engine.createObject("n");
+        s.probe(*spawned, "n");
+        self.object().destroy();
+    };
+    s.engine.runFrame();
+    EXPECT_EQ(s.journal.take(), (Calls{"a.tick", "b.disabled", "n.created", "n.enabled", "a.lateTick", "a.disabled",
+                                       "a.destroyed"}));
+    EXPECT_EQ(s.engine.scene().findByName("A"), nullptr);
+
+    s.engine.runFrame();
+    EXPECT_EQ(s.journal.take(), (Calls{"n.started", "n.tick", "n.lateTick"}));
+}
+
+TEST(EngineContract, SetActiveInsideHooksIsSafe) {
+    BuiltScene s;
+    s.engine.beginBuild();
+    auto& a = s.object("a");
+    auto& p = s.probe(a, "a");
+    s.engine.endBuild();
+    // Deactivating itself from its own enabled hook: it is left disabled and inactive.
+    p.onHook = [](Probe& self, const char* what) {
+        if (std::string(what) == "enabled") self.object().setActive(false);
+    };
+    s.engine.creationPass(a);
+    EXPECT_EQ(s.journal.take(), (Calls{"a.created", "a.enabled", "a.disabled"}));
+    EXPECT_FALSE(a.activeInHierarchy());
+    EXPECT_FALSE(p.state().live);
+    s.engine.runFrame();
+    EXPECT_TRUE(s.journal.take().empty()) << "an inactive component neither starts nor ticks";
+}
+
+TEST(EngineContract, DisabledComponentStartsOnlyOnceEnabled) {
+    BuiltScene s;
+    s.engine.beginBuild();
+    auto& a = s.object("A");
+    auto& p = s.probe(a, "a", false);
+    s.engine.endBuild();
+    s.engine.creationPass(a);
+    s.engine.runFrame();
+    EXPECT_EQ(s.journal.take(), (Calls{"a.created"}));
+    p.setEnabled(true);
+    s.engine.runFrame();
+    EXPECT_EQ(s.journal.take(), (Calls{"a.enabled", "a.started", "a.tick", "a.lateTick"}));
+}
+
+TEST(EngineContract, ReparentingKeepsTheWorldPoseAndUpdatesActivity) {
+    Engine engine;
+    auto& parent = engine.createObject("Parent");
+    parent.transform().setPosition({10, 0, 0});
+    parent.transform().setEulerAngles({0, 90, 0});
+    parent.transform().setLocalScale({2, 2, 2});
+    auto& child = engine.createObject("Child");
+    child.transform().setPosition({10, 0, 5});
+    child.setParent(&parent);
+    Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.z, 5, 1e-4);
+    EXPECT_NEAR(child.transform().localScale().x, 0.5f, 1e-5);
+    EXPECT_EQ(parent.child(0), &child);
+    EXPECT_EQ(parent.find("Child"), &child);
+
+    parent.setActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    child.setParent(nullptr);
+    EXPECT_TRUE(child.activeInHierarchy());
+    EXPECT_EQ(parent.childCount(), 0u);
+    EXPECT_EQ(parent.child(3), nullptr);
+}
+
+TEST(EngineContract, TimeScaleChangesTheNextFrameNotThisOne) {
+    Engine engine;
+    engine.runFrame(0.1);
+    EXPECT_DOUBLE_EQ(engine.time().time(), 0.1);
+    engine.time().setTimeScale(0);
+    EXPECT_FLOAT_EQ(engine.time().deltaTime(), 0.1f);
+    engine.runFrame(0.1);
+    EXPECT_DOUBLE_EQ(engine.time().time(), 0.1);
+    EXPECT_DOUBLE_EQ(engine.time().realTime(), 0.2);
+    EXPECT_EQ(engine.time().frameCount(), 2u);
+}
+
+TEST(EngineContract, FixedStepsFollowGameTime) {
+    struct Counter : EngineSystem {
+        int steps = 0;
+        void fixedStep(double) override { ++steps; }
+    } counter;
+    Engine engine;
+    engine.addSystem(counter);
+    for (int i = 0; i < 60; ++i) engine.runFrame(1.0 / 60.0);
+    EXPECT_EQ(counter.steps, 50);  // one second of game time
+    engine.time().setTimeScale(0);
+    for (int i = 0; i < 60; ++i) engine.runFrame(1.0 / 60.0);
+    EXPECT_EQ(counter.steps, 50);
+    engine.time().setTimeScale(2);
+    engine.runFrame(0.5);
+    EXPECT_EQ(counter.steps, 100);
+}
+
+TEST(EngineContract, HandlesReadEmptyOnceTheObjectIsGone) {
+    Engine engine;
+    auto& o = engine.createObject("Gone");
+    Ref<SceneObject> ref(&o);
+    EXPECT_EQ(ref.get(), &o);
+    o.destroy();
+    EXPECT_EQ(ref.get(), &o) << "destruction waits for the end of the frame";
+    engine.runFrame();
+    EXPECT_EQ(ref.get(), nullptr);
+    auto& again = engine.createObject("Reuses the slot");
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_NE(Ref<SceneObject>(&again).get(), nullptr);
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,166 @@
+// Timed routines and delayed calls: waits measured in time, exact chains, time scale 0,
+// stopping on deactivation.
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace cb {
+namespace {
+
+class Waiter : public Component {
+public:
+    std::vector<std::string> log;
+    double finishedAt = -1;
+    int steps = 0;
+
+    Routine chain(int count, double seconds) {
+        for (int i = 0; i < count; ++i) {
+            co_await waitSeconds(seconds);
+            ++steps;
+        }
+        finishedAt = engine().time().time();
+    }
+    Routine gameThenReal() {
+        log.push_back("begin");
+        co_await waitSeconds(1.0);
+        log.push_back("game");
+        co_await waitRealSeconds(1.0);
+        log.push_back("real");
+    }
+    Routine realOnly() {
+        co_await waitRealSeconds(0.5);
+        log.push_back("real");
+    }
+    Routine frames() {
+        log.push_back("0");
+        co_await nextFrame();
+        log.push_back("1");
+        co_await waitSeconds(0);
+        log.push_back("2");
+    }
+    Routine until(const bool& flag) {
+        co_await waitUntil([&flag] { return flag; });
+        log.push_back("until");
+    }
+};
+
+struct Fixture {
+    Engine engine;
+    Waiter& waiter = engine.createObject("W").addComponent<Waiter>();
+    void frames(int n, double dt) {
+        for (int i = 0; i < n; ++i) engine.runFrame(dt);
+    }
+};
+
+TEST(Routines, ChainsOfShortWaitsKeepExactTimeAtAnyFrameRate) {
+    for (double fps : {60.0, 24.0, 7.0}) {
+        Fixture f;
+        f.waiter.startRoutine(f.waiter.chain(300, 0.006));
+        int frames = 0;
+        while (f.waiter.finishedAt < 0 && frames < 1000) {
+            f.engine.runFrame(1.0 / fps);
+            ++frames;
+        }
+        // It ends in the first frame whose time reaches 1.8 s, not one frame per wait.
+        double firstFrameAtOrPast = std::ceil(1.8 * fps - 1e-6) / fps;
+        EXPECT_NEAR(f.waiter.finishedAt, firstFrameAtOrPast, 1e-9) << fps << " fps";
+        EXPECT_EQ(f.waiter.steps, 300);
+    }
+}
+
+TEST(Routines, StartRunsAtOnceToTheFirstWait) {
+    Fixture f;
+    f.waiter.startRoutine(f.waiter.frames());
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"0"}));
+    f.frames(1, 0.1);
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"0", "1"}));
+    f.frames(1, 0.1);
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"0", "1", "2"})) << "a zero wait is the next frame";
+}
+
+TEST(Routines, TimeScaleZeroHoldsGameWaitsAndDelayedCallsButNotRealWaits) {
+    Fixture f;
+    int delayed = 0;
+    f.waiter.startRoutine(f.waiter.gameThenReal());
+    f.waiter.startRoutine(f.waiter.realOnly());
+    f.waiter.invoke(0.5, [&] { ++delayed; });
+    f.engine.time().setTimeScale(0);
+    f.frames(120, 0.1);  // 12 real seconds, no game time
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"begin", "real"}));
+    EXPECT_EQ(delayed, 0);
+    f.engine.time().setTimeScale(1);
+    f.frames(10, 0.1);
+    EXPECT_EQ(delayed, 1);
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"begin", "real", "game"}));
+    f.engine.time().setTimeScale(0);
+    f.frames(10, 0.1);
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"begin", "real", "game", "real"}));
+}
+
+TEST(Routines, ConditionWaitsAreCheckedOnceAFrame) {
+    Fixture f;
+    bool flag = false;
+    f.waiter.startRoutine(f.waiter.until(flag));
+    f.frames(3, 0.1);
+    EXPECT_TRUE(f.waiter.log.empty());
+    flag = true;
+    f.frames(1, 0.1);
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"until"}));
+}
+
+TEST(Routines, DeactivationStopsRoutinesButDelayedCallsStillFire) {
+    Fixture f;
+    int delayed = 0;
+    f.waiter.startRoutine(f.waiter.chain(10, 0.1));
+    f.waiter.invoke(0.3, [&] { ++delayed; });
+    f.frames(2, 0.1);
+    EXPECT_EQ(f.waiter.steps, 2);
+    f.waiter.object().setActive(false);
+    EXPECT_EQ(f.engine.routines().count(), 0u);
+    f.frames(10, 0.1);
+    EXPECT_EQ(f.waiter.steps, 2);
+    EXPECT_EQ(delayed, 1) << "a delayed call fires on an inactive object";
+
+    LogCapture capture;
+    EXPECT_FALSE(f.waiter.startRoutine(f.waiter.chain(1, 0.1)));
+    EXPECT_TRUE(capture.contains("cannot start a routine while its object is inactive"));
+}
+
+TEST(Routines, DestroyingTheOwnerDropsItsRoutinesAndDelayedCalls) {
+    Fixture f;
+    int delayed = 0;
+    f.waiter.startRoutine(f.waiter.chain(10, 0.1));
+    f.waiter.invoke(0.3, [&] { ++delayed; });
+    f.waiter.object().destroy();
+    f.frames(10, 0.1);
+    EXPECT_EQ(delayed, 0);
+    EXPECT_EQ(f.engine.routines().count(), 0u);
+}
+
+TEST(DelayedCalls, FireInDeadlineThenScheduleOrderAndNeverInTheFrameTheyWereScheduledIn) {
+    Fixture f;
+    std::vector<int> order;
+    f.waiter.invoke(0.2, [&] { order.push_back(2); });
+    f.waiter.invoke(0.1, [&] { order.push_back(1); });
+    f.waiter.invoke(0.2, [&] {
+        order.push_back(3);
+        f.waiter.invoke(0, [&] { order.push_back(4); });
+    });
+    f.frames(1, 0.25);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    f.frames(1, 0.01);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(DelayedCalls, AreDroppedWithTheScene) {
+    Fixture f;
+    int delayed = 0;
+    f.waiter.invoke(0.1, [&] { ++delayed; });
+    f.engine.activateScene(std::make_unique<Scene>(f.engine, "Next", 1));
+    f.frames(10, 0.1);
+    EXPECT_EQ(delayed, 0);
+}
+
+}  // namespace
+}  // namespace cb
