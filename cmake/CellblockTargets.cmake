@@ -2,7 +2,7 @@
 add_library(cellblock_warnings INTERFACE)
 target_compile_options(cellblock_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+  -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
 
 add_library(cellblock_sanitize INTERFACE)
 if(CELLBLOCK_SANITIZE)

@@ -201,6 +201,10 @@ Json Traits<Color>::schema() {
 }
 
 void Traits<TemplateRef>::load(TemplateRef& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+        v.name.clear();
+        return;
+    }
     if (!j.is_string()) {
         fail(c, p, "a template name", j);
         return;
@@ -210,6 +214,10 @@ void Traits<TemplateRef>::load(TemplateRef& v, const Json& j, LoadContext& c, co
 }
 
 void Traits<ResourceRef>::load(ResourceRef& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+        v.name.clear();
+        return;
+    }
     if (!j.is_string()) {
         fail(c, p, "a resource name", j);
         return;

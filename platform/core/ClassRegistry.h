@@ -236,7 +236,7 @@ template <> struct Traits<TemplateRef> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "template";
     static void load(TemplateRef& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const TemplateRef& v, SaveContext&) { return v.name; }
+    static Json save(const TemplateRef& v, SaveContext&) { return v.name.empty() ? Json() : Json(v.name); }
     static Json schema() { return {{"type", "string"}, {"description", "a template name"}}; }
 };
 
@@ -244,7 +244,7 @@ template <> struct Traits<ResourceRef> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "resource";
     static void load(ResourceRef& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const ResourceRef& v, SaveContext&) { return v.name; }
+    static Json save(const ResourceRef& v, SaveContext&) { return v.name.empty() ? Json() : Json(v.name); }
     static Json schema() { return {{"type", "string"}, {"description", "a named resource"}}; }
 };
 

@@ -106,10 +106,11 @@ public:
     template <typename T> T* service() const {
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        // (typeid ignores const, so a const service is found under its plain type)
     }
     template <typename T> T& provide(std::shared_ptr<T> service) {
         T& ref = *service;
-        services_[std::type_index(typeid(T))] = std::move(service);
+        services_[std::type_index(typeid(T))] = std::const_pointer_cast<std::remove_const_t<T>>(std::move(service));
         return ref;
     }
 

@@ -1,0 +1,326 @@
+#include "platform/content/ContentLibrary.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/content/ContentLimits.h"
+#include "platform/content/Resources.h"
+#include "platform/content/SceneBuilder.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+#ifndef CELLBLOCK_SOURCE_DIR
+#define CELLBLOCK_SOURCE_DIR "."
+#endif
+
+namespace cb {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TooDeep {};
+
+std::string quote(std::string_view s) { return json(std::string(s)).dump(); }
+
+// Line and column of a byte offset, for parse errors a person can find.
+std::string lineAndColumn(std::string_view text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Writes a subtree back out as content, references inside it as ids of the copy.
+class CloneWriter final : public SaveContext {
+public:
+    explicit CloneWriter(const SceneObject& root) {
+        int n = 0;
+        number(root, n);
+    }
+    json write(const SceneObject& o) {
+        json out = {{"name", o.name()}, {"id", ids_.at(&o)}, {"tag", o.tag()}, {"active", o.activeSelf()}};
+        Vec3 p = o.transform().localPosition(), r = o.transform().localEulerAngles(), s = o.transform().localScale();
+        out["position"] = {p.x, p.y, p.z};
+        out["rotation"] = {r.x, r.y, r.z};
+        out["scale"] = {s.x, s.y, s.z};
+        json components = json::array();
+        for (const auto& c : o.components()) {
+            const ClassInfo* info = c->classInfo();
+            if (!info) continue;  // only registered classes can be copied
+            json entry = {{"class", info->name}, {"enabled", c->enabled()}};
+            for (const auto& f : info->fields) entry[f.name] = f.save(*c, *this);
+            components.push_back(std::move(entry));
+        }
+        out["components"] = std::move(components);
+        json children = json::array();
+        for (const SceneObject* child : o.children()) children.push_back(write(*child));
+        out["children"] = std::move(children);
+        return out;
+    }
+    json refTo(const SceneObject* object) override {
+        if (!object) return nullptr;
+        auto it = ids_.find(object);
+        return it != ids_.end() ? json("#" + it->second) : json(object->path());
+    }
+    json refTo(const Component* component) override {
+        if (!component) return nullptr;
+        json object = refTo(&component->object());
+        if (!object.is_string()) return nullptr;
+        return object.get<std::string>() + ":" + component->className();
+    }
+
+private:
+    void number(const SceneObject& o, int& n) {
+        ids_[&o] = "copy." + std::to_string(n++);
+        for (const SceneObject* c : o.children()) number(*c, n);
+    }
+    std::map<const SceneObject*, std::string> ids_;
+};
+
+}  // namespace
+
+ContentLibrary::~ContentLibrary() = default;
+
+fs::path ContentLibrary::defaultRoot() {
+    if (const char* env = std::getenv("CELLBLOCK_CONTENT"); env && *env) return env;
+    return fs::path(CELLBLOCK_SOURCE_DIR) / "content";
+}
+
+std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::string& displayName, ContentErrors& errors) {
+    if (text.size() > content_limits::kMaxFileBytes) {
+        errors.add(ContentError{displayName, "", "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) +
+                                                     " bytes"});
+        return std::nullopt;
+    }
+    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        errors.add(ContentError{displayName, "", "a NUL byte at " + lineAndColumn(text, nul)});
+        return std::nullopt;
+    }
+    json::parser_callback_t limitDepth = [](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= content_limits::kMaxDepth)
+            throw TooDeep{};
+        return true;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), limitDepth);
+    } catch (const TooDeep&) {
+        errors.add(ContentError{displayName, "", "nested deeper than " + std::to_string(content_limits::kMaxDepth) + " levels"});
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        errors.add(ContentError{displayName, "", "not valid JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
+                                                     ": " + what});
+    }
+    return std::nullopt;
+}
+
+std::optional<json> ContentLibrary::readJson(const fs::path& path, const std::string& displayName, ContentErrors& errors) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) {
+        errors.add(ContentError{displayName, "", "cannot read the file (" + ec.message() + ")"});
+        return std::nullopt;
+    }
+    if (size > content_limits::kMaxFileBytes) {
+        errors.add(ContentError{displayName, "", "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) +
+                                                     " bytes"});
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        errors.add(ContentError{displayName, "", "cannot read the file"});
+        return std::nullopt;
+    }
+    return parseJson(text, displayName, errors);
+}
+
+std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, ContentErrors& errors) {
+    std::unique_ptr<ContentLibrary> lib(new ContentLibrary());
+    lib->root_ = root;
+    const std::size_t before = errors.size();
+
+    if (auto doc = readJson(root / "build.json", "build.json", errors)) {
+        ContentErrors e("build.json");
+        const json* scenes = doc->is_object() && doc->contains("scenes") ? &(*doc)["scenes"] : nullptr;
+        if (!scenes || !scenes->is_array() || scenes->empty()) {
+            e.add("/scenes", "expected a list of scenes [{\"name\": ..., \"file\": ...}]");
+        } else {
+            for (std::size_t i = 0; i < scenes->size(); ++i) {
+                const json& s = (*scenes)[i];
+                std::string at = "/scenes/" + std::to_string(i);
+                if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+                    !s["file"].is_string()) {
+                    e.add(at, "expected {\"name\": text, \"file\": text}");
+                    continue;
+                }
+                SceneEntry entry{s["name"].get<std::string>(), s["file"].get<std::string>()};
+                if (std::any_of(lib->buildList_.begin(), lib->buildList_.end(),
+                                [&](const SceneEntry& x) { return x.name == entry.name; }))
+                    e.add(at + "/name", "the scene " + quote(entry.name) + " is listed twice");
+                else if (!fs::is_regular_file(root / entry.file))
+                    e.add(at + "/file", "no file " + quote(entry.file));
+                else lib->buildList_.push_back(std::move(entry));
+            }
+        }
+        errors.append(e);
+    }
+
+    std::error_code ec;
+    if (fs::is_directory(root / "templates", ec)) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "templates", ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::string rel = fs::relative(file, root).generic_string();
+            std::string name = fs::relative(file, root / "templates").replace_extension().generic_string();
+            auto doc = readJson(file, rel, errors);
+            if (!doc) continue;
+            if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+                errors.add(ContentError{rel, "", "a template file is {\"object\": OBJECT}"});
+                continue;
+            }
+            lib->templates_[name] = std::move((*doc)["object"]);
+        }
+    }
+
+    lib->resources_ = Resources::load(root, errors);
+    if (!lib->resources_) lib->resources_ = std::make_unique<Resources>();
+    if (errors.size() != before) return nullptr;
+    return lib;
+}
+
+std::vector<std::string> ContentLibrary::sceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& s : buildList_) names.push_back(s.name);
+    return names;
+}
+
+std::vector<std::string> ContentLibrary::templateNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, doc] : templates_) names.push_back(name);
+    return names;
+}
+
+const json* ContentLibrary::templateDocument(const std::string& name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<Scene> ContentLibrary::buildSceneFrom(Engine& engine, const json& document, const std::string& fileName,
+                                                      const std::string& sceneName, int buildIndex,
+                                                      ContentErrors& errors) const {
+    auto scene = std::make_unique<Scene>(engine, sceneName, buildIndex);
+    bool ok;
+    {
+        SceneBuilder builder(*this, engine, *scene, errors);
+        builder.addSceneDocument(document, fileName);
+        ok = builder.finish();
+    }
+    if (!ok) return nullptr;  // nothing was created, so the objects go without hooks
+    return scene;
+}
+
+std::unique_ptr<Scene> ContentLibrary::buildScene(Engine& engine, const std::string& name, int buildIndex,
+                                                  ContentErrors& errors) const {
+    auto it = std::find_if(buildList_.begin(), buildList_.end(), [&](const SceneEntry& e) { return e.name == name; });
+    if (it == buildList_.end()) {
+        errors.add(ContentError{"build.json", "/scenes", "no scene named " + quote(name)});
+        return nullptr;
+    }
+    auto doc = readJson(root_ / it->file, it->file, errors);
+    if (!doc) return nullptr;
+    return buildSceneFrom(engine, *doc, it->file, name, buildIndex, errors);
+}
+
+void ContentLibrary::install(Engine& engine) const {
+    engine.scenes().setBuildList(sceneNames());
+    engine.scenes().setBuilder([this](Engine& e, const std::string& name, int index) -> std::unique_ptr<Scene> {
+        ContentErrors errors;
+        auto scene = buildScene(e, name, index, errors);
+        for (const auto& err : errors.all()) Log::error(err.str());
+        return scene;
+    });
+    // Not owned by the engine: the library outlives it.
+    engine.provide(std::shared_ptr<const ContentLibrary>(this, [](const ContentLibrary*) {}));
+    engine.provide(std::shared_ptr<Resources>(resources_.get(), [](Resources*) {}));
+}
+
+SceneObject* ContentLibrary::spawn(Engine& engine, const std::string& templateName, SceneObject* parent, Vec3 position,
+                                   Quat rotation) const {
+    const json* doc = templateDocument(templateName);
+    if (!doc) {
+        Log::error("no template named ", quote(templateName));
+        return nullptr;
+    }
+    ContentErrors errors;
+    SceneObject* root = nullptr;
+    bool ok;
+    {
+        SceneBuilder builder(*this, engine, engine.scene(), errors);
+        root = builder.addObject(*doc, "templates/" + templateName + ".json", "/object", parent);
+        ok = builder.finish() && root;
+        if (ok) {
+            root->transform().setPosition(position);
+            root->transform().setRotation(rotation);
+        }
+    }
+    if (!ok) {
+        for (const auto& e : errors.all()) Log::error(e.str());
+        if (root) engine.destroyImmediate(*root);
+        return nullptr;
+    }
+    engine.creationPass(*root);
+    return root;
+}
+
+SceneObject* ContentLibrary::clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
+                                   Quat rotation) const {
+    CloneWriter writer(original);
+    json doc = writer.write(original);
+    ContentErrors errors;
+    SceneObject* root = nullptr;
+    bool ok;
+    {
+        SceneBuilder builder(*this, engine, engine.scene(), errors);
+        root = builder.addObject(doc, "(copy of " + original.path() + ")", "", parent);
+        ok = builder.finish() && root;
+        if (ok) {
+            root->transform().setPosition(position);
+            root->transform().setRotation(rotation);
+        }
+    }
+    if (!ok) {
+        for (const auto& e : errors.all()) Log::error(e.str());
+        if (root) engine.destroyImmediate(*root);
+        return nullptr;
+    }
+    engine.creationPass(*root);
+    return root;
+}
+
+ContentErrors ContentLibrary::validateAll(Engine& engine) const {
+    ContentErrors errors;
+    for (const auto& entry : buildList_) buildScene(engine, entry.name, 0, errors);
+    for (const auto& [name, doc] : templates_) {
+        Scene scratch(engine, "(template " + name + ")", -1);
+        SceneBuilder builder(*this, engine, scratch, errors);
+        builder.addObject(doc, "templates/" + name + ".json", "/object", nullptr);
+        builder.finish();
+    }
+    return errors;
+}
+
+}  // namespace cb

@@ -1,0 +1,107 @@
+#pragma once
+// The game's content: the build list, scene files, templates and named resources, read from a
+// content folder.
+//
+// Files (all JSON):
+// - build.json: {"scenes": [{"name": "Splash", "file": "scenes/Splash.json"}, ...]}; a scene's
+//   build index is its place in this list. Two names may share one file.
+// - A scene file: {"objects": [OBJECT, ...], "include": ["other file", ...]}; included files
+//   hold {"objects": [...]} (and may include further), their objects following the includer's.
+// - OBJECT: {"name", "id", "tag", "active", "position", "rotation" (Euler degrees), "scale",
+//   "components": [{"class": "Name", "enabled": bool, FIELD: VALUE, ...}], "children": [OBJECT]}
+//   or a template instance: {"template": "Name", "name", "position", ..., "set": {"[path:]Class":
+//   {FIELD: VALUE}}, "children": [...]}, whose "set" overrides fields of the template's objects.
+// - templates/NAME.json: {"object": OBJECT}, spawned by name.
+// - References: "/Root/Child" from a root of the scene, "#id" (the object given that id; inside
+//   a template instance its own ids come first), "." the object itself, "./Child", "../Sibling";
+//   a component is meant by "REF:Class", or by REF alone when its object has one such component.
+// - Bindings: "REF.Operation" or "REF.Operation(argument)", the argument an int, a float
+//   (with a point), true/false, or a "text"; REF may also be a bare class name, meaning the only
+//   component of that class in the scene.
+//
+// - Every refusal reads `file: /json/pointer: what is wrong`, and all problems of a file are
+//   reported together; a scene with any problem is not built at all (never half-loaded).
+// - Files are bounded: size, nesting depth and NUL bytes are checked before parsing (see
+//   ContentLimits.h).
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/content/ContentError.h"
+#include "platform/core/Math.h"
+
+namespace cb {
+
+class Engine;
+class Scene;
+class SceneObject;
+class Resources;
+
+struct SceneEntry {
+    std::string name;
+    std::string file;  // relative to the content root
+};
+
+class ContentLibrary {
+public:
+    ~ContentLibrary();
+
+    // Reads the build list, the templates and the resources. Null with errors when any is unusable.
+    static std::unique_ptr<ContentLibrary> open(const std::filesystem::path& root, ContentErrors& errors);
+    // The content folder of this checkout (CELLBLOCK_CONTENT overrides, for installed builds).
+    static std::filesystem::path defaultRoot();
+
+    const std::filesystem::path& root() const { return root_; }
+    const std::vector<SceneEntry>& buildList() const { return buildList_; }
+    std::vector<std::string> sceneNames() const;
+    bool hasTemplate(const std::string& name) const { return templates_.count(name) > 0; }
+    std::vector<std::string> templateNames() const;
+    Resources& resources() const { return *resources_; }
+
+    // Builds the named scene's objects into a new scene; no hook has run on them yet. Null, with
+    // every problem in `errors`, when the scene cannot be built.
+    std::unique_ptr<Scene> buildScene(Engine& engine, const std::string& name, int buildIndex, ContentErrors& errors) const;
+    // Builds a scene from a JSON document (tests and fixtures).
+    std::unique_ptr<Scene> buildSceneFrom(Engine& engine, const nlohmann::json& document, const std::string& fileName,
+                                          const std::string& sceneName, int buildIndex, ContentErrors& errors) const;
+
+    // Puts the build list and a builder into the engine's scene manager, and this library into
+    // the engine's services.
+    void install(Engine& engine) const;
+
+    // Spawns a copy of a template at a world pose, under `parent` (or as a root), and runs its
+    // creation pass. Null (logged) when there is no such template.
+    SceneObject* spawn(Engine& engine, const std::string& templateName, SceneObject* parent, Vec3 position,
+                       Quat rotation) const;
+    // Spawns a copy of a scene object and its subtree; references inside the copy point into the
+    // copy, references outside it stay.
+    SceneObject* clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
+                       Quat rotation) const;
+
+    // Every scene of the build list and every template, built and thrown away.
+    ContentErrors validateAll(Engine& engine) const;
+
+    // Reads a content file with the limits applied; null with a located error when refused.
+    static std::optional<nlohmann::json> readJson(const std::filesystem::path& path, const std::string& displayName,
+                                                  ContentErrors& errors);
+    static std::optional<nlohmann::json> parseJson(std::string_view text, const std::string& displayName,
+                                                   ContentErrors& errors);
+
+    const nlohmann::json* templateDocument(const std::string& name) const;
+
+private:
+    ContentLibrary() = default;
+    friend class SceneBuilder;
+
+    std::filesystem::path root_;
+    std::vector<SceneEntry> buildList_;
+    std::map<std::string, nlohmann::json, std::less<>> templates_;  // name -> the template's OBJECT
+    std::unique_ptr<Resources> resources_;
+};
+
+}  // namespace cb
