@@ -1,0 +1,235 @@
+// The engine core against bare baselines measured in the same run: tick pass, steady frame
+// allocations, routine resumption, delayed calls, scene loading.
+#include <benchmark/benchmark.h>
+
+#include <queue>
+
+#include "bench/AllocationCounter.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace cb {
+namespace {
+
+class Spinner : public Component {
+public:
+    float angle = 0;
+    void onTick() override { angle += engine().time().deltaTime(); }
+};
+
+class Baseline {
+public:
+    virtual ~Baseline() = default;
+    virtual void onTick() = 0;
+};
+class BaselineSpinner final : public Baseline {
+public:
+    float angle = 0;
+    float* delta = nullptr;
+    void onTick() override { angle += *delta; }
+};
+
+void fill(Engine& engine, int n) {
+    for (int i = 0; i < n; ++i) engine.createObject("o").addComponent<Spinner>();
+    engine.runFrame();  // start pass
+}
+
+void tick_pass(benchmark::State& state) {
+    Engine engine;
+    fill(engine, static_cast<int>(state.range(0)));
+    for (auto _ : state) engine.runFrame();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(tick_pass)->Arg(10000);
+
+void virtual_call_baseline(benchmark::State& state) {
+    float delta = 1.0f / 60;
+    std::vector<std::unique_ptr<BaselineSpinner>> owned;
+    std::vector<Baseline*> list;
+    for (int i = 0; i < state.range(0); ++i) {
+        owned.push_back(std::make_unique<BaselineSpinner>());
+        owned.back()->delta = &delta;
+        list.push_back(owned.back().get());
+    }
+    for (auto _ : state) {
+        for (Baseline* b : list) b->onTick();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(virtual_call_baseline)->Arg(10000);
+
+class Waiter : public Component {
+public:
+    int resumed = 0;
+    Routine loop() {
+        for (;;) {
+            co_await waitSeconds(0.01);
+            ++resumed;
+        }
+    }
+};
+
+void steady_frame(benchmark::State& state) {
+    Engine engine;
+    fill(engine, static_cast<int>(state.range(0)));
+    for (int i = 0; i < 100; ++i) {
+        auto& w = engine.createObject("w").addComponent<Waiter>();
+        w.startRoutine(w.loop());
+    }
+    for (int i = 0; i < 10; ++i) engine.runFrame();  // let every list reach its steady size
+    std::uint64_t before = allocationCount();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        engine.runFrame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
+}
+BENCHMARK(steady_frame)->Arg(10000);
+
+// 10,000 routines, each waiting 0.005 s of game time 20 times, resumed to the end.
+class ShortWaits : public Component {
+public:
+    int left = 20;
+    Routine run() {
+        while (left > 0) {
+            co_await waitSeconds(0.005);
+            --left;
+        }
+    }
+};
+
+void routine_resume(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine engine;
+        std::vector<ShortWaits*> all;
+        for (int i = 0; i < state.range(0); ++i) all.push_back(&engine.createObject("r").addComponent<ShortWaits>());
+        engine.runFrame();
+        state.ResumeTiming();
+        for (auto* w : all) w->startRoutine(w->run());
+        while (engine.routines().count() > 0) engine.runFrame();
+        state.PauseTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
+}
+BENCHMARK(routine_resume)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+class MachineBase {
+public:
+    virtual ~MachineBase() = default;
+    virtual bool tick(double now) = 0;
+};
+class ShortWaitMachine final : public MachineBase {
+public:
+    int left = 20;
+    double deadline = 0;
+    bool tick(double now) override {
+        while (left > 0 && deadline <= now + 1e-9) {
+            --left;
+            deadline += 0.005;
+        }
+        return left > 0;
+    }
+};
+
+void state_machine_baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<MachineBase>> machines;
+        for (int i = 0; i < state.range(0); ++i) machines.push_back(std::make_unique<ShortWaitMachine>());
+        state.ResumeTiming();
+        double now = 0;
+        for (auto& m : machines) static_cast<ShortWaitMachine&>(*m).deadline = 0.005;
+        bool any = true;
+        while (any) {
+            now += 1.0 / 60;
+            any = false;
+            for (auto& m : machines) any |= m->tick(now);
+        }
+        state.PauseTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
+}
+BENCHMARK(state_machine_baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void delayed_calls(benchmark::State& state) {
+    Engine engine;
+    auto& owner = engine.createObject("owner").addComponent<Spinner>();
+    Random random(7);
+    std::vector<double> delays(static_cast<std::size_t>(state.range(0)));
+    for (auto& d : delays) d = random.value();
+    DelayedCalls calls;
+    calls.reserve(delays.size());
+    int fired = 0;
+    for (auto _ : state) {
+        for (double d : delays) calls.schedule(d, owner.id(), [&fired] { ++fired; });
+        calls.fireDue(2.0);
+    }
+    benchmark::DoNotOptimize(fired);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(delayed_calls)->Arg(10000);
+
+void priority_queue_baseline(benchmark::State& state) {
+    Random random(7);
+    std::vector<double> delays(static_cast<std::size_t>(state.range(0)));
+    for (auto& d : delays) d = random.value();
+    std::vector<double> storage;
+    storage.reserve(delays.size());
+    std::priority_queue<double, std::vector<double>, std::greater<>> queue(std::greater<>{}, std::move(storage));
+    int fired = 0;
+    for (auto _ : state) {
+        for (double d : delays) queue.push(d);
+        while (!queue.empty() && queue.top() <= 2.0) {
+            queue.pop();
+            ++fired;
+        }
+    }
+    benchmark::DoNotOptimize(fired);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(priority_queue_baseline)->Arg(10000);
+
+std::string sceneText(int objects) {
+    nlohmann::json doc = {{"objects", nlohmann::json::array()}};
+    for (int i = 0; i < objects; ++i) {
+        doc["objects"].push_back({{"name", "Object " + std::to_string(i)},
+                                  {"position", {i, 0, -i}},
+                                  {"rotation", {0, i % 360, 0}},
+                                  {"children", {{{"name", "Child"}, {"tag", "Enemy"}}}}});
+    }
+    return doc.dump(1);
+}
+
+void scene_load(benchmark::State& state) {
+    LogCapture quiet;
+    const std::string text = sceneText(static_cast<int>(state.range(0)));
+    ContentErrors errors;
+    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
+    if (!library) {
+        state.SkipWithError(errors.str().c_str());
+        return;
+    }
+    Engine engine;
+    for (auto _ : state) {
+        ContentErrors e;
+        auto doc = ContentLibrary::parseJson(text, "bench.json", e);
+        auto scene = library->buildSceneFrom(engine, *doc, "bench.json", "Bench", 0, e);
+        engine.activateScene(std::move(scene));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(scene_load)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void json_parse(benchmark::State& state) {
+    const std::string text = sceneText(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(json_parse)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace cb
