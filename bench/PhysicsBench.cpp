@@ -5,12 +5,14 @@
 // The scene: 500 bodies (boxes and spheres) resting on a floor, kept awake so the cost stays
 // steady, under 100 static trigger volumes that each hold a few of them (hundreds of stays a step).
 
+#include "bench/AllocationCounter.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -66,10 +68,16 @@ std::uint64_t readEverything(const cb::PhysicsWorld& world) {
 
 void physicsStep(benchmark::State& state) {
     auto world = makeWorld(static_cast<int>(state.range(0)));
+    const std::uint64_t before = cb::allocationCount();
+    std::int64_t steps = 0;
     for (auto _ : state) {
         world->step(0.02f);
         benchmark::DoNotOptimize(readEverything(*world));
+        ++steps;
     }
+    // Our own containers only: Bullet allocates through malloc, which this does not see.
+    state.counters["allocs_per_step"] =
+        static_cast<double>(cb::allocationCount() - before) / static_cast<double>(std::max<std::int64_t>(steps, 1));
     state.counters["trigger_events"] = static_cast<double>(world->triggerEvents().size());
     state.counters["moved_bodies"] = static_cast<double>(world->movedBodies().size());
 }
