@@ -174,6 +174,18 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                 else lib->buildList_.push_back(std::move(entry));
             }
         }
+        if (doc->is_object() && doc->contains("expected")) {
+            const json& expected = (*doc)["expected"];
+            if (!expected.is_array()) e.add("/expected", "expected a list of scene names");
+            else
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    if (!expected[i].is_string()) e.add("/expected/" + std::to_string(i), "expected a scene name");
+                    else if (lib->knowsScene(expected[i].get<std::string>()))
+                        e.add("/expected/" + std::to_string(i), "the scene " + quote(expected[i].get<std::string>()) +
+                                                                    " is in the build list already");
+                    else lib->expected_.push_back(expected[i].get<std::string>());
+                }
+        }
         errors.append(e);
     }
 
@@ -206,6 +218,11 @@ std::vector<std::string> ContentLibrary::sceneNames() const {
     std::vector<std::string> names;
     for (const auto& s : buildList_) names.push_back(s.name);
     return names;
+}
+
+bool ContentLibrary::knowsScene(const std::string& name) const {
+    return std::any_of(buildList_.begin(), buildList_.end(), [&](const SceneEntry& e) { return e.name == name; }) ||
+           std::find(expected_.begin(), expected_.end(), name) != expected_.end();
 }
 
 std::vector<std::string> ContentLibrary::templateNames() const {

@@ -3,8 +3,10 @@
 // content folder.
 //
 // Files (all JSON):
-// - build.json: {"scenes": [{"name": "Splash", "file": "scenes/Splash.json"}, ...]}; a scene's
-//   build index is its place in this list. Two names may share one file.
+// - build.json: {"scenes": [{"name": "Splash", "file": "scenes/Splash.json"}, ...],
+//   "expected": ["Story", ...]}; a scene's build index is its place in the list. Two names may
+//   share one file. "expected" names scenes that content may already name but that are not
+//   built yet: a field naming one is accepted, and `cellblock validate` lists them.
 // - A scene file: {"objects": [OBJECT, ...], "include": ["other file", ...]}; included files
 //   hold {"objects": [...]} (and may include further), their objects following the includer's.
 // - OBJECT: {"name", "id", "tag", "active", "position", "rotation" (Euler degrees), "scale",
@@ -59,6 +61,9 @@ public:
     const std::filesystem::path& root() const { return root_; }
     const std::vector<SceneEntry>& buildList() const { return buildList_; }
     std::vector<std::string> sceneNames() const;
+    const std::vector<std::string>& expectedScenes() const { return expected_; }
+    // In the build list, or expected there.
+    bool knowsScene(const std::string& name) const;
     bool hasTemplate(const std::string& name) const { return templates_.count(name) > 0; }
     std::vector<std::string> templateNames() const;
     Resources& resources() const { return *resources_; }
@@ -100,6 +105,7 @@ private:
 
     std::filesystem::path root_;
     std::vector<SceneEntry> buildList_;
+    std::vector<std::string> expected_;
     std::map<std::string, nlohmann::json, std::less<>> templates_;  // name -> the template's OBJECT
     std::unique_ptr<Resources> resources_;
 };

@@ -495,4 +495,6 @@ bool SceneBuilder::knowsTemplate(const std::string& name) { return library_.hasT
 
 bool SceneBuilder::knowsResource(const std::string& name) { return library_.resources().has(name); }
 
+bool SceneBuilder::knowsScene(const std::string& name) { return library_.knowsScene(name); }
+
 }  // namespace cb

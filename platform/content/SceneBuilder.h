@@ -43,6 +43,7 @@ public:
     bool resolveBinding(const std::string& text, const std::string& pointer, Binding& out) override;
     bool knowsTemplate(const std::string& name) override;
     bool knowsResource(const std::string& name) override;
+    bool knowsScene(const std::string& name) override;
 
     // The objects made at the top level of this build, in order.
     const std::vector<SceneObject*>& built() const { return built_; }

@@ -226,6 +226,15 @@ void Traits<ResourceRef>::load(ResourceRef& v, const Json& j, LoadContext& c, co
     if (!c.knowsResource(v.name)) c.error(p, "no resource named " + Json(v.name).dump());
 }
 
+void Traits<SceneName>::load(SceneName& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (!j.is_string()) {
+        fail(c, p, "a scene name", j);
+        return;
+    }
+    v.name = j.get<std::string>();
+    if (!c.knowsScene(v.name)) c.error(p, "no scene named " + Json(v.name).dump() + " in the build list");
+}
+
 void Traits<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadContext& c, const std::string& p) {
     if (j.is_null()) {
         v.reset();

@@ -11,7 +11,8 @@
 //   }
 //
 // - Field types: int, float, bool, std::string, Vec3, Color, Ref<SceneObject>, Ref<C> for a
-//   component class C, TemplateRef, ResourceRef, BindingList, and std::vector of any of these.
+//   component class C, TemplateRef, ResourceRef, SceneName, BindingList, and std::vector of any
+//   of these.
 // - Operations take nothing, or one int, float, bool or std::string argument.
 // - Registering a name twice is a programming error, reported on stderr at start-up.
 
@@ -90,6 +91,13 @@ struct ResourceRef {
     bool operator==(const ResourceRef&) const = default;
 };
 
+// A scene by name, checked against the build list (and the scenes the build list expects).
+struct SceneName {
+    std::string name;
+    explicit operator bool() const { return !name.empty(); }
+    bool operator==(const SceneName&) const = default;
+};
+
 // What a field needs from the loader while it reads its value.
 class LoadContext {
 public:
@@ -102,6 +110,7 @@ public:
     virtual bool resolveBinding(const std::string& text, const std::string& pointer, Binding& out) = 0;
     virtual bool knowsTemplate(const std::string& name) = 0;
     virtual bool knowsResource(const std::string& name) = 0;
+    virtual bool knowsScene(const std::string& name) = 0;
 };
 
 // What a field needs to write its value back out (copies of objects).
@@ -246,6 +255,19 @@ template <> struct Traits<ResourceRef> {
     static void load(ResourceRef& v, const Json& j, LoadContext& c, const std::string& p);
     static Json save(const ResourceRef& v, SaveContext&) { return v.name.empty() ? Json() : Json(v.name); }
     static Json schema() { return {{"type", "string"}, {"description", "a named resource"}}; }
+};
+
+template <> struct Traits<SceneName> {
+    static constexpr bool scalar = true;
+    static constexpr const char* name = "scene";
+    static void load(SceneName& v, const Json& j, LoadContext& c, const std::string& p);
+    static Json save(const SceneName& v, SaveContext&) { return v.name; }
+    static Json schema() { return {{"type", "string"}, {"description", "a scene of the build list"}}; }
+    static bool fromScalar(SceneName& v, const ScalarValue& s) {
+        if (auto* t = std::get_if<std::string>(&s)) return v.name = *t, true;
+        return false;
+    }
+    static std::optional<ScalarValue> toScalar(const SceneName& v) { return v.name; }
 };
 
 template <> struct Traits<Ref<SceneObject>> {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/prefs/MemoryPrefStore.h"
 
 namespace cb {
 
@@ -12,7 +13,10 @@ constexpr std::uint32_t kNoIndex = static_cast<std::uint32_t>(-1);
 }  // namespace
 
 Engine::Engine(EngineSettings settings)
-    : settings_(settings), random_(settings.seed), scene_(std::make_unique<Scene>(*this, "", -1)), scenes_(*this) {
+    : settings_(settings),
+      random_(settings.seed),
+      prefs_(std::make_shared<MemoryPrefStore>()),
+      scene_(std::make_unique<Scene>(*this, "", -1)), scenes_(*this) {
     previous_ = g_current;
     g_current = this;
 }
@@ -20,6 +24,7 @@ Engine::Engine(EngineSettings settings)
 Engine::~Engine() {
     tearDown(*scene_);
     scene_.reset();
+    prefs_->commit();
     if (g_current == this) g_current = previous_;
 }
 
@@ -91,6 +96,12 @@ void Engine::endOfFrame() {
     if (tickListsDirty_) compactTickLists();
     scenes_.endOfFrame();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
+    prefs_->commit();
+}
+
+void Engine::setPrefs(std::shared_ptr<PrefStore> store) {
+    prefs_->commit();
+    prefs_ = store ? std::move(store) : std::make_shared<MemoryPrefStore>();
 }
 
 void Engine::compactTickLists() {

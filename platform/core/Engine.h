@@ -11,7 +11,7 @@
 // 6. Routines whose wait is over.
 // 7. onLateTick.
 // 8. End of frame: deferred destroys, then a requested scene load, then the systems' end of
-//    frame (the preference store commits there).
+//    frame, then the preference store commits.
 //
 // - Objects and components created or activated during a frame first tick in the next frame.
 // - Iteration tolerates any change the hooks make: lists are walked by index up to the length
@@ -37,6 +37,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/prefs/PrefStore.h"
 
 namespace cb {
 
@@ -60,6 +61,10 @@ public:
     SceneManager& scenes() { return scenes_; }
     Random& random() { return random_; }
     Input& input() { return input_; }
+    // The preference store; an in-memory one until the game installs its own. Committed at the
+    // very end of every frame.
+    PrefStore& prefs() { return *prefs_; }
+    void setPrefs(std::shared_ptr<PrefStore> store);
     const EngineSettings& settings() const { return settings_; }
     void setFrameDelta(double seconds) { settings_.frameDelta = seconds; }
 
@@ -139,6 +144,7 @@ private:
     Time time_;
     Random random_;
     Input input_;
+    std::shared_ptr<PrefStore> prefs_;
     std::unique_ptr<Scene> scene_;
     SceneManager scenes_;
     RoutineScheduler routines_;
