@@ -1,0 +1,26 @@
+#pragma once
+// The `cellblock` program's commands other than `run`.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace cb {
+
+struct PlayOptions {
+    std::optional<std::filesystem::path> prefs;  // the player's store when not given
+    double seconds = 10;                          // how long a headless session lasts
+    double fps = 60;
+    std::uint64_t seed = 0;
+};
+
+// Plays from the start-up scene, headless, logging what happens, until the time is up or the
+// game quits.
+int playHeadless(const PlayOptions& options);
+// Checks every scene, template and resource; prints each problem; non-zero when any.
+int validateContent();
+// Prints the JSON Schema of scene files.
+int printSchema();
+
+}  // namespace cb

@@ -1,0 +1,626 @@
+#include "app/scenario/ScriptParser.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace cb::scenario {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The words and where the command text ends (before a comment), or an error.
+struct Lexed {
+    std::vector<Word> words;
+    std::size_t end = 0;
+};
+
+std::optional<Lexed> lex(std::string_view line, std::string& error) {
+    Lexed out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (isSpace(line[i])) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#') break;
+        Word word;
+        if (line[i] == '"') {
+            word.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i];
+                if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    word.text += line[i + 1];
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                word.text += c;
+            }
+            if (!closed) {
+                error = "a quote is not closed";
+                return std::nullopt;
+            }
+            if (i < line.size() && !isSpace(line[i]) && line[i] != '#') {
+                error = "a closing quote must end its word";
+                return std::nullopt;
+            }
+        } else {
+            while (i < line.size() && !isSpace(line[i])) {
+                if (line[i] == '"') {
+                    error = "a quote must start its word";
+                    return std::nullopt;
+                }
+                word.text += line[i++];
+            }
+        }
+        out.words.push_back(std::move(word));
+        out.end = i;
+    }
+    return out;
+}
+
+bool looksDecimal(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exp = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+        if (exp == 0) return false;
+    }
+    return i == s.size();
+}
+
+std::optional<double> toNumber(std::string_view s) {
+    if (!looksDecimal(s)) return std::nullopt;
+    if (s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<long long> toInteger(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    if (s.front() == '+') s.remove_prefix(1);
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string quote(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Reads the words of one command; every helper records the first problem and returns a
+// placeholder, so a command reads top to bottom and fails once.
+class LineReader {
+public:
+    LineReader(const std::vector<Word>& words, std::size_t first) : words_(words), next_(first) {}
+
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    void fail(std::string message) {
+        if (error_.empty()) error_ = std::move(message);
+    }
+    std::size_t left() const { return next_ < words_.size() ? words_.size() - next_ : 0; }
+
+    const Word& word(const char* what) {
+        static const Word none;
+        if (next_ >= words_.size()) {
+            fail(std::string("missing ") + what);
+            return none;
+        }
+        return words_[next_++];
+    }
+    std::string text(const char* what) { return word(what).text; }
+    double number(const char* what) {
+        const Word& w = word(what);
+        if (failed()) return 0;
+        auto v = w.quoted ? std::nullopt : toNumber(w.text);
+        if (!v) fail(std::string("expected ") + what + " (a number), got " + quote(w.text));
+        return v.value_or(0);
+    }
+    double nonNegative(const char* what) {
+        double v = number(what);
+        if (!failed() && v < 0) fail(std::string("expected ") + what + " of 0 or more, got " + quote(words_[next_ - 1].text));
+        return v;
+    }
+    long long integer(const char* what, long long min, long long max) {
+        const Word& w = word(what);
+        if (failed()) return 0;
+        auto v = w.quoted ? std::nullopt : toInteger(w.text);
+        if (!v) fail(std::string("expected ") + what + " (a whole number), got " + quote(w.text));
+        else if (*v < min || *v > max)
+            fail(std::string("expected ") + what + " from " + std::to_string(min) + " to " + std::to_string(max) +
+                 ", got " + w.text);
+        return v.value_or(0);
+    }
+    int count(const char* what) {
+        return static_cast<int>(integer(what, 0, std::numeric_limits<int>::max()));
+    }
+    RefPath ref(const char* what = "a reference") {
+        const Word& w = word(what);
+        if (failed()) return {};
+        std::string why;
+        auto r = parseRef(w.text, why);
+        if (!r) {
+            fail("bad reference " + quote(w.text) + ": " + why);
+            return {};
+        }
+        return *r;
+    }
+    Vec3 vec3() {
+        float x = static_cast<float>(number("X"));
+        float y = static_cast<float>(number("Y"));
+        float z = static_cast<float>(number("Z"));
+        return {x, y, z};
+    }
+    void end() {
+        if (!failed() && next_ < words_.size()) fail("unexpected " + quote(words_[next_].text) + " at the end");
+    }
+
+private:
+    const std::vector<Word>& words_;
+    std::size_t next_;
+    std::string error_;
+};
+
+bool isIdentifier(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+std::optional<OpRef> parseOpRef(std::string_view text, std::string& error) {
+    std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size()) {
+        error = "expected Type.Operation";
+        return std::nullopt;
+    }
+    std::string_view op = text.substr(dot + 1);
+    if (!isIdentifier(op)) {
+        error = "the operation name " + quote(op) + " is not a name";
+        return std::nullopt;
+    }
+    auto target = parseRef(text.substr(0, dot), error);
+    if (!target) return std::nullopt;
+    return OpRef{std::move(*target), std::string(op)};
+}
+
+const struct {
+    const char* word;
+    ExpectKind kind;
+} kClauses[] = {
+    {"active", ExpectKind::Active},
+    {"inactive", ExpectKind::Inactive},
+    {"text", ExpectKind::Text},
+    {"fill", ExpectKind::Fill},
+    {"value", ExpectKind::Value},
+    {"interactable", ExpectKind::Interactable},
+    {"not-interactable", ExpectKind::NotInteractable},
+    {"enabled", ExpectKind::Enabled},
+    {"disabled", ExpectKind::Disabled},
+    {"pref", ExpectKind::Pref},
+    {"no-pref", ExpectKind::NoPref},
+    {"scene", ExpectKind::Scene},
+    {"timescale", ExpectKind::TimeScale},
+    {"field", ExpectKind::Field},
+    {"level", ExpectKind::Level},
+    {"event", ExpectKind::Event},
+    {"no-event", ExpectKind::NoEvent},
+    {"interstitials", ExpectKind::Interstitials},
+    {"log", ExpectKind::Log},
+    {"volume", ExpectKind::Volume},
+    {"param", ExpectKind::Param},
+    {"position", ExpectKind::Position},
+};
+
+std::string joinWords(const std::vector<Word>& words, std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to && i < words.size(); ++i) {
+        if (!out.empty()) out += ' ';
+        out += words[i].quoted ? quote(words[i].text) : words[i].text;
+    }
+    return out;
+}
+
+// A clause: the words of an `expect` after the word `expect`, or the condition of an `until`.
+Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::size_t last, std::string& error) {
+    std::vector<Word> clause(words.begin() + static_cast<std::ptrdiff_t>(first),
+                             words.begin() + static_cast<std::ptrdiff_t>(last));
+    Expectation e;
+    e.clause = joinWords(clause, 0, clause.size());
+    LineReader r(clause, 1);
+    if (clause.empty()) {
+        error = "missing what to expect";
+        return e;
+    }
+    const Word& head = clause[0];
+    bool known = false;
+    for (const auto& c : kClauses)
+        if (!head.quoted && head.text == c.word) {
+            e.kind = c.kind;
+            known = true;
+        }
+    if (!known) {
+        error = "unknown expectation " + quote(head.text);
+        return e;
+    }
+    switch (e.kind) {
+        case ExpectKind::Active:
+        case ExpectKind::Inactive:
+        case ExpectKind::Interactable:
+        case ExpectKind::NotInteractable:
+        case ExpectKind::Enabled:
+        case ExpectKind::Disabled: e.ref = r.ref(); break;
+        case ExpectKind::Text:
+            e.ref = r.ref();
+            e.name = r.text("the text");
+            break;
+        case ExpectKind::Fill:
+        case ExpectKind::Value:
+        case ExpectKind::Volume:
+            e.ref = r.ref();
+            e.number = r.number("the value");
+            break;
+        case ExpectKind::Pref:
+            e.name = r.text("the key");
+            e.number = r.number("the value");
+            break;
+        case ExpectKind::NoPref: e.name = r.text("the key"); break;
+        case ExpectKind::Scene: e.name = r.text("the scene name"); break;
+        case ExpectKind::TimeScale: e.number = r.number("the time scale"); break;
+        case ExpectKind::Field:
+            e.ref = r.ref("a field reference");
+            e.value = r.word("the value");
+            break;
+        case ExpectKind::Level:
+            e.number = static_cast<double>(
+                r.integer("the level index", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            break;
+        case ExpectKind::Event:
+            e.name = r.text("the event name");
+            if (r.left() > 0) e.count = r.count("the count");
+            break;
+        case ExpectKind::NoEvent: e.name = r.text("the event name"); break;
+        case ExpectKind::Interstitials: e.count = r.count("the count"); break;
+        case ExpectKind::Log: e.name = r.text("the text to look for"); break;
+        case ExpectKind::Param: {
+            e.ref = r.ref();
+            e.name = r.text("the parameter name");
+            e.value = r.word("the value");
+            if (r.failed()) break;
+            if (e.value.quoted || (e.value.text != "true" && e.value.text != "false" && !toNumber(e.value.text)))
+                r.fail("expected the value (a number, true or false), got " + quote(e.value.text));
+            break;
+        }
+        case ExpectKind::Position:
+            e.ref = r.ref();
+            e.position = r.vec3();
+            if (r.left() > 0) e.tolerance = r.nonNegative("the tolerance");
+            break;
+    }
+    r.end();
+    if (r.failed()) error = head.text + ": " + r.error();
+    return e;
+}
+
+// One command from its words; sets `error` when the line does not make one.
+std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::string& error) {
+    const Word& head = words[0];
+    const std::string& name = head.text;
+    LineReader r(words, 1);
+    std::optional<CommandBody> body;
+    auto ok = [&](CommandBody b) {
+        r.end();
+        if (!r.failed()) body = std::move(b);
+    };
+    if (head.quoted) {
+        error = "expected a command, got the text " + quote(name);
+        return std::nullopt;
+    }
+    if (name == "prefs") {
+        std::string what = r.text("clear or set");
+        if (r.failed()) {
+        } else if (what == "clear") {
+            ok(PrefsClear{});
+        } else if (what == "set") {
+            PrefsSet set;
+            set.key = r.text("the key");
+            std::string type = r.text("int or float");
+            if (r.failed()) {
+            } else if (type == "int") {
+                set.value = static_cast<int>(
+                    r.integer("the value", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                ok(set);
+            } else if (type == "float") {
+                set.value = static_cast<float>(r.number("the value"));
+                ok(set);
+            } else {
+                r.fail("expected int or float, got " + quote(type));
+            }
+        } else {
+            r.fail("expected clear or set, got " + quote(what));
+        }
+    } else if (name == "level") {
+        ok(SetLevel{static_cast<int>(r.integer("the level index", std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()))});
+    } else if (name == "seed") {
+        ok(SetSeed{static_cast<std::uint64_t>(r.integer("the seed", 0, std::numeric_limits<long long>::max()))});
+    } else if (name == "start") {
+        Start start;
+        if (r.left() > 0) start.scene = r.text("the scene");
+        ok(start);
+    } else if (name == "forget") {
+        ok(Forget{});
+    } else if (name == "frames") {
+        ok(Frames{r.count("the number of frames")});
+    } else if (name == "wait") {
+        ok(Wait{r.nonNegative("the seconds")});
+    } else if (name == "until") {
+        Until until;
+        std::size_t last = words.size();
+        if (words.size() >= 3 && !words[last - 2].quoted && words[last - 2].text == "within") {
+            LineReader within(words, last - 1);
+            until.within = within.nonNegative("the seconds after within");
+            if (within.failed()) {
+                error = "until: " + within.error();
+                return std::nullopt;
+            }
+            last -= 2;
+        }
+        std::string why;
+        until.condition = parseClause(words, 1, last, why);
+        if (!why.empty()) {
+            error = "until " + why;
+            return std::nullopt;
+        }
+        return until;
+    } else if (name == "expect") {
+        std::string why;
+        Expect expect{parseClause(words, 1, words.size(), why)};
+        if (!why.empty()) {
+            error = "expect " + why;
+            return std::nullopt;
+        }
+        return expect;
+    } else if (name == "tap") {
+        ok(Tap{r.ref("a button")});
+    } else if (name == "tap-op") {
+        std::string text = r.text("Type.Operation");
+        TapOp tap;
+        if (!r.failed()) {
+            std::size_t dot = text.find('.');
+            if (dot == std::string::npos || !isIdentifier(text.substr(0, dot)) || !isIdentifier(text.substr(dot + 1)))
+                r.fail("expected Type.Operation, got " + quote(text));
+            else tap = TapOp{text.substr(0, dot), text.substr(dot + 1)};
+        }
+        ok(tap);
+    } else if (name == "slide") {
+        Slide slide;
+        slide.slider = r.ref("a slider");
+        slide.value = r.number("the value");
+        ok(slide);
+    } else if (name == "call") {
+        Call call;
+        std::string text = r.text("Type.Operation");
+        if (!r.failed()) {
+            std::string why;
+            auto op = parseOpRef(text, why);
+            if (!op) r.fail("bad operation " + quote(text) + ": " + why);
+            else call.op = std::move(*op);
+        }
+        if (r.left() > 0) call.arg = r.word("the argument");
+        ok(call);
+    } else if (name == "set") {
+        SetField set;
+        set.field = r.ref("a field reference");
+        set.value = r.word("the value");
+        ok(set);
+    } else if (name == "enter" || name == "exit") {
+        Touch touch;
+        touch.entering = name == "enter";
+        touch.trigger = r.ref("a trigger");
+        touch.tag = r.text("the tag");
+        ok(touch);
+    } else if (name == "move") {
+        Move move;
+        move.object = r.ref("an object");
+        move.position = r.vec3();
+        ok(move);
+    } else if (name == "key") {
+        Key key;
+        key.name = r.text("the key name");
+        std::string dir = r.text("down or up");
+        if (!r.failed() && dir != "down" && dir != "up") r.fail("expected down or up, got " + quote(dir));
+        key.down = dir == "down";
+        ok(key);
+    } else {
+        error = "unknown command " + quote(name);
+        return std::nullopt;
+    }
+    if (r.failed()) error = name + ": " + r.error();
+    return body;
+}
+
+}  // namespace
+
+std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& error) {
+    auto lexed = lex(line, error);
+    if (!lexed) return std::nullopt;
+    return std::move(lexed->words);
+}
+
+std::optional<double> parseNumber(std::string_view text) { return toNumber(text); }
+
+std::optional<int> parseInt(std::string_view text) {
+    auto v = toInteger(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+std::optional<RefPath> parseRef(std::string_view text, std::string& error) {
+    RefPath ref;
+    ref.text = std::string(text);
+    std::size_t i = 0;
+    // Object names run to the next '/' or ':'; class and field names to any separator.
+    auto readUntil = [&](std::string_view stops) {
+        std::size_t start = i;
+        while (i < text.size() && stops.find(text[i]) == std::string_view::npos) ++i;
+        return std::string(text.substr(start, i - start));
+    };
+    auto objectStep = [&](bool head) -> bool {
+        std::string name = readUntil("/:");
+        if (name.empty()) {
+            error = "an empty name in the path";
+            return false;
+        }
+        if (name[0] == '#') {
+            auto n = toInteger(std::string_view(name).substr(1));
+            if (head || !n || *n < 0 || *n > std::numeric_limits<int>::max() || name.size() < 2 || name[1] == '+' ||
+                name[1] == '-') {
+                error = head ? "a path starts with the name of a root object, not " + quote(name)
+                             : "expected a child number after #, got " + quote(name);
+                return false;
+            }
+            ref.steps.push_back({RefStep::Kind::ChildIndex, "", static_cast<int>(*n)});
+        } else {
+            ref.steps.push_back({head ? RefStep::Kind::Root : RefStep::Kind::ChildName, name, -1});
+        }
+        return true;
+    };
+    auto classStep = [&](RefStep::Kind kind) -> bool {
+        std::string name = readUntil("./:[");
+        if (!isIdentifier(name)) {
+            error = name.empty() ? "a class name is missing" : "the class name " + quote(name) + " is not a name";
+            return false;
+        }
+        ref.steps.push_back({kind, name, -1});
+        return true;
+    };
+    auto fieldStep = [&]() -> bool {
+        std::string name = readUntil("./:[");
+        if (!isIdentifier(name)) {
+            error = name.empty() ? "a field name is missing" : "the field name " + quote(name) + " is not a name";
+            return false;
+        }
+        int index = -1;
+        if (i < text.size() && text[i] == '[') {
+            ++i;
+            std::string digits = readUntil("]");
+            if (i >= text.size()) {
+                error = "a '[' is not closed";
+                return false;
+            }
+            ++i;
+            auto n = toInteger(digits);
+            if (!n || *n < 0 || *n > std::numeric_limits<int>::max() || digits[0] == '+') {
+                error = "expected a list index from 0, got " + quote(digits);
+                return false;
+            }
+            index = static_cast<int>(*n);
+        }
+        ref.steps.push_back({RefStep::Kind::Field, name, index});
+        return true;
+    };
+
+    if (text.empty()) {
+        error = "an empty reference";
+        return std::nullopt;
+    }
+    bool onComponent = false;  // whether a '.field' may follow
+    if (text[0] == '/') {
+        ++i;
+        if (!objectStep(true)) return std::nullopt;
+    } else {
+        if (!classStep(RefStep::Kind::Class)) return std::nullopt;
+        onComponent = true;
+    }
+    while (i < text.size()) {
+        char c = text[i++];
+        if (c == '/') {
+            if (!objectStep(false)) return std::nullopt;
+            onComponent = false;
+        } else if (c == ':') {
+            if (!classStep(RefStep::Kind::Component)) return std::nullopt;
+            onComponent = true;
+        } else if (c == '.' && onComponent) {
+            if (!fieldStep()) return std::nullopt;
+        } else {
+            error = std::string("unexpected '") + c + "'";
+            return std::nullopt;
+        }
+    }
+    return ref;
+}
+
+ParseResult parseScript(std::string_view text, const std::string& file) {
+    ParseResult result;
+    result.script.file = file;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++lineNumber;
+        std::string error;
+        auto lexed = lex(line, error);
+        if (!lexed) {
+            result.errors.push_back({file, lineNumber, error});
+            continue;
+        }
+        if (lexed->words.empty()) continue;
+        auto body = parseCommand(lexed->words, error);
+        if (!body) {
+            result.errors.push_back({file, lineNumber, error});
+            continue;
+        }
+        std::string_view commandText = line.substr(0, lexed->end);
+        while (!commandText.empty() && isSpace(commandText.front())) commandText.remove_prefix(1);
+        result.script.commands.push_back({lineNumber, std::string(commandText), std::move(*body)});
+    }
+    return result;
+}
+
+ParseResult parseScriptFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ParseResult result;
+        result.script.file = path;
+        result.errors.push_back({path, 0, "cannot read the script"});
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseScript(text.str(), path);
+}
+
+}  // namespace cb::scenario

@@ -1,0 +1,142 @@
+#pragma once
+// Scenario scripts (`cellblock run FILE.cbs`): the words of a line and the typed commands they make.
+//
+// - One command a line; `#` at the start of a word starts a comment (so `REF/#2` is no comment); words are split on spaces and tabs.
+//   "Double quotes" keep spaces and take \" and \\ (any other backslash is kept as written).
+// - Parsing checks the form of every line (command names, arity, numbers, the shape of each
+//   reference) and reports every bad line as `FILE:LINE: what is wrong`. Whether a class, field
+//   or operation exists is checked by the runner, which knows the registry and the scene.
+// - Numbers are decimal; an int where the command wants an int, any decimal where it wants a
+//   number. Values of `set`, `expect field` and `call` are kept as written and converted to the
+//   type of the field or operation when the command runs.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/prefs/PrefValue.h"
+
+namespace cb::scenario {
+
+// A word as written: `quoted` tells "true" (a text) from true (a bool).
+struct Word {
+    std::string text;
+    bool quoted = false;
+    bool operator==(const Word&) const = default;
+};
+
+// One step of a reference, applied left to right to what the steps before it named.
+struct RefStep {
+    enum class Kind {
+        Class,       // `Type` at the head: the first component of that class in the scene
+        Root,        // `/Name` at the head: the root object of that name
+        Field,       // `.field` or `.field[i]`: what that field of the component refers to
+        ChildIndex,  // `/#N`: child N of the object
+        ChildName,   // `/Name`: the child of that name
+        Component,   // `:Type`: the component of that class on the object
+    };
+    Kind kind;
+    std::string name;  // class, object or field name
+    int index = -1;    // ChildIndex: the child; Field: the list entry, -1 for the field itself
+    bool operator==(const RefStep&) const = default;
+};
+
+struct RefPath {
+    std::string text;  // as written, for messages
+    std::vector<RefStep> steps;
+    bool operator==(const RefPath&) const = default;
+};
+
+// A reference to a component's operation: REF.Operation (REF usually a bare class name).
+struct OpRef {
+    RefPath target;
+    std::string op;
+};
+
+// ---- expectations (also the conditions of `until`) -------------------------------------
+
+enum class ExpectKind {
+    Active, Inactive, Text, Fill, Value, Interactable, NotInteractable, Enabled, Disabled, Pref, NoPref,
+    Scene, TimeScale, Field, Level, Event, NoEvent, Interstitials, Log, Volume, Param, Position,
+};
+
+struct Expectation {
+    ExpectKind kind = ExpectKind::Active;
+    std::string clause;         // the clause as written, without `expect`, for messages
+    RefPath ref;                    // the thing inspected, where there is one
+    std::string name;           // pref key, scene name, event name, log substring, text, parameter
+    Word value;                 // Field and Param: as written
+    double number = 0;          // the expected number
+    std::optional<int> count;   // Event: COUNT (absent: at least one)
+    Vec3 position;              // Position
+    double tolerance = 1e-4;
+};
+
+// ---- commands ---------------------------------------------------------------------------
+
+struct PrefsClear {};
+struct PrefsSet { std::string key; PrefValue value = 0; };
+struct SetLevel { int index = 0; };
+struct SetSeed { std::uint64_t seed = 0; };
+struct Start { std::optional<std::string> scene; };
+struct Forget {};
+struct Frames { int count = 0; };
+struct Wait { double seconds = 0; };
+struct Until { Expectation condition; double within = 30; };
+struct Tap { RefPath button; };
+struct TapOp { std::string className; std::string op; };
+struct Slide { RefPath slider; double value = 0; };
+struct Call { OpRef op; std::optional<Word> arg; };
+struct SetField { RefPath field; Word value; };
+struct Touch { RefPath trigger; std::string tag; bool entering = true; };  // enter / exit
+struct Move { RefPath object; Vec3 position; };
+struct Key { std::string name; bool down = true; };
+struct Expect { Expectation what; };
+
+using CommandBody = std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, Start, Forget, Frames, Wait, Until, Tap,
+                                 TapOp, Slide, Call, SetField, Touch, Move, Key, Expect>;
+
+struct Command {
+    int line = 0;
+    std::string text;  // the line without its comment, trimmed
+    CommandBody body;
+};
+
+struct ParseError {
+    std::string file;
+    int line = 0;
+    std::string message;
+    // `FILE:LINE: message`, or `FILE: message` for the file as a whole (line 0).
+    std::string str() const { return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message; }
+};
+
+struct Script {
+    std::string file;
+    std::vector<Command> commands;
+};
+
+struct ParseResult {
+    Script script;
+    std::vector<ParseError> errors;  // every bad line; the script is unusable when not empty
+    bool ok() const { return errors.empty(); }
+};
+
+// Splits one line into words. Null with `error` set on an unterminated quote.
+std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& error);
+
+// Numbers as scripts write them: decimal, an optional sign, point and exponent; no inf or nan.
+std::optional<double> parseNumber(std::string_view text);
+std::optional<int> parseInt(std::string_view text);
+
+// Parses a reference (`Type`, `Type.field[i]`, `/A/B`, `REF/#N`, `REF/Name`, `REF:Type`).
+std::optional<RefPath> parseRef(std::string_view text, std::string& error);
+
+ParseResult parseScript(std::string_view text, const std::string& file);
+// Reads and parses a file; a file that cannot be read is one error at line 0.
+ParseResult parseScriptFile(const std::string& path);
+
+}  // namespace cb::scenario
