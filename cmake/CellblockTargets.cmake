@@ -5,6 +5,11 @@ target_compile_options(cellblock_warnings INTERFACE
   -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
 
 add_library(cellblock_sanitize INTERFACE)
+if(CELLBLOCK_FUZZ)
+  # Coverage for the fuzzer in every layer; the fuzz programs add the fuzzer's own main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(CELLBLOCK_SANITIZE)
   target_compile_options(cellblock_sanitize INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -168,7 +168,8 @@ std::optional<Arg> toArg(const Word& w, ArgKind kind) {
 std::string vecText(Vec3 v) { return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")"; }
 
 std::string prefText(const PrefValue& v) {
-    return std::string(prefTypeName(v.type())) + " " + (v.isInt() ? std::to_string(*v.intValue()) : num(*v.floatValue()));
+    return std::string(prefTypeName(v.type())) + " " +
+           (v.isInt() ? std::to_string(*v.intValue()) : num(*v.floatValue()));
 }
 
 }  // namespace
@@ -177,7 +178,8 @@ std::string prefText(const PrefValue& v) {
 
 class ScenarioRunner::Run {
 public:
-    Run(ScenarioRunner& owner, const Script& script) : engine_(owner.engine_), prefs_(owner.prefs_), trace_(owner.trace_), script_(script) {}
+    Run(ScenarioRunner& owner, const Script& script)
+        : engine_(owner.engine_), prefs_(owner.prefs_), trace_(owner.trace_), script_(script) {}
 
     ScenarioResult go() {
         ScenarioResult result;
@@ -256,7 +258,8 @@ private:
     Outcome validateOp(const OpRef& op) {
         if (Outcome o = validateRef(op.target); !o.good()) return o;
         const auto& steps = op.target.steps;
-        if (!steps.empty() && (steps.back().kind == RefStep::Kind::Class || steps.back().kind == RefStep::Kind::Component)) {
+        if (!steps.empty() &&
+            (steps.back().kind == RefStep::Kind::Class || steps.back().kind == RefStep::Kind::Component)) {
             const ClassInfo* info = ClassInfo::find(std::string_view(steps.back().name));
             if (info && !info->op(op.op)) return Outcome::unusable("an operation of " + info->name, jsonQuoted(op.op));
         }
@@ -267,21 +270,30 @@ private:
         return std::visit(
             [&](const auto& c) -> Outcome {
                 using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, Tap>) return validateRef(c.button);
-                else if constexpr (std::is_same_v<T, Slide>) return validateRef(c.slider);
-                else if constexpr (std::is_same_v<T, SetField>) return validateRef(c.field);
-                else if constexpr (std::is_same_v<T, Touch>) return validateRef(c.trigger);
-                else if constexpr (std::is_same_v<T, Move>) return validateRef(c.object);
-                else if constexpr (std::is_same_v<T, Expect>) return validateRef(c.what.ref);
-                else if constexpr (std::is_same_v<T, Until>) return validateRef(c.condition.ref);
-                else if constexpr (std::is_same_v<T, Call>) return validateOp(c.op);
+                if constexpr (std::is_same_v<T, Tap>)
+                    return validateRef(c.button);
+                else if constexpr (std::is_same_v<T, Slide>)
+                    return validateRef(c.slider);
+                else if constexpr (std::is_same_v<T, SetField>)
+                    return validateRef(c.field);
+                else if constexpr (std::is_same_v<T, Touch>)
+                    return validateRef(c.trigger);
+                else if constexpr (std::is_same_v<T, Move>)
+                    return validateRef(c.object);
+                else if constexpr (std::is_same_v<T, Expect>)
+                    return validateRef(c.what.ref);
+                else if constexpr (std::is_same_v<T, Until>)
+                    return validateRef(c.condition.ref);
+                else if constexpr (std::is_same_v<T, Call>)
+                    return validateOp(c.op);
                 else if constexpr (std::is_same_v<T, TapOp>) {
                     Outcome problem;
                     const ClassInfo* info = knownClass(c.className, problem);
                     if (!info) return problem;
                     if (!info->op(c.op)) return Outcome::unusable("an operation of " + info->name, jsonQuoted(c.op));
                     return Outcome::ok();
-                } else return Outcome::ok();
+                } else
+                    return Outcome::ok();
             },
             command.body);
     }
@@ -316,20 +328,24 @@ private:
                             at = root;
                             break;
                         }
-                    if (!at) return missing(found, "no root object " + jsonQuoted(step.name) + " in the scene " + jsonQuoted(scene.name()));
+                    if (!at)
+                        return missing(found, "no root object " + jsonQuoted(step.name) + " in the scene " +
+                                                  jsonQuoted(scene.name()));
                     break;
                 case RefStep::Kind::ChildIndex:
                 case RefStep::Kind::ChildName: {
                     SceneObject* parent = objectOf(at);
                     SceneObject* child = nullptr;
                     if (step.kind == RefStep::Kind::ChildIndex) {
-                        if (static_cast<std::size_t>(step.index) < parent->childCount()) child = parent->children()[static_cast<std::size_t>(step.index)];
+                        if (static_cast<std::size_t>(step.index) < parent->childCount())
+                            child = parent->children()[static_cast<std::size_t>(step.index)];
                         if (!child)
-                            return missing(found, "no child #" + std::to_string(step.index) + " of " + parent->path() + ", which has " +
-                                                      std::to_string(parent->childCount()));
+                            return missing(found, "no child #" + std::to_string(step.index) + " of " + parent->path() +
+                                                      ", which has " + std::to_string(parent->childCount()));
                     } else {
                         child = parent->findChild(step.name);
-                        if (!child) return missing(found, "no child " + jsonQuoted(step.name) + " of " + parent->path());
+                        if (!child)
+                            return missing(found, "no child " + jsonQuoted(step.name) + " of " + parent->path());
                     }
                     at = child;
                     break;
@@ -351,14 +367,16 @@ private:
                 case RefStep::Kind::Field: {
                     auto* component = dynamic_cast<Component*>(at);
                     if (!component) {
-                        found.problem = Outcome::unusable("a component before ." + step.name + " (say REF:Type." + step.name + ")",
-                                                          "the object " + describe(at));
+                        found.problem =
+                            Outcome::unusable("a component before ." + step.name + " (say REF:Type." + step.name + ")",
+                                              "the object " + describe(at));
                         return found;
                     }
                     const ClassInfo* info = component->classInfo();
                     const FieldInfo* f = info ? info->field(step.name) : nullptr;
                     if (!f) {
-                        found.problem = Outcome::unusable("a field of " + component->className(), jsonQuoted(step.name));
+                        found.problem =
+                            Outcome::unusable("a field of " + component->className(), jsonQuoted(step.name));
                         return found;
                     }
                     if (Outcome o = checkIndexing(*info, *f, step.index); !o.good()) {
@@ -371,10 +389,13 @@ private:
                         return found;
                     }
                     if (f->isList && step.index >= f->size(*component))
-                        return missing(found, "no entry " + std::to_string(step.index) + " in " + info->name + "." + f->name +
-                                                  ", which has " + std::to_string(f->size(*component)));
+                        return missing(found, "no entry " + std::to_string(step.index) + " in " + info->name + "." +
+                                                  f->name + ", which has " + std::to_string(f->size(*component)));
                     Object* target = f->getRef(*component, step.index);
-                    if (!target) return missing(found, info->name + "." + step.name + (step.index >= 0 ? "[" + std::to_string(step.index) + "]" : "") + " on " + component->object().path() + " refers to nothing");
+                    if (!target)
+                        return missing(found, info->name + "." + step.name +
+                                                  (step.index >= 0 ? "[" + std::to_string(step.index) + "]" : "") +
+                                                  " on " + component->object().path() + " refers to nothing");
                     at = target;
                     break;
                 }
@@ -394,7 +415,8 @@ private:
 
     // The component a command takes: REF itself, or the one component of the kind on its object.
     Found widget(const RefPath& ref, WidgetKind kind) {
-        if (std::string why = unavailable(kind); !why.empty()) return {nullptr, Outcome::unusable(widgetKindName(kind) + std::string(" widgets"), why)};
+        if (std::string why = unavailable(kind); !why.empty())
+            return {nullptr, Outcome::unusable(widgetKindName(kind) + std::string(" widgets"), why)};
         Found found = resolve(ref);
         if (!found.good()) return found;
         if (auto* c = dynamic_cast<Component*>(found.object); c && isWidget(*c, kind)) return found;
@@ -408,7 +430,8 @@ private:
             }
         if (count == 0) return missing(found, "no " + std::string(widgetKindName(kind)) + " on " + object->path());
         if (count > 1)
-            return {nullptr, Outcome::unusable("one " + std::string(widgetKindName(kind)) + " on " + object->path() + " (name one with :Type)",
+            return {nullptr, Outcome::unusable("one " + std::string(widgetKindName(kind)) + " on " + object->path() +
+                                                   " (name one with :Type)",
                                                std::to_string(count))};
         return {only, {}};
     }
@@ -419,8 +442,9 @@ private:
         if (!found.good() || dynamic_cast<Component*>(found.object)) return found;
         auto* object = static_cast<SceneObject*>(found.object);
         if (object->components().size() == 1) return {object->components()[0].get(), {}};
-        return {nullptr, Outcome::unusable("a component (say REF:Type)", "the object " + object->path() + " with " +
-                                                                            std::to_string(object->components().size()) + " components")};
+        return {nullptr, Outcome::unusable("a component (say REF:Type)",
+                                           "the object " + object->path() + " with " +
+                                               std::to_string(object->components().size()) + " components")};
     }
 
     struct FieldTarget {
@@ -461,7 +485,8 @@ private:
         }
         t.kind = scalarOf(*t.field);
         if (t.kind == Scalar::None) {
-            t.problem = Outcome::unusable("an int, float, bool or text field", info->name + "." + last.name + " (" + t.field->typeName + ")");
+            t.problem = Outcome::unusable("an int, float, bool or text field",
+                                          info->name + "." + last.name + " (" + t.field->typeName + ")");
             return t;
         }
         t.index = last.index;
@@ -484,7 +509,8 @@ private:
                 SceneObject* o = objectOf(f.object);
                 bool want = e.kind == ExpectKind::Active;
                 if (o->activeInHierarchy() == want) return Outcome::ok();
-                return Outcome::fail(o->activeSelf() ? (want ? "inactive (a parent is inactive)" : "active") : "inactive");
+                return Outcome::fail(o->activeSelf() ? (want ? "inactive (a parent is inactive)" : "active")
+                                                     : "inactive");
             }
             case ExpectKind::Text: {
                 Found f = widget(e.ref, WidgetKind::Text);
@@ -494,7 +520,8 @@ private:
             }
             case ExpectKind::Fill: return numberOf(e, WidgetKind::Image, [](Component& c) { return imageFill(c); });
             case ExpectKind::Value: return numberOf(e, WidgetKind::Slider, [](Component& c) { return sliderValue(c); });
-            case ExpectKind::Volume: return numberOf(e, WidgetKind::AudioSource, [](Component& c) { return audioVolume(c); });
+            case ExpectKind::Volume:
+                return numberOf(e, WidgetKind::AudioSource, [](Component& c) { return audioVolume(c); });
             case ExpectKind::Interactable:
             case ExpectKind::NotInteractable: {
                 Found f = widget(e.ref, WidgetKind::Button);
@@ -521,7 +548,8 @@ private:
                 return v ? Outcome::fail(prefText(*v)) : Outcome::ok();
             }
             case ExpectKind::Scene:
-                return engine_.scene().name() == e.name ? Outcome::ok() : Outcome::fail("scene " + jsonQuoted(engine_.scene().name()));
+                return engine_.scene().name() == e.name ? Outcome::ok()
+                                                        : Outcome::fail("scene " + jsonQuoted(engine_.scene().name()));
             case ExpectKind::TimeScale: {
                 double scale = engine_.time().timeScale();
                 return near(scale, e.number, 1e-4) ? Outcome::ok() : Outcome::fail(num(scale));
@@ -531,7 +559,8 @@ private:
                 if (!t.problem.good()) return t.problem;
                 auto want = toScalar(e.value, t.kind);
                 if (!want)
-                    return Outcome::unusable(std::string(scalarName(t.kind)) + " for " + e.ref.text, jsonQuoted(e.value.text));
+                    return Outcome::unusable(std::string(scalarName(t.kind)) + " for " + e.ref.text,
+                                             jsonQuoted(e.value.text));
                 auto have = t.field->getScalar(*t.component, t.index);
                 if (!have) return Outcome::fail("nothing");
                 return scalarEqual(*have, *want) ? Outcome::ok() : Outcome::fail(scalarText(*have));
@@ -553,14 +582,17 @@ private:
                 return n == e.count.value_or(0) ? Outcome::ok() : Outcome::fail(std::to_string(n));
             }
             case ExpectKind::Log:
-                return capture_.contains(e.name) ? Outcome::ok()
-                                                 : Outcome::fail("none among " + std::to_string(capture_.lines().size()) + " log lines");
+                return capture_.contains(e.name)
+                           ? Outcome::ok()
+                           : Outcome::fail("none among " + std::to_string(capture_.lines().size()) + " log lines");
             case ExpectKind::Param: {
                 Found f = widget(e.ref, WidgetKind::Animator);
                 if (!f.good()) return f.problem;
                 auto v = animatorParameter(*static_cast<Component*>(f.object), e.name);
                 if (!v) return Outcome::fail("no parameter " + jsonQuoted(e.name));
-                double want = e.value.text == "true" ? 1 : e.value.text == "false" ? 0 : wordNumber(e.value).value_or(0);
+                double want = e.value.text == "true"    ? 1
+                              : e.value.text == "false" ? 0
+                                                        : wordNumber(e.value).value_or(0);
                 return near(*v, want, 1e-4) ? Outcome::ok() : Outcome::fail(num(*v));
             }
             case ExpectKind::Position: {
@@ -575,7 +607,8 @@ private:
         return Outcome::unusable("a known expectation", e.clause);
     }
 
-    template <typename Read> Outcome numberOf(const Expectation& e, WidgetKind kind, Read read) {
+    template <typename Read>
+    Outcome numberOf(const Expectation& e, WidgetKind kind, Read read) {
         Found f = widget(e.ref, kind);
         if (!f.good()) return f.problem;
         double v = read(*static_cast<Component*>(f.object));
@@ -648,21 +681,26 @@ private:
         if (!f.good()) return f.problem.orExpect("a button to tap at " + c.button.text);
         auto& button = *static_cast<Component*>(f.object);
         const std::string what = "a tappable button at " + c.button.text;
-        if (!button.object().activeInHierarchy()) return Outcome::fail(button.object().path() + ", inactive").orExpect(what);
+        if (!button.object().activeInHierarchy())
+            return Outcome::fail(button.object().path() + ", inactive").orExpect(what);
         if (!button.enabled()) return Outcome::fail(button.object().path() + ", its Button disabled").orExpect(what);
-        if (!buttonInteractable(button)) return Outcome::fail(button.object().path() + ", not interactable").orExpect(what);
-        if (!clickButton(button)) return Outcome::fail(button.object().path() + ", which refused the click").orExpect(what);
+        if (!buttonInteractable(button))
+            return Outcome::fail(button.object().path() + ", not interactable").orExpect(what);
+        if (!clickButton(button))
+            return Outcome::fail(button.object().path() + ", which refused the click").orExpect(what);
         return Outcome::ok();
     }
     Outcome exec(const TapOp& c) {
-        if (std::string why = unavailable(WidgetKind::Button); !why.empty()) return Outcome::unusable("Button widgets", why);
+        if (std::string why = unavailable(WidgetKind::Button); !why.empty())
+            return Outcome::unusable("Button widgets", why);
         std::vector<Component*> buttons;
         engine_.scene().forEachObject([&](SceneObject& o) {
             if (o.destroyPending || !o.activeInHierarchy()) return;
             for (const auto& comp : o.components()) {
                 if (comp->state().destroyPending || !comp->enabled() || !isWidget(*comp, WidgetKind::Button)) continue;
                 const BindingList* bindings = buttonBindings(*comp);
-                if (buttonInteractable(*comp) && bindings && bindings->includes(c.className, c.op)) buttons.push_back(comp.get());
+                if (buttonInteractable(*comp) && bindings && bindings->includes(c.className, c.op))
+                    buttons.push_back(comp.get());
             }
         });
         const std::string what = "one active interactable button bound to " + c.className + "." + c.op;
@@ -672,7 +710,8 @@ private:
             for (Component* b : buttons) got += " " + b->object().path();
             return Outcome::fail(got).orExpect(what);
         }
-        if (!clickButton(*buttons[0])) return Outcome::fail(buttons[0]->object().path() + ", which refused the click").orExpect(what);
+        if (!clickButton(*buttons[0]))
+            return Outcome::fail(buttons[0]->object().path() + ", which refused the click").orExpect(what);
         return Outcome::ok();
     }
     Outcome exec(const Slide& c) {
@@ -695,7 +734,9 @@ private:
             for (const auto& comp : object->components()) {
                 const OpInfo* o = comp->classInfo() ? comp->classInfo()->op(c.op.op) : nullptr;
                 if (!o || comp->state().destroyPending) continue;
-                if (op) return Outcome::unusable("one component with " + c.op.op + " on " + object->path() + " (say REF:Type)", "several");
+                if (op)
+                    return Outcome::unusable(
+                        "one component with " + c.op.op + " on " + object->path() + " (say REF:Type)", "several");
                 op = o;
                 target = comp.get();
             }
@@ -705,9 +746,12 @@ private:
         if (op->arg == ArgKind::None) {
             if (c.arg) return Outcome::unusable(c.op.op + " without an argument", jsonQuoted(c.arg->text));
         } else {
-            if (!c.arg) return Outcome::unusable(std::string(argKindName(op->arg)) + " argument for " + c.op.op, "none");
+            if (!c.arg)
+                return Outcome::unusable(std::string(argKindName(op->arg)) + " argument for " + c.op.op, "none");
             auto a = toArg(*c.arg, op->arg);
-            if (!a) return Outcome::unusable(std::string(argKindName(op->arg)) + " argument for " + c.op.op, jsonQuoted(c.arg->text));
+            if (!a)
+                return Outcome::unusable(std::string(argKindName(op->arg)) + " argument for " + c.op.op,
+                                         jsonQuoted(c.arg->text));
             arg = *a;
         }
         op->call(*target, arg);
@@ -717,7 +761,9 @@ private:
         FieldTarget t = fieldTarget(c.field);
         if (!t.problem.good()) return t.problem.orExpect("a field to set at " + c.field.text);
         auto value = toScalar(c.value, t.kind);
-        if (!value) return Outcome::unusable(std::string(scalarName(t.kind)) + " for " + c.field.text, jsonQuoted(c.value.text));
+        if (!value)
+            return Outcome::unusable(std::string(scalarName(t.kind)) + " for " + c.field.text,
+                                     jsonQuoted(c.value.text));
         if (!t.field->setScalar(*t.component, t.index, *value))
             return Outcome::unusable("a field that takes " + scalarText(*value), c.field.text);
         return Outcome::ok();
@@ -773,7 +819,8 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
         err << options.script << ": expected --fps above 0, got " << num(options.fps) << '\n';
         return kScenarioUnusable;
     }
-    const std::filesystem::path root = options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;
+    const std::filesystem::path root =
+        options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;
     ContentErrors contentErrors;
     std::unique_ptr<ContentLibrary> library = ContentLibrary::open(root, contentErrors);
     if (!library) {
@@ -792,8 +839,10 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
         }
     }
     std::unique_ptr<PrefStore> prefs;
-    if (options.prefs) prefs = std::make_unique<SqlitePrefStore>(*options.prefs);
-    else prefs = std::make_unique<MemoryPrefStore>();
+    if (options.prefs)
+        prefs = std::make_unique<SqlitePrefStore>(*options.prefs);
+    else
+        prefs = std::make_unique<MemoryPrefStore>();
 
     // A run is an application start: the level index begins at 0.
     GlobalScripts::CurrLevelIndex = 0;
@@ -813,7 +862,8 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
     if (result.exitCode != kScenarioPassed) {
         err << result.message << '\n';
     } else {
-        out << options.script << ": passed, " << result.commandsRun << (result.commandsRun == 1 ? " command" : " commands") << '\n';
+        out << options.script << ": passed, " << result.commandsRun
+            << (result.commandsRun == 1 ? " command" : " commands") << '\n';
     }
     return result.exitCode;
 }

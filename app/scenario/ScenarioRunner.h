@@ -26,7 +26,6 @@
 namespace cb {
 
 class Engine;
-class LogCapture;
 class PrefStore;
 
 struct ScenarioOptions {

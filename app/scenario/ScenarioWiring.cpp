@@ -21,23 +21,12 @@ namespace cb::scenario {
 
 namespace {
 
-// Makes every write of a frame durable at its end, as the game's own loop does.
-class PrefCommit final : public EngineSystem {
-public:
-    explicit PrefCommit(PrefStore& prefs) : prefs_(prefs) {}
-    void endOfFrame() override { prefs_.commit(); }
-
-private:
-    PrefStore& prefs_;
-};
-
-template <typename W> const W* as(const Component& c, const char* kind) {
-    const W* w = dynamic_cast<const W*>(&c);
+// The widget itself, or null (and one line) when the runner handed over something else.
+template <typename W, typename C>
+auto* as(C& c, const char* kind) {
+    auto* w = dynamic_cast<std::conditional_t<std::is_const_v<C>, const W, W>*>(&c);
     if (!w) Log::warning("scenario: ", c.object().path(), ":", c.className(), " is not a ", kind);
     return w;
-}
-template <typename W> W* as(Component& c, const char* kind) {
-    return const_cast<W*>(as<W>(static_cast<const Component&>(c), kind));
 }
 
 }  // namespace
@@ -54,6 +43,7 @@ const char* widgetKindName(WidgetKind kind) {
     return "?";
 }
 
+// Every kind is wired; a kind whose class leaves the build answers here with the reason.
 std::string unavailable(WidgetKind /*kind*/) { return {}; }
 
 bool isWidget(const Component& c, WidgetKind kind) {
@@ -117,17 +107,14 @@ std::optional<double> animatorParameter(const Component& c, std::string_view nam
 // ---- services ---------------------------------------------------------------------------------
 
 RunServices::RunServices(Engine& engine, PrefStore& prefs) : engine_(engine) {
-    engine.provide(std::shared_ptr<PrefStore>(&prefs, [](PrefStore*) {}));
+    // The engine commits its store at the end of every frame, as in the game.
+    engine.setPrefs(std::shared_ptr<PrefStore>(&prefs, [](PrefStore*) {}));
     // A scripted run keeps its events in memory: it never writes the player's analytics file.
     if (!engine.service<Analytics>()) engine.provide(std::make_shared<Analytics>()).setClock(&engine.time());
     if (!engine.service<Adverts>()) engine.provide(std::make_shared<Adverts>()).setClock(&engine.time());
-    commit_ = std::make_unique<PrefCommit>(prefs);
-    engine.addSystem(*commit_);
 }
 
-RunServices::~RunServices() {
-    if (commit_) engine_.removeSystem(*commit_);
-}
+RunServices::~RunServices() { engine_.setPrefs(nullptr); }
 
 std::string analyticsUnavailable(Engine& engine) {
     return engine.service<Analytics>() ? std::string() : "no analytics service in this run";

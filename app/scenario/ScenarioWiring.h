@@ -3,8 +3,9 @@
 // services it counts and the physics it pokes. Every such access goes through this one file, so
 // the runner itself knows no widget, service or physics header.
 //
-// - `unavailable` says why a widget kind or service cannot be used in this build ("" when it can);
-//   a command that needs one of them is refused (exit 2), never guessed at.
+// - `unavailable` / `...Unavailable` say why a widget kind or service cannot be used in this run
+//   ("" when it can); a command that needs one of them is refused (exit 2), never guessed at.
+// - Trigger touches (`enter` / `exit`) are not wired yet: `touchTrigger` always refuses.
 // - The accessors take a component that `isWidget` accepted for that kind; given anything else
 //   they return a neutral value (empty text, 0, false) and log one line.
 // - Main thread only; nothing here keeps a pointer past the call.
@@ -59,7 +60,6 @@ public:
 
 private:
     Engine& engine_;
-    std::unique_ptr<EngineSystem> commit_;
 };
 
 std::string analyticsUnavailable(Engine& engine);

@@ -147,22 +147,22 @@ public:
     }
     double nonNegative(const char* what) {
         double v = number(what);
-        if (!failed() && v < 0) fail(std::string("expected ") + what + " of 0 or more, got " + quote(words_[next_ - 1].text));
+        if (!failed() && v < 0)
+            fail(std::string("expected ") + what + " of 0 or more, got " + quote(words_[next_ - 1].text));
         return v;
     }
     long long integer(const char* what, long long min, long long max) {
         const Word& w = word(what);
         if (failed()) return 0;
         auto v = w.quoted ? std::nullopt : toInteger(w.text);
-        if (!v) fail(std::string("expected ") + what + " (a whole number), got " + quote(w.text));
+        if (!v)
+            fail(std::string("expected ") + what + " (a whole number), got " + quote(w.text));
         else if (*v < min || *v > max)
             fail(std::string("expected ") + what + " from " + std::to_string(min) + " to " + std::to_string(max) +
                  ", got " + w.text);
         return v.value_or(0);
     }
-    int count(const char* what) {
-        return static_cast<int>(integer(what, 0, std::numeric_limits<int>::max()));
-    }
+    int count(const char* what) { return static_cast<int>(integer(what, 0, std::numeric_limits<int>::max())); }
     RefPath ref(const char* what = "a reference") {
         const Word& w = word(what);
         if (failed()) return {};
@@ -369,8 +369,8 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
             r.fail("expected clear or set, got " + quote(what));
         }
     } else if (name == "level") {
-        ok(SetLevel{static_cast<int>(r.integer("the level index", std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()))});
+        ok(SetLevel{static_cast<int>(
+            r.integer("the level index", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))});
     } else if (name == "seed") {
         ok(SetSeed{static_cast<std::uint64_t>(r.integer("the seed", 0, std::numeric_limits<long long>::max()))});
     } else if (name == "start") {
@@ -419,7 +419,8 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
             std::size_t dot = text.find('.');
             if (dot == std::string::npos || !isIdentifier(text.substr(0, dot)) || !isIdentifier(text.substr(dot + 1)))
                 r.fail("expected Type.Operation, got " + quote(text));
-            else tap = TapOp{text.substr(0, dot), text.substr(dot + 1)};
+            else
+                tap = TapOp{text.substr(0, dot), text.substr(dot + 1)};
         }
         ok(tap);
     } else if (name == "slide") {
@@ -433,8 +434,10 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         if (!r.failed()) {
             std::string why;
             auto op = parseOpRef(text, why);
-            if (!op) r.fail("bad operation " + quote(text) + ": " + why);
-            else call.op = std::move(*op);
+            if (!op)
+                r.fail("bad operation " + quote(text) + ": " + why);
+            else
+                call.op = std::move(*op);
         }
         if (r.left() > 0) call.arg = r.word("the argument");
         ok(call);

@@ -1,7 +1,8 @@
 #pragma once
 // Scenario scripts (`cellblock run FILE.cbs`): the words of a line and the typed commands they make.
 //
-// - One command a line; `#` at the start of a word starts a comment (so `REF/#2` is no comment); words are split on spaces and tabs.
+// - One command a line; `#` at the start of a word starts a comment (so `REF/#2` is no comment); words are split on
+// spaces and tabs.
 //   "Double quotes" keep spaces and take \" and \\ (any other backslash is kept as written).
 // - Parsing checks the form of every line (command names, arity, numbers, the shape of each
 //   reference) and reports every bad line as `FILE:LINE: what is wrong`. Whether a class, field
@@ -60,42 +61,104 @@ struct OpRef {
 // ---- expectations (also the conditions of `until`) -------------------------------------
 
 enum class ExpectKind {
-    Active, Inactive, Text, Fill, Value, Interactable, NotInteractable, Enabled, Disabled, Pref, NoPref,
-    Scene, TimeScale, Field, Level, Event, NoEvent, Interstitials, Log, Volume, Param, Position,
+    Active,
+    Inactive,
+    Text,
+    Fill,
+    Value,
+    Interactable,
+    NotInteractable,
+    Enabled,
+    Disabled,
+    Pref,
+    NoPref,
+    Scene,
+    TimeScale,
+    Field,
+    Level,
+    Event,
+    NoEvent,
+    Interstitials,
+    Log,
+    Volume,
+    Param,
+    Position,
 };
 
 struct Expectation {
     ExpectKind kind = ExpectKind::Active;
-    std::string clause;         // the clause as written, without `expect`, for messages
-    RefPath ref;                    // the thing inspected, where there is one
-    std::string name;           // pref key, scene name, event name, log substring, text, parameter
-    Word value;                 // Field and Param: as written
-    double number = 0;          // the expected number
-    std::optional<int> count;   // Event: COUNT (absent: at least one)
-    Vec3 position;              // Position
+    std::string clause;        // the clause as written, without `expect`, for messages
+    RefPath ref;               // the thing inspected, where there is one
+    std::string name;          // pref key, scene name, event name, log substring, text, parameter
+    Word value;                // Field and Param: as written
+    double number = 0;         // the expected number
+    std::optional<int> count;  // Event: COUNT (absent: at least one)
+    Vec3 position;             // Position
     double tolerance = 1e-4;
 };
 
 // ---- commands ---------------------------------------------------------------------------
 
 struct PrefsClear {};
-struct PrefsSet { std::string key; PrefValue value = 0; };
-struct SetLevel { int index = 0; };
-struct SetSeed { std::uint64_t seed = 0; };
-struct Start { std::optional<std::string> scene; };
+struct PrefsSet {
+    std::string key;
+    PrefValue value = 0;
+};
+struct SetLevel {
+    int index = 0;
+};
+struct SetSeed {
+    std::uint64_t seed = 0;
+};
+struct Start {
+    std::optional<std::string> scene;
+};
 struct Forget {};
-struct Frames { int count = 0; };
-struct Wait { double seconds = 0; };
-struct Until { Expectation condition; double within = 30; };
-struct Tap { RefPath button; };
-struct TapOp { std::string className; std::string op; };
-struct Slide { RefPath slider; double value = 0; };
-struct Call { OpRef op; std::optional<Word> arg; };
-struct SetField { RefPath field; Word value; };
-struct Touch { RefPath trigger; std::string tag; bool entering = true; };  // enter / exit
-struct Move { RefPath object; Vec3 position; };
-struct Key { std::string name; bool down = true; };
-struct Expect { Expectation what; };
+struct Frames {
+    int count = 0;
+};
+struct Wait {
+    double seconds = 0;
+};
+struct Until {
+    Expectation condition;
+    double within = 30;
+};
+struct Tap {
+    RefPath button;
+};
+struct TapOp {
+    std::string className;
+    std::string op;
+};
+struct Slide {
+    RefPath slider;
+    double value = 0;
+};
+struct Call {
+    OpRef op;
+    std::optional<Word> arg;
+};
+struct SetField {
+    RefPath field;
+    Word value;
+};
+struct Touch {
+    RefPath trigger;
+    std::string tag;
+    bool entering = true;
+};  // enter / exit
+struct Move {
+    RefPath object;
+    Vec3 position;
+};
+struct Key {
+    std::string name;
+    bool down = true;
+};
+struct Expect {
+    Expectation what;
+};
 
 using CommandBody = std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, Start, Forget, Frames, Wait, Until, Tap,
                                  TapOp, Slide, Call, SetField, Touch, Move, Key, Expect>;

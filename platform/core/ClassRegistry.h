@@ -373,8 +373,9 @@ public:
         f.save = [member](const Component& c, SaveContext& s) { return Tr::save(static_cast<const T&>(c).*member, s); };
         f.schema = [] { return Tr::schema(); };
         f.size = [member](const Component& c) -> int {
-            if constexpr (field::IsVector<V>::value) return static_cast<int>((static_cast<const T&>(c).*member).size());
-            else return -1;
+            const auto& value = static_cast<const T&>(c).*member;
+            if constexpr (field::IsVector<V>::value) return static_cast<int>(value.size());
+            else return (void)value, -1;
         };
         f.setScalar = [member](Component& c, int index, const ScalarValue& s) -> bool {
             auto& value = static_cast<T&>(c).*member;

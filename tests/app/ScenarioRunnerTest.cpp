@@ -1,0 +1,487 @@
+// `cellblock run` against a small fixture content folder: exit codes and messages, the reference
+// forms, commands, time, and a trace that repeats byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/ScenarioWiring.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/services/Adverts.h"
+#include "platform/services/Analytics.h"
+
+namespace cb {
+namespace {
+
+// A fixture component with a field of every kind a script reaches, and operations that act on
+// the engine the way game code does.
+class ScenarioCounter : public Component {
+public:
+    int count = 0;
+    float speed = 1.5f;
+    bool armed = false;
+    std::string label;
+    float fireAfter = 0;  // game seconds after start until `armed` is set
+    int presses = 0;      // frames that saw "space" go down
+    std::vector<int> scores{1, 2, 3};
+    Ref<SceneObject> target;
+    std::vector<Ref<SceneObject>> doors;
+    Ref<ScenarioCounter> partner;
+
+    void onStarted() override {
+        if (fireAfter > 0)
+            invoke(fireAfter, [this] {
+                armed = true;
+                Log::info(label, " armed");
+            });
+    }
+    void onTick() override {
+        if (engine().input().keyDown("space", engine().time().frameCount())) ++presses;
+    }
+    void Bump() { ++count; }
+    void Add(int n) { count += n; }
+    void Roll() { count = engine().random().range(0, 1000000); }
+    void Freeze() { engine().time().setTimeScale(0); }
+    void LoadScene(std::string name) { engine().scenes().loadScene(name); }
+    void SetSpeed(float value) { speed = value; }
+    void Report(std::string event) {
+        if (auto* analytics = engine().service<Analytics>()) analytics->logEvent(event);
+    }
+    void Advert() {
+        if (auto* adverts = engine().service<Adverts>()) adverts->requestInterstitial();
+    }
+};
+
+const bool registered = registerClass<ScenarioCounter>("ScenarioCounter", [](auto& c) {
+    c.field("count", &ScenarioCounter::count);
+    c.field("speed", &ScenarioCounter::speed);
+    c.field("armed", &ScenarioCounter::armed);
+    c.field("label", &ScenarioCounter::label);
+    c.field("fireAfter", &ScenarioCounter::fireAfter);
+    c.field("presses", &ScenarioCounter::presses);
+    c.field("scores", &ScenarioCounter::scores);
+    c.field("target", &ScenarioCounter::target);
+    c.field("doors", &ScenarioCounter::doors);
+    c.field("partner", &ScenarioCounter::partner);
+    c.op("Bump", &ScenarioCounter::Bump);
+    c.op("Add", &ScenarioCounter::Add);
+    c.op("Roll", &ScenarioCounter::Roll);
+    c.op("Freeze", &ScenarioCounter::Freeze);
+    c.op("LoadScene", &ScenarioCounter::LoadScene);
+    c.op("SetSpeed", &ScenarioCounter::SetSpeed);
+    c.op("Report", &ScenarioCounter::Report);
+    c.op("Advert", &ScenarioCounter::Advert);
+});
+
+namespace fs = std::filesystem;
+
+fs::path fixtureContent() { return fs::path(CELLBLOCK_SOURCE_DIR) / "tests/app/fixtures/content"; }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class ScenarioRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registered);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) / (std::string("cb_scenario_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome run(const std::string& script, ScenarioOptions options = {}) {
+        const fs::path file = dir_ / "walk.cbs";
+        std::ofstream(file, std::ios::binary) << script;
+        options.script = file.string();
+        if (options.contentRoot.empty()) options.contentRoot = fixtureContent();
+        std::ostringstream out, err;
+        Outcome o;
+        o.code = runScenarioFile(options, out, err);
+        o.out = out.str();
+        o.err = err.str();
+        return o;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ScenarioRun, ExitCodesAndLocatedMessages) {
+    struct Case {
+        const char* script;
+        int code;
+        const char* message;  // part of what goes to the error stream; "" for a pass
+    } cases[] = {
+        {"start Arena\nexpect field ScenarioCounter.label \"hidden\"\n", 0, ""},
+        {"start\nexpect scene Arena\n", 0, ""},  // build index 0 by default
+        {"start Arena\nexpect field /Boss:ScenarioCounter.count 6\n", 1,
+         "walk.cbs:2: expected field /Boss:ScenarioCounter.count 6, got 5"},
+        {"expect scene Arena\n", 1, "walk.cbs:1: expected scene Arena, got scene \"\""},
+        {"start Arena\nprefs set Mission1 int 3\nexpect pref Mission1 2\n", 1,
+         "walk.cbs:3: expected pref Mission1 2, got int 3"},
+        {"start Arena\nexpect pref Mission1 0\n", 1, "expected pref Mission1 0, got no pref \"Mission1\""},
+        {"start Arena\nexpect active /World/Nope\n", 1,
+         "walk.cbs:2: expected active /World/Nope, got no child \"Nope\" of /World"},
+        {"start Arena\nexpect active Nope\n", 2, "walk.cbs:2: expected a registered class, got \"Nope\""},
+        {"start Arena\nset ScenarioCounter.nope 1\n", 2,
+         "walk.cbs:2: expected a field of ScenarioCounter, got \"nope\""},
+        {"start Arena\ncall ScenarioCounter.Nope\n", 2,
+         "walk.cbs:2: expected an operation of ScenarioCounter, got \"Nope\""},
+        {"start Arena\nfly away\n", 2, "walk.cbs:2: unknown command \"fly\""},
+        {"start Nowhere\n", 2, "walk.cbs:1: expected a scene of the build list, got \"Nowhere\""},
+        {"start Broken\n", 2,
+         "walk.cbs:1: expected a usable scene \"Broken\", got 1 problem\n  scenes/Broken.json: "
+         "/objects/0/components/0"},
+        {"start Arena\nset ScenarioCounter.armed \"yes\"\n", 2,
+         "walk.cbs:2: expected true or false for ScenarioCounter.armed, got \"yes\""},
+        {"start Arena\ncall /Boss:ScenarioCounter.Add\n", 2, "walk.cbs:2: expected an int argument for Add, got none"},
+        {"start Arena\ncall /Boss:ScenarioCounter.Bump 1\n", 2,
+         "walk.cbs:2: expected Bump without an argument, got \"1\""},
+        {"start Arena\nexpect field /Boss:ScenarioCounter.scores 1\n", 2,
+         "expected an entry [i] of the list ScenarioCounter.scores"},
+        {"start Arena\nexpect field /Boss:ScenarioCounter.target 1\n", 2, "expected an int, float, bool or text field"},
+        {"start Arena\nexpect field /Boss.count 1\n", 2,
+         "expected a field (Type.field or Type.field[i]), got \"/Boss.count\""},
+    };
+    for (const auto& c : cases) {
+        Outcome o = run(c.script);
+        EXPECT_EQ(o.code, c.code) << c.script << o.err;
+        if (c.code == 0) {
+            EXPECT_EQ(o.err, "") << c.script;
+            EXPECT_NE(o.out.find("walk.cbs: passed"), std::string::npos) << o.out;
+        } else {
+            EXPECT_NE(o.err.find(c.message), std::string::npos) << c.script << "gave:\n" << o.err;
+        }
+    }
+}
+
+TEST_F(ScenarioRun, UnusableScriptsAndContentStopBeforeAnythingRuns) {
+    ScenarioOptions options;
+    options.trace = dir_ / "trace.jsonl";
+    // An unknown operation on the last line is found before the first frame is run.
+    Outcome o = run("start Arena\nframes 5\ntap-op Nope.Go\n", options);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find("walk.cbs:3: expected a registered class, got \"Nope\""), std::string::npos) << o.err;
+    EXPECT_EQ(readFile(*options.trace), "");
+
+    Outcome bad = run("start Arena\nframes x\nfly\n");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("walk.cbs:2: "), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("walk.cbs:3: "), std::string::npos) << bad.err;
+
+    ScenarioOptions noContent;
+    noContent.contentRoot = dir_ / "no content here";
+    Outcome content = run("start\n", noContent);
+    EXPECT_EQ(content.code, 2);
+    EXPECT_NE(content.err.find("build.json"), std::string::npos) << content.err;
+
+    ScenarioOptions noScript;
+    std::ostringstream out, err;
+    noScript.script = (dir_ / "missing.cbs").string();
+    noScript.contentRoot = fixtureContent();
+    EXPECT_EQ(runScenarioFile(noScript, out, err), 2);
+    EXPECT_NE(err.str().find("missing.cbs: cannot read the script"), std::string::npos) << err.str();
+}
+
+TEST_F(ScenarioRun, ReferencesResolveAsTheTableSays) {
+    Outcome o = run(R"(start Arena
+# the first of a class in file order, active or not; the object carrying it where one is meant
+expect field ScenarioCounter.label "hidden"
+expect inactive ScenarioCounter
+expect active /World
+expect position /World/Crate 1 2 3
+expect position /World/#2 1 2 3
+expect position /World/Crate/Lid 1 3 3
+# what a field refers to, and steps from there
+expect position /Boss:ScenarioCounter.target 1 2 3
+expect position /Boss:ScenarioCounter.target/#0 1 3 3
+expect position /Boss:ScenarioCounter.target/Lid 1 3 3
+expect field /Boss:ScenarioCounter.partner.label "gate"
+expect field /World/Gate:ScenarioCounter.label "gate"
+expect active /Boss:ScenarioCounter.doors[0]
+expect inactive /Boss:ScenarioCounter.doors[1]
+expect field /Boss:ScenarioCounter.scores[1] 2
+expect field /Boss:ScenarioCounter.speed 1.50009
+expect field /Boss:ScenarioCounter.armed false
+expect enabled /Boss:ScenarioCounter
+expect enabled /Boss
+expect position /World/Crate 1.05 2 3 0.1
+)");
+    EXPECT_EQ(o.code, 0) << o.err;
+
+    struct Case {
+        const char* line;
+        int code;
+        const char* got;
+    } misses[] = {
+        {"expect active /Nowhere", 1, "got no root object \"Nowhere\" in the scene \"Arena\""},
+        {"expect active /World/#7", 1, "got no child #7 of /World, which has 3"},
+        {"expect active /World/Crate:ScenarioCounter", 1, "got no ScenarioCounter on /World/Crate"},
+        {"expect active /Boss:ScenarioCounter.doors[4]", 1, "got no entry 4 in ScenarioCounter.doors, which has 2"},
+        {"expect active ScenarioCounter.target", 1, "got ScenarioCounter.target on /Hidden refers to nothing"},
+        {"expect field /Boss:ScenarioCounter.speed 1.5002", 1, "got 1.5"},
+        {"expect field /Boss:ScenarioCounter.scores[3] 1", 1, "got no entry 3 in ScenarioCounter.scores, which has 3"},
+        {"expect position /World/Crate 1.05 2 3", 1, "got (1, 2, 3)"},
+        {"expect enabled /World", 2, "expected a component (say REF:Type), got the object /World with 0 components"},
+        {"expect active /Boss:ScenarioCounter.count", 2,
+         "expected a reference in ScenarioCounter.count, got a field of type int"},
+    };
+    for (const auto& m : misses) {
+        Outcome miss = run(std::string("start Arena\n") + m.line + "\n");
+        EXPECT_EQ(miss.code, m.code) << m.line << miss.err;
+        EXPECT_NE(miss.err.find(m.got), std::string::npos) << m.line << " gave " << miss.err;
+    }
+}
+
+TEST_F(ScenarioRun, CommandsChangeFieldsObjectsInputPrefsAndTheLevel) {
+    Outcome o = run(R"(start Arena
+set ScenarioCounter.count 4
+expect field ScenarioCounter.count 4
+set /Boss:ScenarioCounter.scores[2] 9
+expect field /Boss:ScenarioCounter.scores[2] 9
+set /Boss:ScenarioCounter.speed 2
+expect field /Boss:ScenarioCounter.speed 2.0
+set /Boss:ScenarioCounter.label "two words"
+expect field /Boss:ScenarioCounter.label "two words"
+call /Boss:ScenarioCounter.Add 3
+call /Boss.Bump
+expect field /Boss:ScenarioCounter.count 9
+move /World/Crate 4 5 6
+expect position /World/Crate/Lid 4 6 6
+key space down
+frames 2
+key space up
+frames 1
+expect field /Boss:ScenarioCounter.presses 1
+prefs set Mission1 int 3
+prefs set music float 0.5
+expect pref Mission1 3
+expect pref music 0.5
+prefs clear
+expect no-pref Mission1
+expect level 0
+level 7
+expect level 7
+)");
+    EXPECT_EQ(o.code, 0) << o.err;
+    // Every run is an application start: the level index begins at 0 again.
+    EXPECT_EQ(run("expect level 0\n").code, 0);
+}
+
+TEST_F(ScenarioRun, WidgetsAreReadAndPressedAsAPlayerWould) {
+    Outcome o = run(R"(start Menu
+expect text /Canvas/Title "Main Menu"
+expect text Text "Main Menu"
+expect fill /Canvas/Bar 0.25
+expect value /Canvas/Music 1
+expect interactable /Canvas/Play
+expect not-interactable /Canvas/Shop
+expect volume /Speaker 0.5
+expect param /Hero Speed 0
+expect param /Hero Wave false
+call /Hero:Animator.setTrigger "Wave"
+expect param /Hero Wave true
+expect no-event Play
+tap /Canvas/Play
+expect field ScenarioCounter.count 1
+expect event Play
+expect event Play 1
+# the hidden button is bound to Bump too, but only an active one counts
+tap-op ScenarioCounter.Bump
+expect field ScenarioCounter.count 2
+expect event Play 2
+slide /Canvas/Music 0.4
+expect value /Canvas/Music 0.4
+expect field ScenarioCounter.speed 0.4
+tap /Canvas/Twin
+expect interstitials 1
+forget
+expect interstitials 0
+expect no-event Play
+set /Canvas/Shop:Button.interactable true
+tap /Canvas/Shop
+expect field ScenarioCounter.count 12
+)");
+    EXPECT_EQ(o.code, 0) << o.err;
+
+    struct Case {
+        const char* line;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"tap /Canvas/Shop", 1, "expected a tappable button at /Canvas/Shop, got /Canvas/Shop, not interactable"},
+        {"tap /Canvas/Hidden", 1, "expected a tappable button at /Canvas/Hidden, got /Canvas/Hidden, inactive"},
+        {"tap /Canvas/Title", 1, "expected a button to tap at /Canvas/Title, got no Button on /Canvas/Title"},
+        {"tap-op ScenarioCounter.Advert", 1,
+         "expected one active interactable button bound to ScenarioCounter.Advert, got 2: /Canvas/Twin /Canvas/Twin2"},
+        {"tap-op ScenarioCounter.Add", 1, "bound to ScenarioCounter.Add, got none"},
+        {"expect text /Canvas/Title \"Main\"", 1, "expected text /Canvas/Title \"Main\", got \"Main Menu\""},
+        {"expect fill /Canvas/Bar 1", 1, "got 0.25"},
+        {"expect param /Hero Nope 1", 1, "got no parameter \"Nope\""},
+        {"expect event Play", 1, "expected event Play, got 0 events"},
+        {"expect interstitials 1", 1, "expected interstitials 1, got 0"},
+        {"enter /Canvas/Play Player", 2, "not available"},
+    };
+    for (const auto& c : cases) {
+        Outcome miss = run(std::string("start Menu\n") + c.line + "\n");
+        EXPECT_EQ(miss.code, c.code) << c.line << miss.err;
+        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.line << " gave " << miss.err;
+    }
+}
+
+TEST_F(ScenarioRun, WaitsAndConditionsRunOnTheRunsClock) {
+    Outcome armed = run(R"(start Arena
+wait 0.3
+expect field /Boss:ScenarioCounter.armed false
+until field /Boss:ScenarioCounter.armed true within 1
+expect log "boss armed"
+forget
+until log "boss armed" within 0.5
+)");
+    EXPECT_EQ(armed.code, 1);
+    EXPECT_NE(armed.err.find("walk.cbs:7: expected log \"boss armed\" within 0.5 s, got none among 0 log lines"),
+              std::string::npos)
+        << armed.err;
+
+    // Game time stands still at time scale 0, so a game-time call never comes; the limit is real time.
+    ScenarioOptions options;
+    options.trace = dir_ / "frozen.jsonl";
+    Outcome frozen =
+        run("start Arena\ncall ScenarioCounter.Freeze\nexpect timescale 0\nuntil field /Boss:ScenarioCounter.armed "
+            "true within 2\n",
+            options);
+    EXPECT_EQ(frozen.code, 1);
+    EXPECT_NE(frozen.err.find("walk.cbs:4: expected field /Boss:ScenarioCounter.armed true within 2 s, got false"),
+              std::string::npos)
+        << frozen.err;
+    EXPECT_NE(readFile(*options.trace)
+                  .find("\"line\":4,\"command\":\"until field /Boss:ScenarioCounter.armed true within "
+                        "2\",\"frame\":120,\"time\":0.000000,\"realTime\":2.000000,\"result\":\"failed\""),
+              std::string::npos)
+        << readFile(*options.trace);
+
+    // A scene load takes effect at the end of the frame; until then its objects do not resolve.
+    options.trace = dir_ / "load.jsonl";
+    Outcome load = run(R"(start Arena
+call /Boss:ScenarioCounter.LoadScene "Second"
+expect scene Arena
+until field /Exit:ScenarioCounter.label "exit" within 1
+expect scene Second
+)",
+                       options);
+    EXPECT_EQ(load.code, 0) << load.err;
+    EXPECT_NE(readFile(*options.trace)
+                  .find("\"line\":4,\"command\":\"until field /Exit:ScenarioCounter.label \\\"exit\\\" within "
+                        "1\",\"frame\":1,"),
+              std::string::npos)
+        << readFile(*options.trace);
+}
+
+TEST_F(ScenarioRun, TheSameScriptAndSeedGiveTheSameTraceByteForByte) {
+    const std::string script = R"(start Arena   # seeded below
+call /Boss:ScenarioCounter.Roll
+frames 7
+wait 0.5
+until field /Boss:ScenarioCounter.armed true
+expect field /Boss:ScenarioCounter.count -1
+)";
+    auto traceOf = [&](std::uint64_t seed, const char* name) {
+        ScenarioOptions options;
+        options.seed = seed;
+        options.fps = 30;
+        options.trace = dir_ / name;
+        Outcome o = run(script, options);
+        EXPECT_EQ(o.code, 1) << o.err;
+        return readFile(*options.trace);
+    };
+    const std::string first = traceOf(11, "a.jsonl");
+    const std::string second = traceOf(11, "b.jsonl");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.rfind("{\"line\":1,\"command\":\"start "
+                          "Arena\",\"frame\":0,\"time\":0.000000,\"realTime\":0.000000,\"result\":\"ok\"}\n"
+                          "{\"line\":2,\"command\":\"call /Boss:ScenarioCounter.Roll\",\"frame\":0,",
+                          0),
+              0u)
+        << first;
+    EXPECT_NE(first.find("\"line\":3,\"command\":\"frames 7\",\"frame\":7,\"time\":0.233333,\"realTime\":0.233333,"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("\"line\":4,\"command\":\"wait 0.5\",\"frame\":22,"), std::string::npos) << first;
+    Random roll(11);
+    const std::string got = "got " + std::to_string(roll.range(0, 1000000));
+    EXPECT_NE(first.find("\"result\":\"failed\",\"message\":\"expected field /Boss:ScenarioCounter.count -1, " + got +
+                         "\"}\n"),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 6);
+
+    // The `seed` command reseeds the same generator.
+    Random reseeded(5);
+    Outcome seeded =
+        run("start Arena\nseed 5\ncall /Boss:ScenarioCounter.Roll\nexpect field /Boss:ScenarioCounter.count " +
+            std::to_string(reseeded.range(0, 1000000)) + "\n");
+    EXPECT_EQ(seeded.code, 0) << seeded.err;
+}
+
+TEST_F(ScenarioRun, APrefsFileIsUsedAndKeptWhileTheDefaultStoreIsFreshEachRun) {
+    ScenarioOptions options;
+    options.prefs = dir_ / "prefs.sqlite";
+    EXPECT_EQ(run("prefs set Total_Currency int 120\n", options).code, 0);
+    Outcome again = run("expect pref Total_Currency 120\n", options);
+    EXPECT_EQ(again.code, 0) << again.err;
+    Outcome fresh = run("expect no-pref Total_Currency\n");
+    EXPECT_EQ(fresh.code, 0) << fresh.err;
+}
+
+TEST(ScenarioRunner, RunsAgainstAnEngineAlreadyPlayingAScene) {
+    ASSERT_TRUE(registered);
+    ContentErrors errors;
+    auto library = ContentLibrary::open(fixtureContent(), errors);
+    ASSERT_TRUE(library) << errors.str();
+    MemoryPrefStore prefs;
+    Engine engine;
+    library->install(engine);
+    scenario::RunServices services(engine, prefs);
+    auto scene = library->buildSceneFrom(
+        engine,
+        nlohmann::json::parse(
+            R"({"objects": [{"name": "Solo", "components": [{"class": "ScenarioCounter", "label": "inline"}]}]})"),
+        "inline.json", "Inline", 0, errors);
+    ASSERT_TRUE(scene) << errors.str();
+    engine.activateScene(std::move(scene));
+
+    ScenarioRunner runner(engine, prefs);
+    auto parsed = scenario::parseScript(
+        "expect field ScenarioCounter.label \"inline\"\nprefs set agree int 1\nframes 1\n", "inline.cbs");
+    ASSERT_TRUE(parsed.ok());
+    ScenarioResult result = runner.run(parsed.script);
+    EXPECT_EQ(result.exitCode, 0) << result.message;
+    EXPECT_EQ(result.commandsRun, 3u);
+    EXPECT_EQ(prefs.getInt("agree"), 1);
+    EXPECT_FALSE(prefs.hasUnsavedChanges());  // the frame's end committed the write
+
+    auto failing = scenario::parseScript("frames 2\nexpect field ScenarioCounter.label \"other\"\n", "inline.cbs");
+    result = runner.run(failing.script);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.line, 2);
+    EXPECT_EQ(result.message, "inline.cbs:2: expected field ScenarioCounter.label \"other\", got \"inline\"");
+}
+
+}  // namespace
+}  // namespace cb
