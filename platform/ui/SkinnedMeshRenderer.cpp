@@ -1,0 +1,7 @@
+#include "platform/ui/SkinnedMeshRenderer.h"
+
+namespace cb {
+
+const bool SkinnedMeshRenderer::registered_ = registerClass<SkinnedMeshRenderer>("SkinnedMeshRenderer", [](auto& c) { Renderer::describeFields(c); });
+
+}  // namespace cb

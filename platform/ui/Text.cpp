@@ -1,0 +1,12 @@
+#include "platform/ui/Text.h"
+
+#include "platform/core/ClassRegistry.h"
+
+namespace cb {
+
+const bool Text::registered_ = registerClass<Text>("Text", [](auto& c) {
+    c.field("text", &Text::text_);
+    c.op("setText", &Text::setText);
+});
+
+}  // namespace cb

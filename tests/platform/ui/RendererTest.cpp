@@ -1,0 +1,92 @@
+// Mesh renderers and cameras: materials kept in step, visibility and the main camera.
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/MeshRenderer.h"
+#include "platform/ui/SkinnedMeshRenderer.h"
+#include "tests/platform/ui/WidgetScene.h"
+
+namespace cb {
+namespace {
+
+std::vector<std::string> namesOf(std::span<const ResourceRef> refs) {
+    std::vector<std::string> out;
+    for (const auto& r : refs) out.push_back(r.name);
+    return out;
+}
+
+const char* kBodies = R"J([
+  {"name": "One", "components": [{"class": "SkinnedMeshRenderer", "material": "Red"}]},
+  {"name": "Many", "components": [{"class": "MeshRenderer", "materials": ["Blue", "Red"]}]},
+  {"name": "Bare", "components": [{"class": "MeshRenderer"}]},
+  {"name": "Hidden", "components": [{"class": "MeshRenderer", "enabled": false, "material": "Red"}]},
+  {"name": "MapCamera", "tag": "MainCamera", "components": [{"class": "Camera", "enabled": false, "orthographic": true,
+                                                             "orthographicSize": 80}]},
+  {"name": "PlayerCamera", "tag": "MainCamera", "components": [{"class": "Camera", "farClipPlane": 300}]}
+])J";
+
+TEST(Renderer, OneMaterialOrAListReadAsOneListFromTheFile) {
+    test::WidgetScene s(kBodies);
+    ASSERT_TRUE(s.loaded) << s.errors.str();
+    auto* one = s.get<SkinnedMeshRenderer>("/One");
+    auto* many = s.get<MeshRenderer>("/Many");
+    auto* bare = s.get<MeshRenderer>("/Bare");
+    EXPECT_EQ(one->material().name, "Red");
+    EXPECT_EQ(namesOf(one->materials()), (std::vector<std::string>{"Red"}));
+    EXPECT_EQ(many->material().name, "Blue");
+    EXPECT_EQ(namesOf(many->materials()), (std::vector<std::string>{"Blue", "Red"}));
+    EXPECT_FALSE(bare->material());
+    EXPECT_TRUE(bare->materials().empty());
+}
+
+TEST(Renderer, SettingOneMaterialOrTheListKeepsTheOtherInStep) {
+    test::WidgetScene s(kBodies);
+    ASSERT_TRUE(s.loaded) << s.errors.str();
+    auto* many = s.get<MeshRenderer>("/Many");
+    many->setMaterial(ResourceRef{"Red"});
+    EXPECT_EQ(namesOf(many->materials()), (std::vector<std::string>{"Red", "Red"}));
+    many->setMaterials({ResourceRef{"Blue"}});
+    EXPECT_EQ(many->material().name, "Blue");
+    many->setMaterials({});
+    EXPECT_FALSE(many->material());
+    EXPECT_TRUE(many->materials().empty());
+    EXPECT_EQ(many->materialChanges(), 3u);
+
+    LogCapture capture;
+    auto* one = s.get<SkinnedMeshRenderer>("/One");
+    one->setMaterial(ResourceRef{"Plaid"});
+    EXPECT_TRUE(capture.contains("SkinnedMeshRenderer /One: no material named \"Plaid\""));
+    EXPECT_EQ(one->material().name, "Plaid") << "set all the same: the renderer shows what it was asked";
+}
+
+TEST(Renderer, TheEnabledFlagIsVisibility) {
+    test::WidgetScene s(kBodies);
+    ASSERT_TRUE(s.loaded) << s.errors.str();
+    EXPECT_FALSE(s.get<MeshRenderer>("/Hidden")->visible());
+    EXPECT_TRUE(s.get<MeshRenderer>("/Many")->visible());
+    s.get<MeshRenderer>("/Hidden")->setEnabled(true);
+    s.object("/Many")->setActive(false);
+    EXPECT_TRUE(s.get<MeshRenderer>("/Hidden")->visible());
+    EXPECT_FALSE(s.get<MeshRenderer>("/Many")->visible());
+}
+
+TEST(Camera, TheMainCameraIsTheFirstRenderingOneTaggedMainCamera) {
+    test::WidgetScene s(kBodies);
+    ASSERT_TRUE(s.loaded) << s.errors.str();
+    auto* map = s.get<Camera>("/MapCamera");
+    auto* player = s.get<Camera>("/PlayerCamera");
+    EXPECT_TRUE(map->orthographic());
+    EXPECT_EQ(map->orthographicSize(), 80.0f);
+    EXPECT_EQ(player->farClipPlane(), 300.0f);
+    EXPECT_EQ(map->farClipPlane(), 1000.0f);
+    EXPECT_EQ(Camera::main(s.engine), player);
+    map->setEnabled(true);
+    EXPECT_EQ(Camera::main(s.engine), map);
+    map->setEnabled(false);
+    player->setEnabled(false);
+    EXPECT_EQ(Camera::main(s.engine), nullptr);
+}
+
+}  // namespace
+}  // namespace cb
