@@ -89,7 +89,9 @@ void loadList(const fs::path& root, Resources& out, ContentErrors& all) {
     static const std::vector<ListKind> kinds = {
         {"materials", {"color"}}, {"audioClips", {"length"}}, {"sprites", {}}};
     ListContext context(errors);
-    for (const auto& [key, list] : doc->items()) {
+    for (const auto& entry : doc->items()) {
+        const std::string& key = entry.key();
+        const json& list = entry.value();
         auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const ListKind& k) { return key == k.key; });
         const std::string listAt = "/" + ContentErrors::escape(key);
         if (kind == kinds.end()) {
@@ -108,7 +110,8 @@ void loadList(const fs::path& root, Resources& out, ContentErrors& all) {
                 continue;
             }
             bool ok = true;
-            for (const auto& [field, value] : item.items()) {
+            for (const auto& member : item.items()) {
+                const std::string& field = member.key();
                 if (field == "name") continue;
                 if (std::none_of(kind->fields.begin(), kind->fields.end(), [&](const char* f) { return field == f; })) {
                     errors.add(at + "/" + ContentErrors::escape(field), "unknown field " + inQuotes(field));

@@ -1,0 +1,31 @@
+#pragma once
+// The `Instance` accessor of a game class: the first component of that class on an active
+// object of the loaded scene (depth first, file order), cached in a weak handle, so it is found
+// again once the cached one is gone with its scene. Null when the scene has none.
+//
+//   static My_Game_Manager* Instance() { return SceneSingleton<My_Game_Manager>::get(); }
+
+#include "platform/core/Engine.h"
+
+namespace cb {
+
+template <typename T> class SceneSingleton {
+public:
+    static T* get() {
+        if (T* cached = cache().get()) return cached;
+        Engine* engine = Engine::current();
+        if (!engine) return nullptr;
+        T* found = engine->scene().template findFirst<T>(true);
+        cache() = Ref<T>(found);
+        return found;
+    }
+    static void forget() { cache().reset(); }
+
+private:
+    static Ref<T>& cache() {
+        static Ref<T> ref;
+        return ref;
+    }
+};
+
+}  // namespace cb

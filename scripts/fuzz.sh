@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time (seconds per target,
+# default 30) from a corpus seeded with the real content. A crash stops with its input saved
+# under build-fuzz/artifacts/; copy it into tests/fuzz/regressions/TARGET/ once fixed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+seconds=${1:-30}
+targets=(fuzz_scene_loader fuzz_animation_graph fuzz_build_list fuzz_scenario_script)
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELLBLOCK_FUZZ=ON \
+  -DCELLBLOCK_BENCH=OFF > build-fuzz.configure.log || { cat build-fuzz.configure.log; exit 1; }
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
+
+seeds_for() {
+  case "$1" in
+    fuzz_scene_loader) echo content/scenes content/templates ;;
+    fuzz_animation_graph) echo content/anim ;;
+    fuzz_build_list) echo content ;;
+    fuzz_scenario_script) echo tests/scenarios ;;
+  esac
+}
+
+for target in "${targets[@]}"; do
+  corpus=build-fuzz/corpus/$target
+  artifacts=build-fuzz/artifacts/$target/
+  mkdir -p "$corpus" "$artifacts" "tests/fuzz/regressions/$target"
+  if [[ "$target" == fuzz_build_list ]]; then cp content/build.json "$corpus/seed-build.json"; seeds=""; else seeds=$(seeds_for "$target"); fi
+  echo "== $target: ${seconds}s"
+  # shellcheck disable=SC2086
+  ./build-fuzz/tests/fuzz/$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+    -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "tests/fuzz/regressions/$target" $seeds 2>&1 \
+    | grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|==[0-9]+==ERROR|SUMMARY)' || true
+  if compgen -G "$artifacts/crash-*" > /dev/null || compgen -G "$artifacts/leak-*" > /dev/null || compgen -G "$artifacts/timeout-*" > /dev/null; then
+    echo "$target found a failing input:"; ls "$artifacts"; exit 1
+  fi
+done
