@@ -102,16 +102,18 @@ public:
 };
 
 void routine_resume(benchmark::State& state) {
+    std::unique_ptr<Engine> engine;
+    std::vector<ShortWaits*> all;
     for (auto _ : state) {
         state.PauseTiming();
-        Engine engine;
-        std::vector<ShortWaits*> all;
-        for (int i = 0; i < state.range(0); ++i) all.push_back(&engine.createObject("r").addComponent<ShortWaits>());
-        engine.runFrame();
+        all.clear();
+        engine.reset();  // the previous round's objects go outside the timing
+        engine = std::make_unique<Engine>();
+        for (int i = 0; i < state.range(0); ++i) all.push_back(&engine->createObject("r").addComponent<ShortWaits>());
+        engine->runFrame();
         state.ResumeTiming();
         for (auto* w : all) w->startRoutine(w->run());
-        while (engine.routines().count() > 0) engine.runFrame();
-        state.PauseTiming();
+        while (engine->routines().count() > 0) engine->runFrame();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
 }
@@ -136,9 +138,10 @@ public:
 };
 
 void state_machine_baseline(benchmark::State& state) {
+    std::vector<std::unique_ptr<MachineBase>> machines;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<MachineBase>> machines;
+        machines.clear();
         for (int i = 0; i < state.range(0); ++i) machines.push_back(std::make_unique<ShortWaitMachine>());
         state.ResumeTiming();
         double now = 0;
@@ -149,7 +152,6 @@ void state_machine_baseline(benchmark::State& state) {
             any = false;
             for (auto& m : machines) any |= m->tick(now);
         }
-        state.PauseTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
 }

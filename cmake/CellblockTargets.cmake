@@ -2,12 +2,18 @@
 add_library(cellblock_warnings INTERFACE)
 target_compile_options(cellblock_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
+  -Woverloaded-virtual -Wimplicit-fallthrough)
+# The fuzz build uses another compiler, whose extra warnings should not stop a fuzzing run.
+if(NOT CELLBLOCK_FUZZ)
+  target_compile_options(cellblock_warnings INTERFACE -Werror)
+endif()
 
 add_library(cellblock_sanitize INTERFACE)
 if(CELLBLOCK_FUZZ)
   # Coverage for the fuzzer in every layer; the fuzz programs add the fuzzer's own main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  # (the function check trips a clang 14 bug in coroutine code: "Cannot represent a difference
+  # across sections")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(CELLBLOCK_SANITIZE)

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 seconds=${1:-30}
 targets=(fuzz_scene_loader fuzz_animation_graph fuzz_build_list fuzz_scenario_script)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELLBLOCK_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCELLBLOCK_FUZZ=ON \
   -DCELLBLOCK_BENCH=OFF > build-fuzz.configure.log || { cat build-fuzz.configure.log; exit 1; }
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 
