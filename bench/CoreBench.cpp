@@ -15,19 +15,9 @@ namespace {
 class Spinner : public Component {
 public:
     float angle = 0;
-    void onTick() override { angle += engine().time().deltaTime(); }
-};
-
-class Baseline {
-public:
-    virtual ~Baseline() = default;
-    virtual void onTick() = 0;
-};
-class BaselineSpinner final : public Baseline {
-public:
-    float angle = 0;
-    float* delta = nullptr;
-    void onTick() override { angle += *delta; }
+    const Time* time = nullptr;
+    void onCreated() override { time = &engine().time(); }
+    void onTick() override { angle += time->deltaTime(); }
 };
 
 void fill(Engine& engine, int n) {
@@ -43,17 +33,15 @@ void tick_pass(benchmark::State& state) {
 }
 BENCHMARK(tick_pass)->Arg(10000);
 
+// The same components, called straight from a vector: what the pass adds is its bookkeeping.
 void virtual_call_baseline(benchmark::State& state) {
-    float delta = 1.0f / 60;
-    std::vector<std::unique_ptr<BaselineSpinner>> owned;
-    std::vector<Baseline*> list;
-    for (int i = 0; i < state.range(0); ++i) {
-        owned.push_back(std::make_unique<BaselineSpinner>());
-        owned.back()->delta = &delta;
-        list.push_back(owned.back().get());
-    }
+    Engine engine;
+    fill(engine, static_cast<int>(state.range(0)));
+    std::vector<Component*> list;
+    for (SceneObject* root : engine.scene().roots())
+        for (const auto& c : root->components()) list.push_back(c.get());
     for (auto _ : state) {
-        for (Baseline* b : list) b->onTick();
+        for (Component* c : list) c->onTick();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -111,8 +99,8 @@ void routine_resume(benchmark::State& state) {
         engine = std::make_unique<Engine>();
         for (int i = 0; i < state.range(0); ++i) all.push_back(&engine->createObject("r").addComponent<ShortWaits>());
         engine->runFrame();
-        state.ResumeTiming();
         for (auto* w : all) w->startRoutine(w->run());
+        state.ResumeTiming();
         while (engine->routines().count() > 0) engine->runFrame();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 20);

@@ -27,9 +27,12 @@ RoutineId RoutineScheduler::start(Routine routine, SlotId owner, const Time& tim
     Routine::Handle h = routine.release();
     if (!h) return {};
     std::uint64_t serial = nextSerial_++;
+    const std::size_t index = entries_.size();
     entries_.push_back({h, owner, serial, WaitKind::None, false, false, 0, 0});
-    runOnce(entries_.size() - 1, time.time(), time.realTime(), time.frameCount());
-    return running(RoutineId{serial}) ? RoutineId{serial} : RoutineId{};
+    runOnce(index, time.time(), time.realTime(), time.frameCount());
+    // Entries are only ever erased in the routine step, after this start has returned.
+    const Entry& e = entries_[index];
+    return e.handle && !e.stopped ? RoutineId{serial} : RoutineId{};
 }
 
 void RoutineScheduler::runOnce(std::size_t index, double gameBase, double realBase, std::uint64_t frame) {

@@ -1,0 +1,49 @@
+// Front-end scenes: loading the character selection from its file through the content library
+// (read, check, build, creation and start passes), against reading and parsing the same file
+// as bare JSON in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace cb {
+namespace {
+
+void scene_load_player_selection(benchmark::State& state) {
+    LogCapture quiet;
+    ContentErrors errors;
+    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
+    if (!library) {
+        state.SkipWithError(errors.str().c_str());
+        return;
+    }
+    Engine engine;
+    library->install(engine);
+    for (auto _ : state) {
+        if (!engine.scenes().loadNow("MyPlayerSelection")) {
+            state.SkipWithError("MyPlayerSelection did not load");
+            return;
+        }
+    }
+    state.counters["objects"] = static_cast<double>(engine.scene().objectCount());
+}
+BENCHMARK(scene_load_player_selection)->Name("scene_load/MyPlayerSelection")->Unit(benchmark::kMicrosecond);
+
+void json_parse_player_selection(benchmark::State& state) {
+    const auto path = ContentLibrary::defaultRoot() / "scenes/MyPlayerSelection.json";
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text.str()));
+    }
+}
+BENCHMARK(json_parse_player_selection)->Name("json_parse/MyPlayerSelection")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,14 @@
+#include "frontend/ShowIntersetial.h"
+
+#include "frontend/ConsentGate.h"
+#include "platform/core/ClassRegistry.h"
+
+namespace cb {
+
+namespace {
+const bool registered = registerClass<ShowIntersetial>("ShowIntersetial", [](auto&) {});
+}  // namespace
+
+void ShowIntersetial::onEnabled() { ConsentGate::requestInterstitial(engine()); }
+
+}  // namespace cb

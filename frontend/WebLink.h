@@ -1,0 +1,20 @@
+#pragma once
+// Opening a web page from a button: the store pages, the privacy policy, advert icons.
+//
+// - The address goes to the engine's WebOpener service, which opens only http and https
+//   addresses and logs every request. Without that service a headless opener that only logs
+//   stands in, so the request still leaves its line.
+// - The caller neither waits for nor checks the result.
+
+#include <string_view>
+
+namespace cb {
+
+class Engine;
+
+class WebLink {
+public:
+    static void open(Engine& engine, std::string_view address);
+};
+
+}  // namespace cb

@@ -1,0 +1,78 @@
+// The frame-rate label: the average over the whole run, and what it shows before game time.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "frontend/FPSDisplay.h"
+#include "platform/ui/Text.h"
+#include "tests/frontend/Stage.h"
+
+namespace cb {
+namespace {
+
+TEST(FPSDisplay, TheFigureIsTheWholePartOfFramesOverGameSeconds) {
+    struct Case {
+        double frames;
+        double seconds;
+        int figure;
+    };
+    const Case cases[] = {
+        {600, 10, 60},
+        {599, 10, 59},           // never rounded up
+        {1, 1.0 / 60.0, 60},
+        {1200, 10, 120},         // a pause: frames counted, game time stopped
+        {5, 0, 0},               // no game time yet: not finite, shown as 0
+        {0, 0, 0},
+        {1e12, 1e-3, INT_MAX},   // beyond the int range: held at its largest value
+        {10, -1, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FPSDisplay::averageOf(c.frames, c.seconds), c.figure) << c.frames << " / " << c.seconds;
+}
+
+class FrameRateLabel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage.engine.setFrameDelta(1.0 / 64.0);  // exact in binary, so 640 frames are 10 s
+        stage.build([&](Engine& e) -> SceneObject& {
+            SceneObject& o = e.createObject("FrameRate");
+            label = &o.addComponent<Text>();
+            fps = &o.addComponent<FPSDisplay>();
+            fps->display_Text = label;
+            return o;
+        });
+    }
+    test::Stage stage;
+    Text* label = nullptr;
+    FPSDisplay* fps = nullptr;
+};
+
+TEST_F(FrameRateLabel, ShowsTheRunsAverageAndRisesDuringAPause) {
+    stage.frames(640);
+    EXPECT_EQ(fps->avgFrameRate, 64);
+    EXPECT_EQ(label->text(), "64 FPS");
+    stage.engine.time().setTimeScale(0);
+    stage.frames(640);
+    EXPECT_EQ(label->text(), "128 FPS") << "the average over the whole run, not the last frames";
+}
+
+TEST_F(FrameRateLabel, ShowsZeroWhileNoGameTimeHasPassed) {
+    stage.engine.time().setTimeScale(0);
+    stage.frames(30);
+    EXPECT_EQ(fps->avgFrameRate, 0);
+    EXPECT_EQ(label->text(), "0 FPS");
+    stage.engine.time().setTimeScale(1);
+    stage.frames(1);
+    EXPECT_EQ(label->text(), "1984 FPS") << "31 frames over the first 1/64 s of game time";
+}
+
+TEST_F(FrameRateLabel, WithoutALabelTheFigureIsStillKeptAndOneLineLogged) {
+    fps->display_Text = nullptr;
+    stage.frames(64);
+    EXPECT_EQ(fps->avgFrameRate, 64);
+    std::size_t lines = 0;
+    for (const auto& line : stage.log.lines()) lines += line.text.find("FPSDisplay.display_Text") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
+}  // namespace
+}  // namespace cb
