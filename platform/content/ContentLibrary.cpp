@@ -121,6 +121,11 @@ std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::
         if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
         errors.add(ContentError{displayName, "", "not valid JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
                                                      ": " + what});
+    } catch (const json::exception& e) {
+        // A number too large for a double ("1e999") is refused as out of range, not as a parse error.
+        std::string what = e.what();
+        if (auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+        errors.add(ContentError{displayName, "", "not valid JSON: " + what});
     }
     return std::nullopt;
 }

@@ -85,7 +85,7 @@ void RoutineScheduler::resumeDue(const Time& time) {
                 break;
             } else if (e.kind == WaitKind::Condition) {
                 const auto* condition = e.handle.promise().condition;
-                if (!condition || !*condition || (*condition)()) {
+                if (!condition || (*condition)()) {
                     if (entries_[i].handle && !entries_[i].stopped) runOnce(i, now, realNow, frame);
                 }
                 break;

@@ -11,10 +11,19 @@
 //   several times in one long frame.
 // - A routine stops when its component's object is deactivated or destroyed, or on `stop`; its
 //   frame (and every local in it) is destroyed then. A routine may stop itself.
+// - A condition written in place in the co_await may capture only references and `this`; one
+//   that owns what it captures (a shared_ptr, a string) must be named first:
+//       auto ready = [door = std::move(door)] { return door->open(); };
+//       co_await waitUntil(ready);
+//   g++ 12 destroys temporaries of a co_await expression twice, so awaiters here are trivially
+//   destructible and an owning temporary is refused at compile time.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -22,6 +31,35 @@
 namespace cb {
 
 class Time;
+
+// A condition to wait for: a reference to a named callable, or a small trivially copyable one
+// (references and `this` only) kept in place. Trivially destructible on purpose (see above).
+class WaitCondition {
+public:
+    template <typename F> static WaitCondition referTo(const F& f) {
+        WaitCondition c;
+        c.target_ = &f;
+        c.call_ = [](const void* t) { return static_cast<bool>((*static_cast<const F*>(t))()); };
+        return c;
+    }
+    template <typename F> static WaitCondition keep(const F& f) {
+        static_assert(sizeof(F) <= kInline && alignof(F) <= alignof(std::max_align_t));
+        WaitCondition c;
+        std::memcpy(c.storage_, static_cast<const void*>(&f), sizeof(F));
+        c.inPlace_ = true;
+        c.call_ = [](const void* t) { return static_cast<bool>((*static_cast<const F*>(t))()); };
+        return c;
+    }
+    bool operator()() const { return call_ && call_(inPlace_ ? static_cast<const void*>(storage_) : target_); }
+
+private:
+    static constexpr std::size_t kInline = 48;
+    alignas(std::max_align_t) unsigned char storage_[kInline] = {};
+    const void* target_ = nullptr;
+    bool (*call_)(const void*) = nullptr;
+    bool inPlace_ = false;
+};
+static_assert(std::is_trivially_destructible_v<WaitCondition>);
 
 enum class WaitKind : std::uint8_t { None, GameTime, RealTime, NextFrame, Condition };
 
@@ -31,7 +69,7 @@ public:
         WaitKind kind = WaitKind::None;
         double deadline = 0;
         std::uint64_t frame = 0;
-        const std::function<bool()>* condition = nullptr;
+        const WaitCondition* condition = nullptr;
         // Where the next wait begins, in game and real seconds.
         double gameBase = 0;
         double realBase = 0;
@@ -112,8 +150,8 @@ struct NextFrame {
 };
 
 struct WaitUntil {
-    std::function<bool()> condition;
-    bool await_ready() const { return condition && condition(); }
+    WaitCondition condition;
+    bool await_ready() const { return condition(); }
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().kind = WaitKind::Condition;
         h.promise().condition = &condition;
@@ -124,7 +162,17 @@ struct WaitUntil {
 inline WaitSeconds waitSeconds(double seconds) { return {seconds}; }
 inline WaitRealSeconds waitRealSeconds(double seconds) { return {seconds}; }
 inline NextFrame nextFrame() { return {}; }
-inline WaitUntil waitUntil(std::function<bool()> condition) { return {std::move(condition)}; }
+template <typename F> WaitUntil waitUntil(F&& condition) {
+    using Plain = std::remove_cvref_t<F>;
+    if constexpr (std::is_lvalue_reference_v<F>) {
+        return {WaitCondition::referTo(condition)};
+    } else {
+        static_assert(std::is_trivially_copyable_v<Plain> && std::is_trivially_destructible_v<Plain>,
+                      "a condition written in the co_await may capture only references and `this`; "
+                      "name it first when it owns what it captures");
+        return {WaitCondition::keep(condition)};
+    }
+}
 
 struct RoutineId {
     std::uint64_t serial = 0;

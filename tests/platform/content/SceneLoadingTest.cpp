@@ -229,6 +229,7 @@ TEST(SceneLoading, BadFilesAreRefusedWithinLimits) {
         {std::string("{\"objects\": []}\0", 16), "a NUL byte at line 1, column 16"},
         {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 64 levels"},
         {std::string(9u << 20, ' '), "the file is larger than"},
+        {"{\"objects\": [1e999]}", "not valid JSON: number overflow"},
     };
     for (const auto& c : cases) {
         ContentErrors errors;

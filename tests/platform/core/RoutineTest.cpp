@@ -2,6 +2,8 @@
 // stopping on deactivation.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -42,6 +44,11 @@ public:
     Routine until(const bool& flag) {
         co_await waitUntil([&flag] { return flag; });
         log.push_back("until");
+    }
+    Routine untilOwning(std::shared_ptr<int> counter) {
+        auto ready = [counter] { return *counter > 2; };
+        co_await waitUntil(ready);
+        log.push_back("owning");
     }
 };
 
@@ -107,6 +114,24 @@ TEST(Routines, ConditionWaitsAreCheckedOnceAFrame) {
     flag = true;
     f.frames(1, 0.1);
     EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"until"}));
+}
+
+TEST(Routines, ConditionsMayOwnWhatTheyCapture) {
+    Fixture f;
+    auto counter = std::make_shared<int>(0);
+    f.waiter.startRoutine(f.waiter.untilOwning(counter));
+    EXPECT_EQ(counter.use_count(), 3) << "ours, the routine's parameter and the condition's capture";
+    for (int i = 0; i < 5; ++i) {
+        ++*counter;
+        f.frames(1, 0.1);
+    }
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"owning"}));
+    EXPECT_EQ(counter.use_count(), 1) << "the condition let go of its capture exactly once";
+
+    // Stopped while waiting (the object is deactivated): the capture is released too.
+    f.waiter.startRoutine(f.waiter.untilOwning(counter = std::make_shared<int>(0)));
+    f.waiter.object().setActive(false);
+    EXPECT_EQ(counter.use_count(), 1);
 }
 
 TEST(Routines, DeactivationStopsRoutinesButDelayedCallsStillFire) {
