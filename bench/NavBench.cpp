@@ -1,5 +1,5 @@
-// Navigation: our path query against Detour's bare calls on the same mesh, and a crowd of agents
-// walking a level-sized mesh.
+// Navigation: our path query against Detour's bare calls on the same mesh, a crowd of agents
+// walking a level-sized mesh, and the same crowd as NavMeshAgent components in a scene.
 
 #include <benchmark/benchmark.h>
 
@@ -15,29 +15,37 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "platform/core/Engine.h"
 #include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/BoxCollider.h"
 
 namespace {
 
 using cb::Vec3;
 
 // A 120 x 120 m yard: a grid of buildings with lanes between them, and three long walls with one
-// gap each that make paths zig-zag.
-std::unique_ptr<cb::NavMesh> buildLevel() {
-    cb::NavGeometry geometry;
-    geometry.addBox({0, -0.5f, 0}, {120, 1, 120});
+// gap each that make paths zig-zag. Each box goes to `add(center, size)`.
+template <typename AddBox> void yardBoxes(AddBox add) {
+    add(Vec3{0, -0.5f, 0}, Vec3{120, 1, 120});
     for (int i = 0; i < 7; ++i) {
         for (int j = 0; j < 7; ++j) {
             if ((i * 3 + j * 5) % 7 == 0) continue;  // an open square here and there
             const float w = 5.0f + static_cast<float>((i * 7 + j * 3) % 4);
             const float d = 4.0f + static_cast<float>((i * 5 + j * 7) % 4);
-            geometry.addBox({-45.0f + 15.0f * i, 1.5f, -45.0f + 15.0f * j}, {w, 3, d});
+            add(Vec3{-45.0f + 15.0f * i, 1.5f, -45.0f + 15.0f * j}, Vec3{w, 3, d});
         }
     }
-    geometry.addBox({-10, 1.5f, -30}, {100, 3, 1});   // gap at the east end
-    geometry.addBox({10, 1.5f, 0}, {100, 3, 1});      // gap at the west end
-    geometry.addBox({-10, 1.5f, 30}, {100, 3, 1});    // gap at the east end
+    add(Vec3{-10, 1.5f, -30}, Vec3{100, 3, 1});  // gap at the east end
+    add(Vec3{10, 1.5f, 0}, Vec3{100, 3, 1});     // gap at the west end
+    add(Vec3{-10, 1.5f, 30}, Vec3{100, 3, 1});   // gap at the east end
+}
+
+std::unique_ptr<cb::NavMesh> buildLevel() {
+    cb::NavGeometry geometry;
+    yardBoxes([&](Vec3 center, Vec3 size) { geometry.addBox(center, size); });
     cb::NavMeshBuildResult built = cb::NavMesh::build(geometry, {}, "benchmark level");
     return std::move(built.mesh);
 }
@@ -250,5 +258,82 @@ void detourCrowdUpdate(benchmark::State& state) {
     state.counters["per_agent"] = benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(detourCrowdUpdate)->Name("detour_crowd_update/64")->Unit(benchmark::kMicrosecond);
+
+// The same 64 walkers as NavMeshAgent components of a scene built from box colliders: whole
+// engine frames (the navigation system's frame tick, the objects following their agents, the
+// scripts' destination calls), against a bare NavCrowd update of as many agents on the same mesh
+// in the same run.
+void navAgents(benchmark::State& state) {
+    cb::Engine engine;
+    yardBoxes([&](Vec3 center, Vec3 size) {
+        cb::SceneObject& box = engine.createObject("Box");
+        box.transform().setPosition(center);
+        box.addComponent<cb::BoxCollider>().setSize(size);
+    });
+    Destinations places;
+    std::vector<cb::NavMeshAgent*> agents;
+    for (int i = 0; i < kCrowd; ++i) {
+        cb::SceneObject& walker = engine.createObject("Walker");
+        walker.transform().setPosition(places.next() + Vec3{0.3f * (i % 4), 0, 0.3f * (i / 4 % 4)});
+        cb::NavMeshAgent& agent = walker.addComponent<cb::NavMeshAgent>();
+        agent.setStoppingDistance(1.0f);
+        agents.push_back(&agent);
+    }
+    cb::NavigationSystem& navigation = cb::NavigationSystem::of(engine);
+    navigation.rebuild();
+    for (cb::NavMeshAgent* agent : agents) agent->setDestination(places.next());
+    auto frame = [&] {
+        engine.runFrame(kFrame);
+        for (cb::NavMeshAgent* agent : agents)
+            if (agent->hasArrived()) agent->setDestination(places.next());
+    };
+
+    // The baseline: a bare crowd with the system's settings on the scene's own mesh, given the
+    // same walkers and destinations, so that both walk the same way frame by frame.
+    cb::NavCrowd bare(navigation.mesh(), cb::NavigationSystem::crowdSettings());
+    Destinations barePlaces;
+    std::vector<cb::NavAgentId> bareAgents;
+    for (int i = 0; i < kCrowd; ++i) {
+        cb::NavAgentParams params;
+        params.stoppingDistance = 1.0f;
+        bareAgents.push_back(bare.createAgent("walker", barePlaces.next() + Vec3{0.3f * (i % 4), 0, 0.3f * (i / 4 % 4)}, params));
+    }
+    for (cb::NavAgentId agent : bareAgents) bare.setDestination(agent, barePlaces.next());
+    auto bareFrame = [&] {
+        bare.update(kFrame);
+        for (cb::NavAgentId agent : bareAgents)
+            if (bare.hasArrived(agent)) bare.setDestination(agent, barePlaces.next());
+    };
+    for (int f = 0; f < 60; ++f) {
+        frame();
+        bareFrame();
+    }
+
+    // Timed in alternating batches from the same state, so that both see the same machine.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{};
+    Clock::duration theirs{};
+    for (int round = 0; round < 20; ++round) {
+        auto t0 = Clock::now();
+        for (int f = 0; f < 30; ++f) frame();
+        auto t1 = Clock::now();
+        for (int f = 0; f < 30; ++f) bareFrame();
+        auto t2 = Clock::now();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+    }
+    int apart = 0;  // walkers whose twins went another way (the baseline is fair while this is 0)
+    for (int i = 0; i < kCrowd; ++i)
+        apart += cb::distance(agents[static_cast<std::size_t>(i)]->transform().position(), bare.position(bareAgents[static_cast<std::size_t>(i)])) > 0.01f ? 1 : 0;
+
+    const std::uint64_t before = cb::allocationCount();
+    for (auto _ : state) frame();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(cb::allocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["vs_crowd"] = static_cast<double>(ours.count()) / static_cast<double>(theirs.count());
+    state.counters["twins_apart"] = apart;
+    state.counters["per_agent"] = benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(navAgents)->Name("nav_agents/64")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

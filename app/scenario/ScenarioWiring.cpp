@@ -10,6 +10,8 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
@@ -137,10 +139,26 @@ void forgetServiceRecords(Engine& engine) {
 
 // ---- physics ----------------------------------------------------------------------------------
 
-bool touchTrigger(Engine& /*engine*/, SceneObject& /*trigger*/, const std::string& /*tag*/, bool /*entering*/,
-                  std::string& why) {
-    why = "trigger touches are not available in this build";
-    return false;
+bool touchTrigger(Engine& engine, SceneObject& trigger, const std::string& tag, bool entering, std::string& why) {
+    // The trigger volume itself: a trigger collider on the object, or failing that any collider.
+    Collider* volume = nullptr;
+    for (const auto& c : trigger.components()) {
+        auto* collider = dynamic_cast<Collider*>(c.get());
+        if (!collider) continue;
+        if (collider->trigger()) {
+            volume = collider;
+            break;
+        }
+        if (!volume) volume = collider;
+    }
+    if (!volume) {
+        why = trigger.path() + " has no collider";
+        return false;
+    }
+    auto& physics = PhysicsSystem::of(engine);
+    if (entering) physics.probeEnter(*volume, tag);
+    else physics.probeExit(*volume, tag);
+    return true;
 }
 
 }  // namespace cb::scenario

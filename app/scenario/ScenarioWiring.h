@@ -5,7 +5,8 @@
 //
 // - `unavailable` / `...Unavailable` say why a widget kind or service cannot be used in this run
 //   ("" when it can); a command that needs one of them is refused (exit 2), never guessed at.
-// - Trigger touches (`enter` / `exit`) are not wired yet: `touchTrigger` always refuses.
+// - Trigger touches (`enter` / `exit`) put a probe collider tagged TAG into or out of the
+//   trigger, so the real physics step reports it.
 // - The accessors take a component that `isWidget` accepted for that kind; given anything else
 //   they return a neutral value (empty text, 0, false) and log one line.
 // - Main thread only; nothing here keeps a pointer past the call.

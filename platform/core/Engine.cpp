@@ -39,6 +39,7 @@ void Engine::runFrame(double realDelta) {
     startPass();
     fixedSteps();
     tickPass(false);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameTick(time_.deltaTimeExact());
     delayedCalls_.fireDue(time_.time());
     routines_.resumeDue(time_);
     tickPass(true);

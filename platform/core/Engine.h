@@ -6,7 +6,8 @@
 // 2. onStarted for components that became enabled and active since the last frame.
 // 3. Physics: whole fixed steps of 0.02 s of game time (none while the time scale is 0), each
 //    followed by its trigger and collision hooks.
-// 4. onTick, in creation order, for enabled components on active objects.
+// 4. onTick, in creation order, for enabled components on active objects; then the systems'
+//    frame tick (navigation moves its agents).
 // 5. Delayed calls whose time has come.
 // 6. Routines whose wait is over.
 // 7. onLateTick.

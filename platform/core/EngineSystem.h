@@ -11,6 +11,10 @@ public:
     virtual ~EngineSystem() = default;
     // One fixed physics step of `dt` game seconds (frame step 3).
     virtual void fixedStep(double /*dt*/) {}
+    // Once a frame, right after the tick pass (frame step 4), with the frame's game delta (0 while
+    // the time scale is 0): moves what the scripts steered this frame (navigation agents) before
+    // routines and late ticks read it.
+    virtual void frameTick(double /*dt*/) {}
     // After the new scene's creation pass, before its start pass.
     virtual void sceneActivated(Scene& /*scene*/) {}
     // Before the old scene's objects are torn down.

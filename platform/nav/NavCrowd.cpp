@@ -241,12 +241,14 @@ struct NavCrowd::Impl {
         // Over the last two radii of a path the crowd scales the agent's speed down by the distance
         // left, which would leave it creeping towards a goal it should brake to. We undo that scale,
         // and drop velocity sampling there: sampled at such low speeds it would halve them again.
+        // Separation goes too: its push away from agents standing near (a still obstacle, say)
+        // does not shrink with the speed, and would hold the agent short of its goal for good.
         if (endsAtGoal(ag)) {
             const float slowRadius = 2.0f * ag.params.radius;
             const float toEnd = dtVdist2D(ag.npos, &ag.cornerVerts[3 * (ag.ncorners - 1)]);
             if (slowRadius > 0.0f && toEnd < slowRadius) {
                 limit *= slowRadius / std::max(toEnd, 1e-3f);
-                ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+                ag.params.updateFlags &= static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
             }
         }
         ag.params.maxSpeed = limit;

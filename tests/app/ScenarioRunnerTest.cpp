@@ -11,6 +11,7 @@
 #include "app/scenario/ScenarioWiring.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPrefStore.h"
 #include "platform/services/Adverts.h"
@@ -43,6 +44,13 @@ public:
     }
     void onTick() override {
         if (engine().input().keyDown("space", engine().time().frameCount())) ++presses;
+    }
+    // Counts what tagged "Player" comes and goes, as a level's trigger would.
+    void onTriggerEnter(Collider& other) override {
+        if (other.object().compareTag("Player")) ++count;
+    }
+    void onTriggerExit(Collider& other) override {
+        if (other.object().compareTag("Player")) --count;
     }
     void Bump() { ++count; }
     void Add(int n) { count += n; }
@@ -336,13 +344,29 @@ expect field ScenarioCounter.count 12
         {"expect param /Hero Nope 1", 1, "got no parameter \"Nope\""},
         {"expect event Play", 1, "expected event Play, got 0 events"},
         {"expect interstitials 1", 1, "expected interstitials 1, got 0"},
-        {"enter /Canvas/Play Player", 2, "not available"},
+        {"enter /Canvas/Play Player", 2, "/Canvas/Play has no collider"},
     };
     for (const auto& c : cases) {
         Outcome miss = run(std::string("start Menu\n") + c.line + "\n");
         EXPECT_EQ(miss.code, c.code) << c.line << miss.err;
         EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.line << " gave " << miss.err;
     }
+}
+
+TEST_F(ScenarioRun, EnterAndExitGoThroughTheRealPhysicsStep) {
+    Outcome o = run(R"(start Arena
+enter /World/Gate Player
+expect field /World/Gate:ScenarioCounter.count 0
+frames 2
+expect field /World/Gate:ScenarioCounter.count 1
+enter /World/Gate Enemy
+frames 2
+expect field /World/Gate:ScenarioCounter.count 1
+exit /World/Gate Player
+frames 2
+expect field /World/Gate:ScenarioCounter.count 0
+)");
+    EXPECT_EQ(o.code, 0) << o.err;
 }
 
 TEST_F(ScenarioRun, WaitsAndConditionsRunOnTheRunsClock) {

@@ -13,8 +13,8 @@ using Calls = std::vector<std::string>;
 
 // Builds objects the way a scene load does: no hooks until the creation pass.
 struct BuiltScene {
+    Journal journal;  // first, so it outlives the engine's teardown hooks
     Engine engine;
-    Journal journal;
 
     SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
         auto& o = engine.createObjectIn(engine.scene(), name, parent);
@@ -192,6 +192,30 @@ TEST(EngineContract, FixedStepsFollowGameTime) {
     engine.time().setTimeScale(2);
     engine.runFrame(0.5);
     EXPECT_EQ(counter.steps, 100);
+}
+
+TEST(EngineContract, SystemsFrameTickComesAfterTheTicksWithTheGameDelta) {
+    struct Recorder : EngineSystem {
+        Journal* journal = nullptr;
+        double lastDelta = -1;
+        void frameTick(double dt) override {
+            journal->add("system", "frameTick");
+            lastDelta = dt;
+        }
+    };
+    Journal journal;  // made before the engine, so that they outlive its teardown
+    Recorder recorder;
+    recorder.journal = &journal;
+    Engine engine;
+    engine.addSystem(recorder);
+    test::addProbe(engine.createObject("A"), journal, "a");
+    journal.take();
+    engine.runFrame(0.1);
+    EXPECT_EQ(journal.take(), (Calls{"a.started", "a.tick", "system.frameTick", "a.lateTick"}));
+    EXPECT_DOUBLE_EQ(recorder.lastDelta, 0.1);
+    engine.time().setTimeScale(0);
+    engine.runFrame(0.1);
+    EXPECT_DOUBLE_EQ(recorder.lastDelta, 0.0);  // still called while paused, with no time
 }
 
 TEST(EngineContract, HandlesReadEmptyOnceTheObjectIsGone) {

@@ -1,0 +1,191 @@
+// The first-person player: hit points, the two kinds of death and what each reports, walking,
+// and the slow-motion moment with the time scale it must put back.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
+#include "platform/kits/fps/FirstPersonWalker.h"
+#include "tests/platform/kits/FpsSceneFixture.h"
+
+namespace cb {
+namespace {
+
+using test::FpsSceneFixture;
+using test::fpsObjects;
+
+struct PlayerScene : FpsSceneFixture {
+    int deaths = 0;
+    FirstPersonPlayer* reported = nullptr;
+    PlayerScene() : FpsSceneFixture(fpsObjects({test::kFpsFloor, test::fpsPlayer()})) {
+        hooks().playerDied = [this](FirstPersonPlayer& p) {
+            ++deaths;
+            reported = &p;
+        };
+    }
+    FirstPersonPlayer& player() { return *component<FirstPersonPlayer>("/Player"); }
+};
+
+struct DamageCase {
+    const char* name;
+    std::vector<float> hits;
+    float hitPoints;
+    bool dead;
+};
+
+class PlayerDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(PlayerDamage, LosesHitPointsAndDiesOnceAtZeroReportingTheDeath) {
+    const DamageCase& c = GetParam();
+    LogCapture log;
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    for (float amount : c.hits) s.player().applyDamage(amount, nullptr, false);
+    EXPECT_FLOAT_EQ(s.player().hitPoints(), c.hitPoints);
+    EXPECT_EQ(s.player().dead(), c.dead);
+    EXPECT_EQ(log.count("Player died"), c.dead ? 1u : 0u);
+    EXPECT_EQ(s.deaths, c.dead ? 1 : 0);
+    if (c.dead) {
+        EXPECT_EQ(s.reported, &s.player());
+        EXPECT_FALSE(s.player().walker()->enabled()) << "a dead player stops walking";
+    }
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerDamage,
+    ::testing::Values(DamageCase{"OneShot", {30}, 70, false},
+                      // Four contacts of a fighter's fist, 25 each, are exactly the player's 100.
+                      DamageCase{"FourFistContacts", {25, 25, 25, 25}, 0, true},
+                      DamageCase{"Overkill", {150}, 0, true},
+                      DamageCase{"HitsAfterDeathChangeNothing", {100, 10, 10}, 0, true},
+                      DamageCase{"NonsenseAmountsIgnored", {0, -5, kNaN, std::numeric_limits<float>::infinity()}, 100, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(FirstPersonPlayer, RemembersWhereAHitCameFromAndWhetherItWasMelee) {
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    SceneObject* floor = s.object("/Floor");
+    s.player().applyDamage(10, &floor->transform(), true);
+    EXPECT_EQ(s.player().lastAttackerPosition(), floor->transform().position());
+    EXPECT_TRUE(s.player().lastHitWasMelee());
+}
+
+TEST(FirstPersonPlayer, DrowningKillsWithoutTheDeathLineOrTheHook) {
+    LogCapture log;
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    s.player().drown();
+    EXPECT_TRUE(s.player().dead());
+    EXPECT_FLOAT_EQ(s.player().hitPoints(), 0);
+    EXPECT_FALSE(log.contains("Player died"));
+    EXPECT_TRUE(log.contains("Player drowned"));
+    EXPECT_EQ(s.deaths, 0);
+    s.player().applyDamage(50, nullptr, false);
+    EXPECT_EQ(s.deaths, 0) << "a drowned player cannot die again";
+}
+
+TEST(FirstPersonPlayer, TheBindableDamageOperationHurtsLikeAContact) {
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    const ClassInfo* info = ClassInfo::find("FirstPersonPlayer");
+    ASSERT_NE(info, nullptr);
+    const OpInfo* damage = info->op("damage");
+    ASSERT_NE(damage, nullptr);
+    damage->call(s.player(), Arg{25.0f});
+    EXPECT_FLOAT_EQ(s.player().hitPoints(), 75);
+}
+
+TEST(FirstPersonWalker, WalksForwardOnTheFloorAndFollowsATeleport) {
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    FirstPersonWalker& walker = *s.player().walker();
+    s.run(0.5);
+    EXPECT_TRUE(walker.grounded());
+    const Vec3 start = s.player().transform().position();
+    EXPECT_NEAR(start.y, 0.0f, 0.05f);
+
+    walker.setMoveInput(0, 1);
+    s.run(1.0);
+    const Vec3 walked = s.player().transform().position();
+    EXPECT_NEAR(walked.z - start.z, walker.walkSpeed(), 0.3f) << "about one second of walking along +z";
+    EXPECT_NEAR(walked.x, start.x, 0.01f);
+
+    // A level start marker moves the player: the walker goes on from there, not from where it was.
+    walker.setMoveInput(0, 0);
+    s.player().transform().setPosition({5, 0, -5});
+    s.run(0.2);
+    EXPECT_NEAR(s.player().transform().position().x, 5.0f, 0.01f);
+    EXPECT_NEAR(s.player().transform().position().z, -5.0f, 0.01f);
+}
+
+TEST(FirstPersonWalker, WithoutItsCapsuleItSaysSoOnceAndStandsStill) {
+    LogCapture log;
+    FpsSceneFixture s(fpsObjects({test::kFpsFloor, R"J({"name": "Ghost", "position": [1, 0, 1],
+        "components": [{"class": "FirstPersonWalker"}]})J"}));
+    ASSERT_TRUE(s.loaded);
+    s.engine.input().setKey("w", true, s.engine.time().frameCount());
+    s.run(0.5);
+    EXPECT_EQ(log.count("FirstPersonWalker /Ghost: needs a CapsuleCollider"), 1u);
+    EXPECT_EQ(s.object("/Ghost")->transform().position(), (Vec3{1, 0, 1}));
+}
+
+// ---- slow motion -----------------------------------------------------------------------------
+
+TEST(FirstPersonPlayer, SlowMotionLastsItsRealTimeThenPutsTheTimeScaleBack) {
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    Time& time = s.engine.time();
+    s.player().startSlowMotion(0.9f);
+    EXPECT_FLOAT_EQ(time.timeScale(), 0.35f);
+    EXPECT_TRUE(s.player().slowMotionActive());
+    const double began = time.realTime();
+    const double lasted = s.run(3.0, [&] { return time.timeScale() != 1.0f; }) ;
+    EXPECT_NEAR(time.realTime() - began, 0.9, 1.0 / 60.0 + 1e-9) << "real time, not slowed game time";
+    EXPECT_LT(lasted, 1.0);
+    EXPECT_FLOAT_EQ(time.timeScale(), 1.0f);
+    EXPECT_FALSE(s.player().slowMotionActive());
+}
+
+TEST(FirstPersonPlayer, ASecondSlowMotionStartsTheWaitAgainAndStillRestoresTheFirstScale) {
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    Time& time = s.engine.time();
+    time.setTimeScale(0.8f);  // whatever the level was running at
+    s.player().startSlowMotion(0.5f);
+    s.run(0.4);
+    s.player().startSlowMotion(0.5f);
+    s.run(0.4);
+    EXPECT_FLOAT_EQ(time.timeScale(), 0.35f) << "0.8 s after the first start, 0.4 s after the second";
+    s.run(0.2);
+    EXPECT_FLOAT_EQ(time.timeScale(), 0.8f);
+}
+
+TEST(FirstPersonPlayer, APauseDuringSlowMotionIsKept) {
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    Time& time = s.engine.time();
+    s.player().startSlowMotion(0.5f);
+    s.run(0.2);
+    time.setTimeScale(0.0f);  // the fail panel
+    s.run(1.0);
+    EXPECT_FLOAT_EQ(time.timeScale(), 0.0f);
+    EXPECT_FALSE(s.player().slowMotionActive());
+    s.player().startSlowMotion(0.5f);
+    EXPECT_FLOAT_EQ(time.timeScale(), 0.0f) << "no slow motion while paused";
+}
+
+TEST(FirstPersonPlayer, DeactivatingThePlayerEndsSlowMotionAtOnce) {
+    PlayerScene s;
+    ASSERT_TRUE(s.loaded);
+    s.player().startSlowMotion(5.0f);
+    s.object("/Player")->setActive(false);
+    EXPECT_FLOAT_EQ(s.engine.time().timeScale(), 1.0f);
+    s.run(0.2);
+    EXPECT_FLOAT_EQ(s.engine.time().timeScale(), 1.0f);
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,129 @@
+#pragma once
+// Scenes for the navigation components, written as scene files the way a level author would: a
+// content folder made for one test (build list plus one file per scene), opened, installed in a
+// fresh engine and loaded, with frames of 1/60 s driven explicitly.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshObstacle.h"
+#include "platform/nav/NavigationSystem.h"
+
+namespace cb::test {
+
+// A 30 x 30 m floor whose top is at y = 0, and a 16 m wall across z = 0 that a walker from
+// z = -5 to z = 5 has to go round.
+inline const char* kFloor = R"J({"name": "Floor", "position": [0, -0.5, 0],
+  "components": [{"class": "BoxCollider", "size": [30, 1, 30]}]})J";
+inline const char* kWall = R"J({"name": "Wall", "position": [0, 1.5, 0],
+  "components": [{"class": "BoxCollider", "size": [16, 3, 1]}]})J";
+inline const Vec3 kWallCenter{0, 1.5f, 0};
+inline const Vec3 kWallSize{16, 3, 1};
+inline const Vec3 kStart{0, 0, -5};
+inline const Vec3 kGoal{0, 0, 5};
+
+inline std::string guard(const std::string& fields = "", Vec3 at = kStart) {
+    return R"J({"name": "Guard", "position": [)J" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
+           std::to_string(at.z) + R"J(], "components": [{"class": "NavMeshAgent")J" + (fields.empty() ? "" : ", " + fields) +
+           "}]}";
+}
+
+inline float groundDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Distance in the ground plane from a point to a box's footprint; 0 inside it.
+inline float footprintDistance(Vec3 p, Vec3 center, Vec3 size) {
+    const float dx = std::max(std::fabs(p.x - center.x) - size.x * 0.5f, 0.0f);
+    const float dz = std::max(std::fabs(p.z - center.z) - size.z * 0.5f, 0.0f);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+class NavSceneFixture {
+public:
+    using Scenes = std::map<std::string, std::string>;  // scene name -> JSON list of its objects
+
+    explicit NavSceneFixture(const Scenes& scenes) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-nav-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+        std::string build = R"J({"scenes": [)J";
+        bool first = true;
+        for (const auto& [name, objects] : scenes) {
+            build += std::string(first ? "" : ", ") + R"J({"name": ")J" + name + R"J(", "file": "scenes/)J" + name + R"J(.json"})J";
+            first = false;
+            write("scenes/" + name + ".json", "{\"objects\": " + objects + "}");
+        }
+        write("build.json", build + "]}");
+        library_ = ContentLibrary::open(root_, errors_);
+        if (!library_) {
+            ADD_FAILURE() << "the test content did not open: " << errors_.str();
+            return;
+        }
+        library_->install(engine);
+    }
+    ~NavSceneFixture() {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+    NavSceneFixture(const NavSceneFixture&) = delete;
+    NavSceneFixture& operator=(const NavSceneFixture&) = delete;
+
+    bool load(const std::string& name) { return library_ && engine.scenes().loadNow(name); }
+
+    SceneObject* object(const std::string& path) { return engine.scene().find(path); }
+    NavMeshAgent* agent(const std::string& path = "/Guard") {
+        SceneObject* o = object(path);
+        return o ? o->getComponent<NavMeshAgent>() : nullptr;
+    }
+    NavigationSystem& navigation() { return NavigationSystem::of(engine); }
+
+    // Runs frames for `seconds`; `each` sees every frame's end and may stop the run by returning false.
+    void run(double seconds, const std::function<bool()>& each = {}) {
+        const int frames = static_cast<int>(std::lround(seconds * 60.0));
+        for (int i = 0; i < frames; ++i) {
+            engine.runFrame(1.0 / 60.0);
+            if (each && !each()) return;
+        }
+    }
+    // Runs until the agent has arrived, at most `seconds`; true when it did.
+    bool runUntilArrived(NavMeshAgent& agent, double seconds, const std::function<void()>& each = {}) {
+        bool arrived = false;
+        run(seconds, [&] {
+            if (each) each();
+            arrived = agent.hasArrived();
+            return !arrived;
+        });
+        return arrived;
+    }
+
+    Engine engine;
+
+private:
+    void write(const std::string& name, const std::string& text) {
+        const auto path = root_ / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    std::filesystem::path root_;
+    ContentErrors errors_;
+    std::unique_ptr<ContentLibrary> library_;
+};
+
+inline std::string objects(std::initializer_list<std::string> list) {
+    std::string out = "[";
+    for (const std::string& o : list) out += (out.size() > 1 ? ", " : "") + o;
+    return out + "]";
+}
+
+}  // namespace cb::test
