@@ -10,6 +10,7 @@ namespace cb {
 namespace {
 Engine* g_current = nullptr;
 constexpr std::uint32_t kNoIndex = static_cast<std::uint32_t>(-1);
+constexpr std::uint64_t kNeverTicks = static_cast<std::uint64_t>(-1);
 }  // namespace
 
 Engine::Engine(EngineSettings settings)
@@ -55,6 +56,7 @@ void Engine::startPass() {
         s.startPending = false;
         if (s.started || !s.live) continue;
         s.started = true;
+        refreshTick(*c);
         c->onStarted();
     }
     pendingStart_.clear();
@@ -70,17 +72,24 @@ void Engine::fixedSteps() {
 }
 
 void Engine::tickPass(bool late) {
-    auto& list = late ? lateTickers_ : tickers_;
+    const auto& list = late ? lateTickers_ : tickers_;
     const std::uint64_t frame = time_.frameCount();
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c) continue;
-        const auto& s = c->state();
-        if (!s.live || !s.started || s.tickableFrom > frame) continue;
+        // Read before the call: a hook may add tickers and move the list.
+        if (list[i].from > frame) continue;
+        Component* c = list[i].component;
         if (late) c->onLateTick();
         else c->onTick();
     }
+}
+
+void Engine::refreshTick(Component& c) {
+    const auto& s = c.state();
+    const std::uint64_t from = s.live && s.started ? s.tickableFrom : kNeverTicks;
+    if (s.tickIndex < tickers_.size() && tickers_[s.tickIndex].component == &c) tickers_[s.tickIndex].from = from;
+    if (s.lateTickIndex < lateTickers_.size() && lateTickers_[s.lateTickIndex].component == &c)
+        lateTickers_[s.lateTickIndex].from = from;
 }
 
 void Engine::endOfFrame() {
@@ -106,10 +115,10 @@ void Engine::setPrefs(std::shared_ptr<PrefStore> store) {
 }
 
 void Engine::compactTickLists() {
-    auto compact = [](std::vector<Component*>& list, bool late) {
-        std::erase(list, nullptr);
+    auto compact = [](std::vector<TickEntry>& list, bool late) {
+        std::erase_if(list, [](const TickEntry& e) { return e.component == nullptr; });
         for (std::size_t i = 0; i < list.size(); ++i) {
-            auto& s = list[i]->state();
+            auto& s = list[i].component->state();
             (late ? s.lateTickIndex : s.tickIndex) = static_cast<std::uint32_t>(i);
         }
     };
@@ -148,11 +157,11 @@ void Engine::createComponent(Component& c) {
     s.created = true;
     if (s.hooks & hooks::Tick) {
         s.tickIndex = static_cast<std::uint32_t>(tickers_.size());
-        tickers_.push_back(&c);
+        tickers_.push_back({&c, kNeverTicks});
     }
     if (s.hooks & hooks::LateTick) {
         s.lateTickIndex = static_cast<std::uint32_t>(lateTickers_.size());
-        lateTickers_.push_back(&c);
+        lateTickers_.push_back({&c, kNeverTicks});
     }
     c.onCreated();
 }
@@ -161,6 +170,7 @@ void Engine::goLive(Component& c) {
     auto& s = c.state();
     s.live = true;
     s.tickableFrom = time_.frameCount() + 1;
+    refreshTick(c);
     c.onEnabled();
     if (!s.started && !s.startPending && s.live) {
         s.startPending = true;
@@ -171,6 +181,7 @@ void Engine::goLive(Component& c) {
 void Engine::goDead(Component& c) {
     auto& s = c.state();
     s.live = false;
+    refreshTick(c);
     c.onDisabled();
 }
 
@@ -307,12 +318,12 @@ void Engine::destroyComponentNow(Component& c) {
 
 void Engine::forgetComponent(Component& c) {
     auto& s = c.state();
-    if (s.tickIndex != kNoIndex && s.tickIndex < tickers_.size() && tickers_[s.tickIndex] == &c) {
-        tickers_[s.tickIndex] = nullptr;
+    if (s.tickIndex < tickers_.size() && tickers_[s.tickIndex].component == &c) {
+        tickers_[s.tickIndex] = {nullptr, kNeverTicks};
         tickListsDirty_ = true;
     }
-    if (s.lateTickIndex != kNoIndex && s.lateTickIndex < lateTickers_.size() && lateTickers_[s.lateTickIndex] == &c) {
-        lateTickers_[s.lateTickIndex] = nullptr;
+    if (s.lateTickIndex < lateTickers_.size() && lateTickers_[s.lateTickIndex].component == &c) {
+        lateTickers_[s.lateTickIndex] = {nullptr, kNeverTicks};
         tickListsDirty_ = true;
     }
     s.tickIndex = s.lateTickIndex = kNoIndex;

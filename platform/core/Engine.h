@@ -150,8 +150,15 @@ private:
     SceneManager scenes_;
     RoutineScheduler routines_;
     DelayedCalls delayedCalls_;
-    std::vector<Component*> tickers_;
-    std::vector<Component*> lateTickers_;
+    // The first frame each component may tick in, beside it, so the pass skips without touching
+    // components that are not due (never, while disabled, inactive or not yet started).
+    struct TickEntry {
+        Component* component;
+        std::uint64_t from;
+    };
+    void refreshTick(Component& component);
+    std::vector<TickEntry> tickers_;
+    std::vector<TickEntry> lateTickers_;
     bool tickListsDirty_ = false;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<SlotId> pendingDestroy_;
