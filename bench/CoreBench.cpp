@@ -77,13 +77,14 @@ void steady_frame(benchmark::State& state) {
 }
 BENCHMARK(steady_frame)->Arg(10000);
 
-// 10,000 routines, each waiting 0.005 s of game time 20 times, resumed to the end.
+// 10,000 routines, each waiting a short game time 20 times, resumed to the end.
+constexpr double kShortWait = 0.05;
 class ShortWaits : public Component {
 public:
     int left = 20;
     Routine run() {
         while (left > 0) {
-            co_await waitSeconds(0.005);
+            co_await waitSeconds(kShortWait);
             --left;
         }
     }
@@ -107,39 +108,35 @@ void routine_resume(benchmark::State& state) {
 }
 BENCHMARK(routine_resume)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-class MachineBase {
-public:
-    virtual ~MachineBase() = default;
-    virtual bool tick(double now) = 0;
-};
-class ShortWaitMachine final : public MachineBase {
+// The same waits written as the alternative a game programmer has: a component whose tick runs a
+// hand-written state machine, ticked by virtual call in the same engine.
+class ShortWaitMachine final : public Component {
 public:
     int left = 20;
     double deadline = 0;
-    bool tick(double now) override {
+    void onTick() override {
+        const double now = engine().time().time();
         while (left > 0 && deadline <= now + 1e-9) {
             --left;
-            deadline += 0.005;
+            deadline += kShortWait;
         }
-        return left > 0;
+        if (left == 0) setEnabled(false);
     }
 };
 
 void state_machine_baseline(benchmark::State& state) {
-    std::vector<std::unique_ptr<MachineBase>> machines;
+    std::unique_ptr<Engine> engine;
+    std::vector<ShortWaitMachine*> all;
     for (auto _ : state) {
         state.PauseTiming();
-        machines.clear();
-        for (int i = 0; i < state.range(0); ++i) machines.push_back(std::make_unique<ShortWaitMachine>());
+        all.clear();
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        for (int i = 0; i < state.range(0); ++i) all.push_back(&engine->createObject("m").addComponent<ShortWaitMachine>());
+        engine->runFrame();
+        for (auto* m : all) m->deadline = engine->time().time() + kShortWait;
         state.ResumeTiming();
-        double now = 0;
-        for (auto& m : machines) static_cast<ShortWaitMachine&>(*m).deadline = 0.005;
-        bool any = true;
-        while (any) {
-            now += 1.0 / 60;
-            any = false;
-            for (auto& m : machines) any |= m->tick(now);
-        }
+        while (!all.back()->state().started || all.back()->enabled()) engine->runFrame();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
 }
