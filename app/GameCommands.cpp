@@ -8,6 +8,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/SqlitePrefStore.h"
+#include "platform/services/Adverts.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/WebOpener.h"
 
 namespace cb {
 
@@ -21,6 +24,9 @@ int playHeadless(const PlayOptions& options) {
     }
     Engine engine(EngineSettings{1.0 / options.fps, options.seed});
     engine.setPrefs(std::make_shared<SqlitePrefStore>(options.prefs ? *options.prefs : SqlitePrefStore::defaultPath()));
+    engine.provide(std::make_shared<Analytics>(Analytics::defaultPath())).setClock(&engine.time());
+    engine.provide(std::make_shared<Adverts>()).setClock(&engine.time());
+    engine.provide(std::make_shared<WebOpener>());  // headless: addresses are checked and logged, not launched
     library->install(engine);
     if (!engine.scenes().loadNow(library->buildList().front().name)) return 2;
     std::string shown = engine.scene().name();
