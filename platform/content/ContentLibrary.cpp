@@ -287,37 +287,25 @@ SceneObject* ContentLibrary::spawn(Engine& engine, const std::string& templateNa
         Log::error("no template named ", quote(templateName));
         return nullptr;
     }
-    ContentErrors errors;
-    SceneObject* root = nullptr;
-    bool ok;
-    {
-        SceneBuilder builder(*this, engine, engine.scene(), errors);
-        root = builder.addObject(*doc, "templates/" + templateName + ".json", "/object", parent);
-        ok = builder.finish() && root;
-        if (ok) {
-            root->transform().setPosition(position);
-            root->transform().setRotation(rotation);
-        }
-    }
-    if (!ok) {
-        for (const auto& e : errors.all()) Log::error(e.str());
-        if (root) engine.destroyImmediate(*root);
-        return nullptr;
-    }
-    engine.creationPass(*root);
-    return root;
+    return buildIntoLiveScene(engine, *doc, "templates/" + templateName + ".json", "/object", parent, position, rotation);
 }
 
 SceneObject* ContentLibrary::clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
                                    Quat rotation) const {
     CloneWriter writer(original);
-    json doc = writer.write(original);
+    return buildIntoLiveScene(engine, writer.write(original), "(copy of " + original.path() + ")", "", parent, position,
+                              rotation);
+}
+
+SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& object, const std::string& file,
+                                                const std::string& pointer, SceneObject* parent, Vec3 position,
+                                                Quat rotation) const {
     ContentErrors errors;
     SceneObject* root = nullptr;
     bool ok;
     {
         SceneBuilder builder(*this, engine, engine.scene(), errors);
-        root = builder.addObject(doc, "(copy of " + original.path() + ")", "", parent);
+        root = builder.addObject(object, file, pointer, parent);
         ok = builder.finish() && root;
         if (ok) {
             root->transform().setPosition(position);

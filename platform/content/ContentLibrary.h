@@ -101,6 +101,10 @@ public:
 
 private:
     ContentLibrary() = default;
+    // Builds one object tree into the loaded scene and runs its creation pass; null (logged) when
+    // it does not build, leaving nothing behind.
+    SceneObject* buildIntoLiveScene(Engine& engine, const nlohmann::json& object, const std::string& file,
+                                    const std::string& pointer, SceneObject* parent, Vec3 position, Quat rotation) const;
     friend class SceneBuilder;
 
     std::filesystem::path root_;
