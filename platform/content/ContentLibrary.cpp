@@ -174,7 +174,7 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                 if (std::any_of(lib->buildList_.begin(), lib->buildList_.end(),
                                 [&](const SceneEntry& x) { return x.name == entry.name; }))
                     e.add(at + "/name", "the scene " + quote(entry.name) + " is listed twice");
-                else if (!fs::is_regular_file(root / entry.file))
+                else if (std::error_code missing; !fs::is_regular_file(root / entry.file, missing))
                     e.add(at + "/file", "no file " + quote(entry.file));
                 else lib->buildList_.push_back(std::move(entry));
             }

@@ -254,11 +254,14 @@ TEST(SceneLoading, IncludesAddTheirObjectsAndCyclesAreStopped) {
 }
 
 TEST(SceneLoading, BadBuildListIsRefused) {
-    Content content(Files{{"build.json", R"J({"scenes": [{"name": "A", "file": "missing.json"}, {"name": 3}]})J"}});
+    const std::string tooLong(5000, 'x');
+    Content content(Files{{"build.json", R"J({"scenes": [{"name": "A", "file": "missing.json"}, {"name": 3},
+                                                    {"name": "B", "file": ")J" + tooLong + R"J("}]})J"}});
     ContentErrors errors;
     EXPECT_EQ(ContentLibrary::open(content.root, errors), nullptr);
     EXPECT_NE(errors.str().find("build.json: /scenes/0/file: no file \"missing.json\""), std::string::npos) << errors.str();
     EXPECT_NE(errors.str().find("build.json: /scenes/1: expected"), std::string::npos);
+    EXPECT_NE(errors.str().find("build.json: /scenes/2/file: no file"), std::string::npos) << "a name too long for the disk";
 }
 
 }  // namespace
