@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time (seconds per target,
-# default 30) from a corpus seeded with the real content. A crash stops with its input saved
-# under build-fuzz/artifacts/; copy it into tests/fuzz/regressions/TARGET/ once fixed.
+# Builds the libFuzzer targets in the sanitizer build (clang, see scripts/test.sh --sanitize) and
+# runs each for a bounded time (seconds per target, default 30) from a corpus seeded with the real
+# content. A crash stops with its input saved under build-asan/fuzz-artifacts/; copy it into
+# tests/fuzz/regressions/TARGET/ once fixed, where every test run replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 seconds=${1:-30}
 targets=(fuzz_scene_loader fuzz_animation_graph fuzz_build_list fuzz_scenario_script)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCELLBLOCK_FUZZ=ON \
-  -DCELLBLOCK_BENCH=OFF > build-fuzz.configure.log || { cat build-fuzz.configure.log; exit 1; }
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_FUZZ=ON -DCELLBLOCK_BENCH=OFF \
+  > build-asan.configure.log || { cat build-asan.configure.log; exit 1; }
+cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
 
 seeds_for() {
   case "$1" in
@@ -21,13 +23,13 @@ seeds_for() {
 }
 
 for target in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$target
-  artifacts=build-fuzz/artifacts/$target/
+  corpus=build-asan/fuzz-corpus/$target
+  artifacts=build-asan/fuzz-artifacts/$target/
   mkdir -p "$corpus" "$artifacts" "tests/fuzz/regressions/$target"
   if [[ "$target" == fuzz_build_list ]]; then cp content/build.json "$corpus/seed-build.json"; seeds=""; else seeds=$(seeds_for "$target"); fi
   echo "== $target: ${seconds}s"
   # shellcheck disable=SC2086
-  ./build-fuzz/tests/fuzz/$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+  ./build-asan/tests/fuzz/$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
     -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "tests/fuzz/regressions/$target" $seeds 2>&1 \
     | grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|==[0-9]+==ERROR|SUMMARY)' || true
   if compgen -G "$artifacts/crash-*" > /dev/null || compgen -G "$artifacts/leak-*" > /dev/null || compgen -G "$artifacts/timeout-*" > /dev/null; then

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests, scenario scripts and the crash-safety
-# programs. `--sanitize` does the same in a separate AddressSanitizer + UBSan build.
+# Builds everything and runs every test: unit tests, scenario scripts, the crash-safety program
+# and the fuzz regressions. `--sanitize` does the same in a clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the build the fuzz targets come from too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=build
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+options=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
 if [[ "${1:-}" == "--sanitize" ]]; then
   build=build-asan
-  options=(-DCMAKE_BUILD_TYPE=Debug -DCELLBLOCK_SANITIZE=ON -DCELLBLOCK_BENCH=OFF)
+  export CC=clang CXX=clang++
+  options=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_FUZZ=ON -DCELLBLOCK_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 jobs=$(nproc)
