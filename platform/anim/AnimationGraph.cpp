@@ -1,5 +1,7 @@
 #include "platform/anim/AnimationGraph.h"
 
+#include "platform/content/ContentLibrary.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -583,23 +585,12 @@ AnimationGraph::Result AnimationGraph::load(const nlohmann::json& document, std:
 }
 
 AnimationGraph::Result AnimationGraph::loadFile(const std::filesystem::path& path, std::string_view fileName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Result result{nullptr, ContentErrors(std::string(fileName))};
-        result.errors.add("", "cannot read " + path.string());
-        return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    json document;
-    try {
-        document = json::parse(text.str());
-    } catch (const json::parse_error& error) {
-        Result result{nullptr, ContentErrors(std::string(fileName))};
-        result.errors.add("", std::string("not valid JSON: ") + error.what());
-        return result;
-    }
-    return load(document, fileName);
+    // Read through the content reader, so a graph file has the same size and nesting limits.
+    const std::string name(fileName);
+    ContentErrors errors(name);
+    auto document = ContentLibrary::readJson(path, name, errors);
+    if (!document) return Result{nullptr, std::move(errors)};
+    return load(*document, fileName);
 }
 
 std::span<const AnimationGraph::Transition> AnimationGraph::transitionsFrom(std::size_t state) const {
