@@ -22,6 +22,8 @@ if(CELLBLOCK_SANITIZE)
   target_link_options(cellblock_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 
+set(CELLBLOCK_PCH <nlohmann/json.hpp> <functional> <memory> <string> <vector>)
+
 # A layer: an object library. Component registrations live in static initialisers, which a
 # static archive would let the linker drop; object files are always linked whole.
 function(cellblock_layer name)
@@ -29,6 +31,11 @@ function(cellblock_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE cellblock_warnings)
   target_link_libraries(${name} PUBLIC cellblock_sanitize)
+  if(CELLBLOCK_FUZZ)
+    # clang's precompiled headers save a fifth of the sanitizer build; g++'s would surface
+    # false array-bounds warnings from the standard headers under -Werror, so that build has none.
+    target_precompile_headers(${name} PRIVATE ${CELLBLOCK_PCH})
+  endif()
 endfunction()
 
 # Links the layers' objects into a program; objects are not passed on transitively, so each
