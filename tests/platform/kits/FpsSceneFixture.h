@@ -7,18 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/kits/fps/FirstPersonHooks.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb::test {
 
@@ -49,24 +44,16 @@ public:
     using Templates = std::map<std::string, std::string>;  // template name -> its OBJECT
 
     explicit FpsSceneFixture(const std::string& objects, const Templates& templates = {}) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-fps-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
-        write("build.json", R"J({"scenes": [{"name": "Level", "file": "scenes/Level.json"}]})J");
-        write("scenes/Level.json", "{\"objects\": " + objects + "}");
-        for (const auto& [name, object] : templates) write("templates/" + name + ".json", "{\"object\": " + object + "}");
-        library_ = ContentLibrary::open(root_, errors_);
-        if (!library_) {
-            ADD_FAILURE() << "the test content did not open: " << errors_.str();
-            return;
-        }
-        library_->install(engine);
+        content_.write("build.json", R"J({"scenes": [{"name": "Level", "file": "scenes/Level.json"}]})J");
+        content_.write("scenes/Level.json", "{\"objects\": " + objects + "}");
+        for (const auto& [name, object] : templates)
+            content_.write("templates/" + name + ".json", "{\"object\": " + object + "}");
+        if (!content_.open(engine)) return;
         loaded = engine.scenes().loadNow("Level");
         if (!loaded) ADD_FAILURE() << "the test scene did not load";
     }
     ~FpsSceneFixture() {
         FirstPersonHooks::get() = savedHooks_;
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
     }
     FpsSceneFixture(const FpsSceneFixture&) = delete;
     FpsSceneFixture& operator=(const FpsSceneFixture&) = delete;
@@ -91,19 +78,14 @@ public:
     FirstPersonHooks& hooks() { return FirstPersonHooks::get(); }
 
     FirstPersonHooks savedHooks_ = FirstPersonHooks::get();
-    Engine engine;
-    bool loaded = false;
 
 private:
-    void write(const std::string& name, const std::string& text) {
-        const auto path = root_ / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
+    // Declared before the engine, so the engine (and its scene) goes first.
+    ContentFolder content_;
 
-    std::filesystem::path root_;
-    ContentErrors errors_;
-    std::unique_ptr<ContentLibrary> library_;
+public:
+    Engine engine;
+    bool loaded = false;
 };
 
 inline std::string fpsObjects(std::initializer_list<std::string> list) {

@@ -7,17 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb::test {
 
@@ -60,25 +55,14 @@ public:
     using Templates = std::map<std::string, std::string>;  // template name -> its OBJECT
 
     explicit KitScene(const std::string& objects, const Templates& templates = {}) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-kits-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
-        write("build.json", R"J({"scenes": [{"name": "Level", "file": "scenes/Level.json"}]})J");
-        write("resources.json", kKitResources);
-        write("scenes/Level.json", "{\"objects\": " + objects + "}");
+        content_.write("build.json", R"J({"scenes": [{"name": "Level", "file": "scenes/Level.json"}]})J");
+        content_.write("resources.json", kKitResources);
+        content_.write("scenes/Level.json", "{\"objects\": " + objects + "}");
         for (const auto& [name, object] : templates)
-            write("templates/" + name + ".json", "{\"object\": " + object + "}");
-        library_ = ContentLibrary::open(root_, errors_);
-        if (!library_) {
-            ADD_FAILURE() << "the test content did not open: " << errors_.str();
-            return;
-        }
-        library_->install(engine);
+            content_.write("templates/" + name + ".json", "{\"object\": " + object + "}");
+        if (!content_.open(engine)) return;
         loaded = engine.scenes().loadNow("Level");
         if (!loaded) ADD_FAILURE() << "the test scene did not load";
-    }
-    ~KitScene() {
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
     }
     KitScene(const KitScene&) = delete;
     KitScene& operator=(const KitScene&) = delete;
@@ -101,20 +85,11 @@ public:
 
 private:
     // Declared before the engine, so the engine (and its scene) goes first.
-    std::filesystem::path root_;
-    ContentErrors errors_;
-    std::unique_ptr<ContentLibrary> library_;
+    ContentFolder content_;
 
 public:
     Engine engine;
     bool loaded = false;
-
-private:
-    void write(const std::string& name, const std::string& text) {
-        const auto path = root_ / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
 };
 
 }  // namespace cb::test

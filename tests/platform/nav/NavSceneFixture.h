@@ -6,20 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavigationSystem.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb::test {
 
@@ -54,31 +49,20 @@ public:
     using Scenes = std::map<std::string, std::string>;  // scene name -> JSON list of its objects
 
     explicit NavSceneFixture(const Scenes& scenes) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-nav-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
         std::string build = R"J({"scenes": [)J";
         bool first = true;
         for (const auto& [name, objects] : scenes) {
             build += std::string(first ? "" : ", ") + R"J({"name": ")J" + name + R"J(", "file": "scenes/)J" + name + R"J(.json"})J";
             first = false;
-            write("scenes/" + name + ".json", "{\"objects\": " + objects + "}");
+            content_.write("scenes/" + name + ".json", "{\"objects\": " + objects + "}");
         }
-        write("build.json", build + "]}");
-        library_ = ContentLibrary::open(root_, errors_);
-        if (!library_) {
-            ADD_FAILURE() << "the test content did not open: " << errors_.str();
-            return;
-        }
-        library_->install(engine);
-    }
-    ~NavSceneFixture() {
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+        content_.write("build.json", build + "]}");
+        content_.open(engine);
     }
     NavSceneFixture(const NavSceneFixture&) = delete;
     NavSceneFixture& operator=(const NavSceneFixture&) = delete;
 
-    bool load(const std::string& name) { return library_ && engine.scenes().loadNow(name); }
+    bool load(const std::string& name) { return content_.library() && engine.scenes().loadNow(name); }
 
     SceneObject* object(const std::string& path) { return engine.scene().find(path); }
     NavMeshAgent* agent(const std::string& path = "/Guard") {
@@ -106,18 +90,12 @@ public:
         return arrived;
     }
 
-    Engine engine;
-
 private:
-    void write(const std::string& name, const std::string& text) {
-        const auto path = root_ / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
+    // Declared before the engine, so the engine (and its scene) goes first.
+    ContentFolder content_;
 
-    std::filesystem::path root_;
-    ContentErrors errors_;
-    std::unique_ptr<ContentLibrary> library_;
+public:
+    Engine engine;
 };
 
 inline std::string objects(std::initializer_list<std::string> list) {

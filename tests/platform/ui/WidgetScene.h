@@ -5,44 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
+#include <utility>
 
-#include <unistd.h>
-
-#include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb::test {
-
-using Files = std::map<std::string, std::string>;
-
-class ContentFolder {
-public:
-    explicit ContentFolder(const Files& files) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-widgets-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
-        for (const auto& [name, text] : files) {
-            auto path = root_ / name;
-            std::filesystem::create_directories(path.parent_path());
-            std::ofstream(path) << text;
-        }
-    }
-    ~ContentFolder() {
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    }
-    ContentFolder(const ContentFolder&) = delete;
-    ContentFolder& operator=(const ContentFolder&) = delete;
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
 
 inline const char* kTestResources = R"J({
   "audioClips": [{"name": "Click", "length": 0.25}, {"name": "Theme", "length": 3.0}, {"name": "Mystery"}],
@@ -63,17 +33,16 @@ inline const char* kTestGraph = R"J({
 })J";
 
 struct WidgetScene {
-    ContentFolder content;
+    ContentFolder content;  // before the engine, so the engine (and its scene) goes first
     Engine engine;
-    std::unique_ptr<ContentLibrary> library;
-    ContentErrors errors;
+    ContentLibrary* library = nullptr;  // owned by `content`; null when it did not open
+    const ContentErrors& errors = content.errors();
 
     // `objects` is the JSON list of the scene's objects; `extra` adds or replaces files.
     explicit WidgetScene(const std::string& objects, Files extra = {})
         : content(withDefaults(objects, std::move(extra))) {
-        library = ContentLibrary::open(content.root(), errors);
-        if (!library) return;
-        library->install(engine);
+        if (!content.open(engine)) return;
+        library = content.library();
         loaded = engine.scenes().loadNow("Main");
     }
 
