@@ -29,6 +29,7 @@ RoutineId RoutineScheduler::start(Routine routine, SlotId owner, const Time& tim
     std::uint64_t serial = nextSerial_++;
     const std::size_t index = entries_.size();
     entries_.push_back({h, owner, serial, WaitKind::None, false, false, 0, 0});
+    ++live_;
     runOnce(index, time.time(), time.realTime(), time.frameCount());
     // Entries are only ever erased in the routine step, after this start has returned.
     const Entry& e = entries_[index];
@@ -58,7 +59,13 @@ void RoutineScheduler::runOnce(std::size_t index, double gameBase, double realBa
     e.frame = p.frame;
 }
 
+void RoutineScheduler::markStopped(Entry& entry) {
+    if (!entry.stopped && entry.handle) --live_;
+    entry.stopped = true;
+}
+
 void RoutineScheduler::destroyEntry(Entry& entry) {
+    if (entry.handle && !entry.stopped) --live_;
     if (entry.handle) entry.handle.destroy();
     entry.handle = {};
     entry.kind = WaitKind::None;
@@ -101,7 +108,7 @@ void RoutineScheduler::resumeDue(const Time& time) {
 void RoutineScheduler::stop(RoutineId id) {
     for (auto& e : entries_) {
         if (e.serial != id.serial || !e.handle) continue;
-        if (e.running) e.stopped = true;
+        if (e.running) markStopped(e);
         else destroyEntry(e);
         return;
     }
@@ -112,7 +119,7 @@ std::size_t RoutineScheduler::stopOwnedBy(SlotId owner) {
     for (auto& e : entries_) {
         if (!e.handle || e.stopped || !(e.owner == owner)) continue;
         ++stopped;
-        if (e.running) e.stopped = true;
+        if (e.running) markStopped(e);
         else destroyEntry(e);
     }
     if (!resuming_) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
@@ -121,16 +128,13 @@ std::size_t RoutineScheduler::stopOwnedBy(SlotId owner) {
 
 void RoutineScheduler::clear() {
     for (auto& e : entries_) {
-        if (e.running) e.stopped = true;
+        if (e.running) markStopped(e);
         else destroyEntry(e);
     }
     if (!resuming_) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
 }
 
-std::size_t RoutineScheduler::count() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.handle && !e.stopped; }));
-}
+std::size_t RoutineScheduler::count() const { return live_; }
 
 bool RoutineScheduler::running(RoutineId id) const {
     for (const auto& e : entries_)

@@ -210,9 +210,11 @@ private:
     };
     void runOnce(std::size_t index, double gameBase, double realBase, std::uint64_t frame);
     void destroyEntry(Entry& entry);
+    void markStopped(Entry& entry);
 
     std::vector<Entry> entries_;
     std::uint64_t nextSerial_ = 1;
+    std::size_t live_ = 0;  // entries with a routine that has not finished or been stopped
     bool resuming_ = false;
 };
 

@@ -34,6 +34,13 @@ public:
         co_await waitRealSeconds(0.5);
         log.push_back("real");
     }
+    Routine stopsItself() {
+        co_await waitSeconds(0.1);
+        log.push_back("before");
+        object().setActive(false);  // stops this very routine once it suspends
+        co_await waitSeconds(0.1);
+        log.push_back("after");
+    }
     Routine frames() {
         log.push_back("0");
         co_await nextFrame();
@@ -150,6 +157,19 @@ TEST(Routines, DeactivationStopsRoutinesButDelayedCallsStillFire) {
     LogCapture capture;
     EXPECT_FALSE(f.waiter.startRoutine(f.waiter.chain(1, 0.1)));
     EXPECT_TRUE(capture.contains("cannot start a routine while its object is inactive"));
+}
+
+TEST(Routines, ARoutineThatDeactivatesItsOwnObjectStopsAndIsNoLongerCounted) {
+    Fixture f;
+    f.waiter.startRoutine(f.waiter.stopsItself());
+    f.waiter.startRoutine(f.waiter.chain(100, 0.1));
+    EXPECT_EQ(f.engine.routines().count(), 2u);
+    f.frames(3, 0.1);
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(f.engine.routines().count(), 0u);
+    f.waiter.object().setActive(true);
+    f.frames(3, 0.1);
+    EXPECT_EQ(f.waiter.log, (std::vector<std::string>{"before"})) << "reactivation does not bring it back";
 }
 
 TEST(Routines, DestroyingTheOwnerDropsItsRoutinesAndDelayedCalls) {
