@@ -10,6 +10,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "bench/AllocationCounter.h"
 
 namespace cb {
 namespace {
@@ -44,6 +45,35 @@ void json_parse_player_selection(benchmark::State& state) {
     }
 }
 BENCHMARK(json_parse_player_selection)->Name("json_parse/MyPlayerSelection")->Unit(benchmark::kMicrosecond);
+
+// A front-end screen left running (music playing, labels updated, typed texts done): what a
+// frame of real game logic allocates once everything has settled.
+void steady_frame_scene(benchmark::State& state, const char* sceneName) {
+    LogCapture quiet;
+    ContentErrors errors;
+    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
+    if (!library) {
+        state.SkipWithError(errors.str().c_str());
+        return;
+    }
+    Engine engine;
+    library->install(engine);
+    engine.prefs().setInt("agree", 1);
+    if (!engine.scenes().loadNow(sceneName)) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    for (int i = 0; i < 600; ++i) engine.runFrame();  // ten seconds: typing and loading settle
+    const std::uint64_t before = allocationCount();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        engine.runFrame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
+}
+BENCHMARK_CAPTURE(steady_frame_scene, MyMainMenu, "MyMainMenu")->Name("steady_frame/MyMainMenu");
+BENCHMARK_CAPTURE(steady_frame_scene, MyPlayerSelection, "MyPlayerSelection")->Name("steady_frame/MyPlayerSelection");
 
 }  // namespace
 }  // namespace cb
