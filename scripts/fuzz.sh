@@ -26,13 +26,20 @@ for target in "${targets[@]}"; do
   corpus=build-asan/fuzz-corpus/$target
   artifacts=build-asan/fuzz-artifacts/$target/
   mkdir -p "$corpus" "$artifacts" "tests/fuzz/regressions/$target"
-  if [[ "$target" == fuzz_build_list ]]; then cp content/build.json "$corpus/seed-build.json"; seeds=""; else seeds=$(seeds_for "$target"); fi
+  seeds=()
+  if [[ "$target" == fuzz_build_list ]]; then
+    cp content/build.json "$corpus/seed-build.json"
+  else
+    for dir in $(seeds_for "$target"); do [[ -e "$dir" ]] && seeds+=("$dir"); done
+  fi
   echo "== $target: ${seconds}s"
-  # shellcheck disable=SC2086
+  log=build-asan/fuzz-$target.log
   ./build-asan/tests/fuzz/$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
-    -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "tests/fuzz/regressions/$target" $seeds 2>&1 \
-    | grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|==[0-9]+==ERROR|SUMMARY)' || true
-  if compgen -G "$artifacts/crash-*" > /dev/null || compgen -G "$artifacts/leak-*" > /dev/null || compgen -G "$artifacts/timeout-*" > /dev/null; then
-    echo "$target found a failing input:"; ls "$artifacts"; exit 1
+    -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "tests/fuzz/regressions/$target" "${seeds[@]}" \
+    > "$log" 2>&1 || true
+  grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$log" || true
+  # Any saved input (crash, leak, timeout, out of memory) or a run that never got going fails.
+  if [[ -n "$(ls -A "$artifacts")" ]] || ! grep -q '^Done ' "$log"; then
+    echo "$target did not finish cleanly:"; tail -n 30 "$log"; ls "$artifacts"; exit 1
   fi
 done
