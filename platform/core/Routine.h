@@ -108,7 +108,9 @@ private:
     Handle handle_;
 };
 
-struct WaitSeconds {
+// A wait of some seconds on one of the two clocks; zero or fewer seconds is the next frame.
+template <WaitKind Clock> struct WaitFor {
+    static_assert(Clock == WaitKind::GameTime || Clock == WaitKind::RealTime);
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
@@ -117,28 +119,14 @@ struct WaitSeconds {
             p.kind = WaitKind::NextFrame;
             p.frame = p.currentFrame;
         } else {
-            p.kind = WaitKind::GameTime;
-            p.deadline = p.gameBase + seconds;
+            p.kind = Clock;
+            p.deadline = (Clock == WaitKind::GameTime ? p.gameBase : p.realBase) + seconds;
         }
     }
     void await_resume() const noexcept {}
 };
-
-struct WaitRealSeconds {
-    double seconds;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept {
-        auto& p = h.promise();
-        if (seconds <= 0) {
-            p.kind = WaitKind::NextFrame;
-            p.frame = p.currentFrame;
-        } else {
-            p.kind = WaitKind::RealTime;
-            p.deadline = p.realBase + seconds;
-        }
-    }
-    void await_resume() const noexcept {}
-};
+using WaitSeconds = WaitFor<WaitKind::GameTime>;
+using WaitRealSeconds = WaitFor<WaitKind::RealTime>;
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
