@@ -5,6 +5,7 @@
 #include <queue>
 
 #include "bench/AllocationCounter.h"
+#include "bench/BenchContent.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -194,12 +195,8 @@ std::string sceneText(int objects) {
 void scene_load(benchmark::State& state) {
     LogCapture quiet;
     const std::string text = sceneText(static_cast<int>(state.range(0)));
-    ContentErrors errors;
-    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
-    if (!library) {
-        state.SkipWithError(errors.str().c_str());
-        return;
-    }
+    auto library = openBenchContent(state);
+    if (!library) return;
     Engine engine;
     for (auto _ : state) {
         ContentErrors e;

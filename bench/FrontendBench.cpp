@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench/BenchContent.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -17,12 +18,8 @@ namespace {
 
 void scene_load_player_selection(benchmark::State& state) {
     LogCapture quiet;
-    ContentErrors errors;
-    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
-    if (!library) {
-        state.SkipWithError(errors.str().c_str());
-        return;
-    }
+    auto library = openBenchContent(state);
+    if (!library) return;
     Engine engine;
     library->install(engine);
     for (auto _ : state) {
@@ -50,12 +47,8 @@ BENCHMARK(json_parse_player_selection)->Name("json_parse/MyPlayerSelection")->Un
 // frame of real game logic allocates once everything has settled.
 void steady_frame_scene(benchmark::State& state, const char* sceneName) {
     LogCapture quiet;
-    ContentErrors errors;
-    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
-    if (!library) {
-        state.SkipWithError(errors.str().c_str());
-        return;
-    }
+    auto library = openBenchContent(state);
+    if (!library) return;
     Engine engine;
     library->install(engine);
     engine.prefs().setInt("agree", 1);
