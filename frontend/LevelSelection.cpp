@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frontend/ConsentGate.h"
-#include "frontend/ListEntry.h"
+#include "platform/core/ListEntry.h"
 #include "frontend/LoadingRoutine.h"
 #include "mission/GlobalScripts.h"
 #include "platform/core/Engine.h"

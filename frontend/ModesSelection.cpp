@@ -1,7 +1,7 @@
 #include "frontend/ModesSelection.h"
 
 #include "frontend/ConsentGate.h"
-#include "frontend/ListEntry.h"
+#include "platform/core/ListEntry.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 

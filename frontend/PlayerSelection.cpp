@@ -3,7 +3,7 @@
 #include <array>
 
 #include "frontend/ConsentGate.h"
-#include "frontend/ListEntry.h"
+#include "platform/core/ListEntry.h"
 #include "frontend/LoadingRoutine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"

@@ -1,0 +1,78 @@
+#pragma once
+// What both mission directors do alike: the unlock rule, the coin payment, typing the mission
+// text, arming characters by their component classes, and the dialogue step.
+//
+// - Saved values are used whatever their size or sign: sums saturate at the int range instead
+//   of overflowing.
+// - Lists and references go through checked access: a miss logs one line naming the director's
+//   field and index, and the step is skipped.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Routine.h"
+
+namespace cb {
+
+class PrefStore;
+class SceneObject;
+class Text;
+
+namespace progress {
+inline constexpr const char* kMission = "Mission1";
+inline constexpr const char* kCurrency = "Total_Currency";
+inline constexpr const char* kMode = "ModeNumber";
+inline constexpr const char* kUnlockMode = "UnlockMode";
+inline constexpr const char* kSound = "sound";
+}  // namespace progress
+
+namespace mission {
+
+// Seconds of scaled game time between two typed characters of a mission text.
+inline constexpr double kTypingStep = 0.0125;
+inline constexpr int kCoinsPerSuccess = 100;
+
+int saturatingAdd(int value, int step);
+// "Mission1" (0 when absent) rises by one when `index` is not less than it.
+void applyUnlockRule(PrefStore& prefs, int index);
+// "Total_Currency" (0 when absent) rises by `amount`.
+void payCoins(PrefStore& prefs, int amount);
+
+// Appends `text` to the label one character (a whole UTF-8 sequence) at a time, waiting
+// kTypingStep of scaled game time after each. The text is the routine's own copy.
+Routine typeText(Ref<Text> label, std::string text);
+
+// Enables the first component of the registered class `className` on `object`; false (and one
+// log line naming the director and the object) when there is none.
+bool enableByClass(const Component& director, SceneObject& object, std::string_view className);
+
+// Makes the object active or inactive; an empty reference logs one line naming `field`.
+void setActive(const Component& director, const Ref<SceneObject>& ref, bool active, std::string_view field);
+// The same for entry `index` of a list field.
+void setEntryActive(const Component& director, const std::vector<Ref<SceneObject>>& list, int index, bool active,
+                    std::string_view field);
+// Every entry of the list, in order.
+void setAllActive(const Component& director, const std::vector<Ref<SceneObject>>& list, bool active,
+                  std::string_view field);
+// Moves `who` to the marker's world position and gives it the marker's rotation.
+void placeAt(const Component& director, const Ref<SceneObject>& who, SceneObject* marker, std::string_view whoField);
+
+// One press of a dialogue's ok button. With c = counter and the dialogue's `lineCount` lines:
+// c below the last step hides line c and shows line c + 1; at the last step (c = lineCount - 2)
+// it also shows `next` and hides `ok`; past it nothing happens.
+struct DialogueStep {
+    const std::vector<Ref<SceneObject>>& lines;
+    int lineCount;
+    const Ref<SceneObject>& next;
+    const Ref<SceneObject>& ok;
+    std::string_view linesField;
+    std::string_view nextField;
+    std::string_view okField;
+};
+void stepDialogue(const Component& director, int& counter, const DialogueStep& step);
+
+}  // namespace mission
+}  // namespace cb

@@ -1,0 +1,149 @@
+// The director's dialogues: the eleven stepping handlers, closing a dialogue by level, and
+// arming the characters a dialogue sets on the player.
+#include "mission/My_Game_Manager.h"
+
+#include "mission/MissionRules.h"
+#include "platform/core/ListEntry.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+
+namespace cb {
+
+namespace {
+// The registered classes a dialogue arms; the fighter lives in a layer above this one.
+constexpr const char* kFighter = "FightingPed_AA";
+constexpr const char* kAgent = "NavMeshAgent";
+constexpr const char* kBrain = "NpcBrain";
+constexpr const char* kAttack = "NpcShooter";
+
+bool hasClass(const SceneObject& object, std::string_view className) {
+    for (const auto& component : object.components())
+        if (component->classInfo() && component->classInfo()->name == className) return true;
+    return false;
+}
+
+// The eleven dialogues differ only in their lines, buttons, length and counter.
+struct Dialogue {
+    std::vector<Ref<SceneObject>> My_Game_Manager::*lines;
+    int lineCount;
+    Ref<SceneObject> My_Game_Manager::*next;
+    Ref<SceneObject> My_Game_Manager::*ok;
+    const char* linesField;
+    const char* nextField;
+    const char* okField;
+    bool ownCounter;  // steps `count` instead of the shared `Counter`
+    bool logsCounter;
+};
+
+using G = My_Game_Manager;
+constexpr Dialogue kDialogues[] = {
+    {&G::TalkFirst, 5, &G::nextbutton, &G::okbutton, "TalkFirst", "nextbutton", "okbutton", false, false},
+    {&G::TalkWithPrisonersGang, 5, &G::nextbtn2, &G::okbtn2, "TalkWithPrisonersGang", "nextbtn2", "okbtn2", false, false},
+    {&G::TalkAgainwithjailer, 5, &G::nextbtn3, &G::okbtn3, "TalkAgainwithjailer", "nextbtn3", "okbtn3", false, false},
+    {&G::TalkWithfrndsinJail, 5, &G::nextbtn4, &G::okbtn4, "TalkWithfrndsinJail", "nextbtn4", "okbtn4", false, false},
+    {&G::Talkwithcivilian, 5, &G::nextbtn5, &G::okbtn5, "Talkwithcivilian", "nextbtn5", "okbtn5", false, false},
+    {&G::TalkwithMaleCivilian, 5, &G::nextbtn6, &G::okbtn6, "TalkwithMaleCivilian", "nextbtn6", "okbtn6", false, false},
+    {&G::Conver_With_G, 5, &G::nextbtn7, &G::okbtn7, "Conver_With_G", "nextbtn7", "okbtn7", false, true},
+    {&G::Conver_With_Frnd, 12, &G::nextbtn8, &G::okbtn8, "Conver_With_Frnd", "nextbtn8", "okbtn8", false, true},
+    {&G::Conver_With_Boss_Friends, 5, &G::nextbtn9, &G::okbtn9, "Conver_With_Boss_Friends", "nextbtn9", "okbtn9", false,
+     true},
+    {&G::Conver_With_Boss, 13, &G::nextbtn10, &G::okbtn10, "Conver_With_Boss", "nextbtn10", "okbtn10", true, true},
+    {&G::Con_W_C, 8, &G::nextbtn11, &G::okbtn11, "Con_W_C", "nextbtn11", "okbtn11", false, true},
+};
+
+}  // namespace
+
+void My_Game_Manager::stepConversation(int dialogue) {
+    const Dialogue& d = kDialogues[dialogue];
+    // The later handlers log the shared counter (the tenth too, though it steps its own).
+    if (d.logsCounter) Log::info("CounterValue", Counter);
+    mission::stepDialogue(*this, d.ownCounter ? count : Counter,
+                          {this->*d.lines, d.lineCount, this->*d.next, this->*d.ok, d.linesField, d.nextField, d.okField});
+}
+
+void My_Game_Manager::FirstConversationbtn() { stepConversation(0); }
+void My_Game_Manager::SecondConversationbtn() { stepConversation(1); }
+void My_Game_Manager::ThirdConversationbtn() { stepConversation(2); }
+void My_Game_Manager::FourthConversationbtn() { stepConversation(3); }
+void My_Game_Manager::FifthConversationbtn() { stepConversation(4); }
+void My_Game_Manager::SixthConversationbtn() { stepConversation(5); }
+void My_Game_Manager::SeventhConversationbtn() { stepConversation(6); }
+void My_Game_Manager::EighthConversationbtn() { stepConversation(7); }
+void My_Game_Manager::NinthConversationbtn() { stepConversation(8); }
+void My_Game_Manager::TenthConversationbtn() { stepConversation(9); }
+void My_Game_Manager::EleventhConversationbtn() { stepConversation(10); }
+
+void My_Game_Manager::nextbtninConversation() {
+    showControls(true);
+    switch (currentlevel) {
+        case 4: showEntry(Conversations, 0, false, "Conversations"); break;
+        case 5:
+            showEntry(Conversations, 1, false, "Conversations");
+            ConversationfinishWithprisonerGangters();
+            break;
+        case 6: showEntry(Conversations, 2, false, "Conversations"); break;
+        case 7: showEntry(Conversations, 3, false, "Conversations"); break;
+        case 11:
+            showEntry(Conversations, 4, false, "Conversations");
+            CivilianOn();
+            break;
+        case 12:
+            showEntry(Conversations, 5, false, "Conversations");
+            CIviLLian();
+            break;
+        case 17: showEntry(Conversations, 6, false, "Conversations"); break;
+        case 18:
+            showEntry(Conversations, 7, false, "Conversations");
+            Success();
+            break;
+        case 19:
+            showEntry(Conversations, 8, false, "Conversations");
+            show(All_Elements_Level_20, false, "All_Elements_Level_20");
+            showEntry(CutScenes, 11, true, "CutScenes");
+            break;
+        case 20:
+            showEntry(Conversations, 10, false, "Conversations");
+            show(UIObjects, true, "UIObjects");
+            break;
+        default: break;
+    }
+}
+
+void My_Game_Manager::NextBtn_In_Level_Twenty() {
+    showEntry(Conversations, 9, false, "Conversations");
+    Success();
+}
+
+void My_Game_Manager::ConversationfinishWithprisonerGangters() {
+    for (int i = 0; i < static_cast<int>(EnemyafterConversation.size()); ++i) {
+        SceneObject* enemy = listEntry(*this, EnemyafterConversation, i, "EnemyafterConversation");
+        if (!enemy) continue;
+        mission::enableByClass(*this, *enemy, kBrain);
+        mission::enableByClass(*this, *enemy, kFighter);
+        mission::enableByClass(*this, *enemy, kAgent);
+    }
+}
+
+void My_Game_Manager::CivilianOn() {
+    SceneObject* civilian = refField(*this, Civilianfighter, "Civilianfighter");
+    if (!civilian) return;
+    mission::enableByClass(*this, *civilian, kFighter);
+    mission::enableByClass(*this, *civilian, kAgent);
+    mission::enableByClass(*this, *civilian, kBrain);
+}
+
+void My_Game_Manager::CIviLLian() {
+    for (int i = 0; i < static_cast<int>(Guards_Civilian.size()); ++i) {
+        SceneObject* guard = listEntry(*this, Guards_Civilian, i, "Guards_Civilian");
+        if (!guard) continue;
+        // Each part is optional here: a guard without a gun is still armed with the rest.
+        for (const char* part : {kAttack, kFighter, kAgent, kBrain})
+            if (hasClass(*guard, part)) mission::enableByClass(*this, *guard, part);
+    }
+}
+
+void My_Game_Manager::Next_Instruction_Btn() {
+    for (int i = 0; i < 3; ++i) showEntry(Instructions_, i, false, "Instructions_");
+}
+
+}  // namespace cb

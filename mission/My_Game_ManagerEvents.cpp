@@ -1,0 +1,148 @@
+// The director's scripted set pieces: the phone, the ends of the opening cut scenes, the arrest,
+// the boss, the bag, the punishment and door-breaking phases, the boat, the change of clothes and
+// the closing cut scene.
+#include "mission/My_Game_Manager.h"
+
+#include "mission/MissionRules.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ListEntry.h"
+#include "platform/core/Log.h"
+#include "platform/kits/character/SplineFollower.h"
+#include "platform/kits/vehicle/VehicleManager.h"
+#include "platform/ui/Button.h"
+
+namespace cb {
+
+namespace {
+// The arrest scene stays up this long in real time, so that it goes while the game is paused.
+constexpr double kArrestSceneSeconds = 0.5;
+constexpr double kBagDelay = 1.0;
+}  // namespace
+
+void My_Game_Manager::AttendCall() {
+    show(RingcallPanel, false, "RingcallPanel");
+    show(phonecall_CutScene, true, "phonecall_CutScene");
+    ringtone = false;
+}
+
+void My_Game_Manager::falsefirst() { first = false; }
+void My_Game_Manager::falssecond() { Second = false; }
+void My_Game_Manager::falsefourth() { four = false; }
+void My_Game_Manager::falseTenth() { Twelveth = false; }
+
+void My_Game_Manager::falseThirteenth() {
+    Thirteenth = false;
+    showEntry(CutScenes, 4, false, "CutScenes");
+    if (AudioSource* music = refField(*this, GP_Music, "GP_Music")) music->setEnabled(true);
+}
+
+void My_Game_Manager::falseFourth() {
+    Fourth = false;
+    showEntry(CutScenes, 6, false, "CutScenes");
+    if (AudioSource* music = refField(*this, GP_Music, "GP_Music")) music->setEnabled(true);
+}
+
+void My_Game_Manager::C_Off() {
+    showEntry(CutScenes, 10, false, "CutScenes");
+    MissionDialougs();
+}
+
+void My_Game_Manager::Arrest() { show(Arrest_Scene, true, "Arrest_Scene"); }
+
+void My_Game_Manager::ArrestSuccess() {
+    if (!beginEnd()) return;
+    if (engine().prefs().getInt(progress::kMode) == 1) mission::applyUnlockRule(engine().prefs(), currentlevel);
+    show(SuccessPanel, true, "SuccessPanel");
+    showControls(false);
+    if (currentlevel == 3) startRoutine(ArrestSceneOffDelay());
+    engine().time().setTimeScale(0);
+}
+
+Routine My_Game_Manager::ArrestSceneOffDelay() {
+    co_await waitRealSeconds(kArrestSceneSeconds);
+    show(Arrest_Scene, false, "Arrest_Scene");
+}
+
+void My_Game_Manager::CutSceneDelay() { showEntry(CutScenes, 2, true, "CutScenes"); }
+
+void My_Game_Manager::Bossenemyon() {
+    show(KillBoss, false, "KillBoss");
+    SceneObject* boss = refField(*this, Boss, "Boss");
+    if (!boss) return;
+    mission::enableByClass(*this, *boss, "FightingPed_AA");
+    mission::enableByClass(*this, *boss, "NavMeshAgent");
+    mission::enableByClass(*this, *boss, "NpcBrain");
+}
+
+void My_Game_Manager::BagOn() { startRoutine(AfterRobMallBagOn()); }
+
+Routine My_Game_Manager::AfterRobMallBagOn() {
+    co_await waitSeconds(kBagDelay);
+    show(Bag, true, "Bag");
+}
+
+void My_Game_Manager::ALLThingsofPunishmentOn() { mission::setAllActive(*this, PushUpsPunishment, true, "PushUpsPunishment"); }
+
+void My_Game_Manager::ALLThingsofPunishmentOff() {
+    mission::setAllActive(*this, PushUpsPunishment, false, "PushUpsPunishment");
+    show(GoToCell, true, "GoToCell");
+    show(fadeimg, true, "fadeimg");
+    showControls(true);
+}
+
+void My_Game_Manager::AllBreakDoorThingsOn() { mission::setAllActive(*this, GateBreakThings, true, "GateBreakThings"); }
+
+void My_Game_Manager::AllBreakDoorThingsOff() {
+    mission::setAllActive(*this, GateBreakThings, false, "GateBreakThings");
+    Success();
+}
+
+void My_Game_Manager::BoatStop() {
+    SceneObject* boat = refField(*this, Final_Escape_Boat, "Final_Escape_Boat");
+    if (!boat) return;
+    SplineFollower* follower = boat->getComponent<SplineFollower>();
+    if (!follower) {
+        Log::warning(object().path(), ": ", className(), ".Final_Escape_Boat has no SplineFollower; step skipped");
+        return;
+    }
+    follower->setEnabled(false);
+    follower->pause(0);
+}
+
+void My_Game_Manager::BoatRun() {
+    SceneObject* boat = refField(*this, Final_Escape_Boat, "Final_Escape_Boat");
+    if (!boat) return;
+    SplineFollower* follower = boat->getComponent<SplineFollower>();
+    if (!follower) {
+        Log::warning(object().path(), ": ", className(), ".Final_Escape_Boat has no SplineFollower; step skipped");
+        return;
+    }
+    follower->setEnabled(true);
+    follower->resume();
+}
+
+void My_Game_Manager::Change_Pri() {
+    setBodyMaterial(New_Prisoner, "New_Prisoner");
+    if (Button* button = refField(*this, Change_Cloth_On, "Change_Cloth_On")) button->object().setActive(false);
+    show(UIObjects, true, "UIObjects");
+}
+
+void My_Game_Manager::Level_20_Cut_scene_Fun() {
+    show(UIObjects, true, "UIObjects");
+    showEntry(CutScenes, 11, false, "CutScenes");
+    show(All_Elements_Level_20, true, "All_Elements_Level_20");
+}
+
+void My_Game_Manager::onCutsceneEnable() {
+    showControls(false);
+    VehicleManager* vehicles = VehicleManager::instance();
+    PlayerCamera* camera = vehicles ? vehicles->playerCamera() : nullptr;
+    if (!camera) {
+        Log::warning(object().path(), ": ", className(), ": no vehicle manager with a player camera; step skipped");
+        return;
+    }
+    camera->setEnabled(false);
+}
+
+}  // namespace cb
