@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontend/ConsentGate.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/core/ListEntry.h"
 #include "frontend/LoadingRoutine.h"
 #include "mission/GlobalScripts.h"

@@ -1,6 +1,6 @@
 #include "frontend/ModesSelection.h"
 
-#include "frontend/ConsentGate.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/core/ListEntry.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"

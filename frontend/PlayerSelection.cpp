@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frontend/ConsentGate.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/core/ListEntry.h"
 #include "frontend/LoadingRoutine.h"
 #include "platform/audio/AudioSource.h"

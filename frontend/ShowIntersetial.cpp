@@ -1,6 +1,6 @@
 #include "frontend/ShowIntersetial.h"
 
-#include "frontend/ConsentGate.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace cb {

@@ -1,6 +1,6 @@
 #include "frontend/firebase_script.h"
 
-#include "frontend/ConsentGate.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/core/ClassRegistry.h"
 
 namespace cb {

@@ -22,6 +22,11 @@ void applyUnlockRule(PrefStore& prefs, int index) {
     if (index >= unlocked) prefs.setInt(progress::kMission, saturatingAdd(unlocked, 1));
 }
 
+void applyUnlockRuleAfterRaise(PrefStore& prefs, int next) {
+    const int unlocked = prefs.getInt(progress::kMission);
+    if (next > unlocked) prefs.setInt(progress::kMission, saturatingAdd(unlocked, 1));
+}
+
 void payCoins(PrefStore& prefs, int amount) {
     prefs.setInt(progress::kCurrency, saturatingAdd(prefs.getInt(progress::kCurrency), amount));
 }

@@ -38,6 +38,10 @@ inline constexpr int kCoinsPerSuccess = 100;
 int saturatingAdd(int value, int step);
 // "Mission1" (0 when absent) rises by one when `index` is not less than it.
 void applyUnlockRule(PrefStore& prefs, int index);
+// The same rule for a director that has already raised the level index to `next`: "Mission1"
+// rises by one only while `next` is beyond it, so winning the last won level again unlocks
+// nothing more, and it never goes down.
+void applyUnlockRuleAfterRaise(PrefStore& prefs, int next);
 // "Total_Currency" (0 when absent) rises by `amount`.
 void payCoins(PrefStore& prefs, int amount);
 

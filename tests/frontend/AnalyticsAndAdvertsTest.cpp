@@ -2,7 +2,7 @@
 // panel, and that nothing reaches either service before the player has agreed.
 #include <gtest/gtest.h>
 
-#include "frontend/ConsentGate.h"
+#include "platform/services/ConsentGate.h"
 #include "frontend/Constants.h"
 #include "frontend/ShowIntersetial.h"
 #include "frontend/firebase_script.h"

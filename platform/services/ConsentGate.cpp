@@ -1,4 +1,4 @@
-#include "frontend/ConsentGate.h"
+#include "platform/services/ConsentGate.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

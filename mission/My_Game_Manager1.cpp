@@ -1,0 +1,294 @@
+#include "mission/My_Game_Manager1.h"
+
+#include <algorithm>
+
+#include "mission/GlobalScripts.h"
+#include "mission/MissionRules.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ListEntry.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneSingleton.h"
+#include "platform/kits/vehicle/TrafficSpawner.h"
+#include "platform/services/ConsentGate.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/ui/Text.h"
+
+namespace cb {
+
+namespace {
+
+constexpr const char* kMainMenu = "MyMainMenu";
+constexpr const char* kModesAndLevels = "MyModeandLevels";
+constexpr double kSuccessDelay = 3.0;
+constexpr int kLevelCount = 10;
+// After the second level the next button opens the level panel with the third level unlocked.
+constexpr int kPanelBreak = 2;
+constexpr int kPanelBreakUnlocked = 3;
+
+using G = My_Game_Manager1;
+
+const bool registered = registerClass<G>("My_Game_Manager1", [](auto& c) {
+    c.field("PlasticBag", &G::PlasticBag)
+        .field("Coins", &G::Coins)
+        .field("BULLETBTN", &G::BULLETBTN)
+        .field("ZOOMBTN", &G::ZOOMBTN)
+        .field("Levels", &G::Levels)
+        .field("PlayerCam", &G::PlayerCam)
+        .field("CutScene", &G::CutScene)
+        .field("Bodyskin", &G::Bodyskin)
+        .field("hatskin", &G::hatskin)
+        .field("ChangeMaterialHat", &G::ChangeMaterialHat)
+        .field("BodyMaterials", &G::BodyMaterials)
+        .field("Conversations", &G::Conversations)
+        .field("TalkFirst", &G::TalkFirst)
+        .field("nextbutton", &G::nextbutton)
+        .field("okbutton", &G::okbutton)
+        .field("PlayerPositions", &G::PlayerPositions)
+        .field("PlayerCarPosition", &G::PlayerCarPosition)
+        .field("currentlevel", &G::currentlevel)
+        .field("MainPlayer", &G::MainPlayer)
+        .field("PlayerCar", &G::PlayerCar)
+        .field("UIObjects", &G::UIObjects)
+        .field("HealthCanvas", &G::HealthCanvas)
+        .field("SuccessPanel", &G::SuccessPanel)
+        .field("FailPanel", &G::FailPanel)
+        .field("PausePanel", &G::PausePanel)
+        .field("ObjectivePanel", &G::ObjectivePanel)
+        .field("storyOfLevel", &G::storyOfLevel)
+        .field("Mission_Text", &G::Mission_Text)
+        .field("story", &G::story)
+        .field("EnemiesToKill", &G::EnemiesToKill)
+        .field("killCounter", &G::killCounter)
+        .field("startCutScene", &G::startCutScene)
+        .field("Counter", &G::Counter);
+    c.op("_ChangeMaterials", &G::_ChangeMaterials)
+        .op("UpdateCoins", &G::UpdateCoins)
+        .op("LevelsandPositions", &G::LevelsandPositions)
+        .op("MissionDialougs", &G::MissionDialougs)
+        .op("Clear_Text", &G::Clear_Text)
+        .op("OnObjectiveOk", &G::OnObjectiveOk)
+        .op("KillsCheck", &G::KillsCheck)
+        .op("FirstConversationbtn", &G::FirstConversationbtn)
+        .op("nextbtninConversation", &G::nextbtninConversation)
+        .op("Success", &G::Success)
+        .op("SuccessWithoutDelay", &G::SuccessWithoutDelay)
+        .op("Failed", &G::Failed)
+        .op("Dia_Paused", &G::Dia_Paused)
+        .op("ResumeBtn", &G::ResumeBtn)
+        .op("HomeBtn", &G::HomeBtn)
+        .op("RestartBtn", &G::RestartBtn)
+        .op("BtnNext", &G::BtnNext);
+});
+
+}  // namespace
+
+My_Game_Manager1* My_Game_Manager1::Instance() { return SceneSingleton<My_Game_Manager1>::get(); }
+
+void My_Game_Manager1::show(const Ref<SceneObject>& ref, bool active, const char* field) {
+    mission::setActive(*this, ref, active, field);
+}
+
+void My_Game_Manager1::showEntry(std::vector<Ref<SceneObject>>& list, int index, bool active, const char* field) {
+    mission::setEntryActive(*this, list, index, active, field);
+}
+
+void My_Game_Manager1::showControls(bool active) {
+    show(UIObjects, active, "UIObjects");
+    show(HealthCanvas, active, "HealthCanvas");
+}
+
+void My_Game_Manager1::onCreated() {
+    const int L = GlobalScripts::CurrLevelIndex;
+    currentlevel = L;
+    if (L >= 1 && L <= 4) {
+        startCutScene = true;
+        // The one entry that may be left empty: a level without its cut scene just waits.
+        if (L < static_cast<int>(CutScene.size()))
+            if (SceneObject* cut = CutScene[static_cast<std::size_t>(L)].get()) cut->setActive(true);
+        if (L == 4) {
+            show(PlasticBag, true, "PlasticBag");
+            if (SceneObject* player = refField(*this, MainPlayer, "MainPlayer")) {
+                if (auto* traffic = player->getComponent<TrafficSpawner>()) traffic->setEnabled(false);
+                else Log::warning(object().path(), ": ", className(), ".MainPlayer has no TrafficSpawner; step skipped");
+            }
+        }
+    }
+    if (L >= 6) _ChangeMaterials();
+}
+
+void My_Game_Manager1::onStarted() {
+    if (!startCutScene) MissionDialougs();
+}
+
+void My_Game_Manager1::_ChangeMaterials() {
+    if (SkinnedMeshRenderer* body = refField(*this, Bodyskin, "Bodyskin")) body->setMaterials(BodyMaterials);
+    if (SkinnedMeshRenderer* hat = refField(*this, hatskin, "hatskin")) hat->setMaterial(ChangeMaterialHat);
+    Log::info("prisoner textures");
+}
+
+void My_Game_Manager1::UpdateCoins() {
+    if (Text* coins = refField(*this, Coins, "Coins"))
+        coins->setText(std::to_string(engine().prefs().getInt(progress::kCurrency)));
+}
+
+void My_Game_Manager1::LevelsandPositions() {
+    showEntry(Levels, currentlevel, true, "Levels");
+    mission::placeAt(*this, MainPlayer, listEntry(*this, PlayerPositions, currentlevel, "PlayerPositions"),
+                     "MainPlayer");
+    if (currentlevel == 2 || currentlevel == 3)
+        mission::placeAt(*this, PlayerCar, listEntry(*this, PlayerCarPosition, currentlevel - 2, "PlayerCarPosition"),
+                         "PlayerCar");
+    if (currentlevel == 4) showEntry(CutScene, 4, false, "CutScene");
+    Log::info("PlayerPosition Set");
+}
+
+void My_Game_Manager1::MissionDialougs() {
+    Log::info("mission dialougs");
+    showControls(false);
+    show(ObjectivePanel, true, "ObjectivePanel");
+    Clear_Text();
+    if (const std::string* text = valueEntry(*this, storyOfLevel, currentlevel, "storyOfLevel")) story = *text;
+    if (typing_) stopRoutine(typing_);
+    typing_ = startRoutine(PlayText());
+}
+
+void My_Game_Manager1::Clear_Text() {
+    if (Text* label = refField(*this, Mission_Text, "Mission_Text")) label->setText("");
+    story.clear();
+}
+
+Routine My_Game_Manager1::PlayText() { return mission::typeText(Mission_Text, story); }
+
+void My_Game_Manager1::OnObjectiveOk() {
+    if (currentlevel == 1 || currentlevel == 9) {
+        // Played without the player figure and its controls.
+        show(UIObjects, false, "UIObjects");
+        if (Camera* camera = refField(*this, PlayerCam, "PlayerCam")) camera->setEnabled(false);
+        show(HealthCanvas, false, "HealthCanvas");
+        show(ObjectivePanel, false, "ObjectivePanel");
+        show(MainPlayer, false, "MainPlayer");
+        LevelsandPositions();
+        return;
+    }
+    if (currentlevel == 2) showEntry(CutScene, 2, false, "CutScene");
+    show(ObjectivePanel, false, "ObjectivePanel");
+    showControls(true);
+    LevelsandPositions();
+}
+
+void My_Game_Manager1::ReportKill() {
+    killCounter = mission::saturatingAdd(killCounter, 1);
+    KillsCheck();
+}
+
+void My_Game_Manager1::KillsCheck() {
+    const int* goal = valueEntry(*this, EnemiesToKill, currentlevel, "EnemiesToKill");
+    Log::info("kill counter", killCounter);
+    if (goal) Log::info("total kills", *goal);
+    if (currentlevel == 3 && goal && killCounter >= *goal) Success();
+}
+
+void My_Game_Manager1::WeaponPickedUp() {
+    show(BULLETBTN, true, "BULLETBTN");
+    show(ZOOMBTN, true, "ZOOMBTN");
+}
+
+void My_Game_Manager1::FirstConversationbtn() {
+    static const Ref<SceneObject> none;
+    const Ref<SceneObject>& next = nextbutton.empty() ? none : nextbutton[0];
+    const Ref<SceneObject>& ok = okbutton.empty() ? none : okbutton[0];
+    mission::stepDialogue(*this, Counter, {TalkFirst, 5, next, ok, "TalkFirst", "nextbutton[0]", "okbutton[0]"});
+}
+
+void My_Game_Manager1::nextbtninConversation() {
+    showControls(true);
+    if (currentlevel == 5) showEntry(Conversations, 0, false, "Conversations");
+}
+
+void My_Game_Manager1::Success() {
+    if (levelEnded_) return;
+    levelEnded_ = true;
+    startRoutine(Success_Delay());
+}
+
+int My_Game_Manager1::succeed() {
+    GlobalScripts::CurrLevelIndex = mission::saturatingAdd(GlobalScripts::CurrLevelIndex, 1);
+    const int N = GlobalScripts::CurrLevelIndex;
+    PrefStore& prefs = engine().prefs();
+    mission::applyUnlockRuleAfterRaise(prefs, N);
+    show(SuccessPanel, true, "SuccessPanel");
+    showControls(false);
+    showEntry(Levels, currentlevel, false, "Levels");
+    mission::payCoins(prefs, mission::kCoinsPerSuccess);
+    return N;
+}
+
+Routine My_Game_Manager1::Success_Delay() {
+    co_await waitSeconds(kSuccessDelay);
+    const int N = succeed();
+    ConsentGate::logEvent(engine(), "Success" + std::to_string(N));
+    engine().time().setTimeScale(0);
+}
+
+void My_Game_Manager1::SuccessWithoutDelay() {
+    if (levelEnded_) return;
+    levelEnded_ = true;
+    const int N = succeed();
+    engine().time().setTimeScale(0);
+    ConsentGate::logEvent(engine(), "Success" + std::to_string(N));
+}
+
+void My_Game_Manager1::Failed() {
+    if (levelEnded_) return;
+    levelEnded_ = true;
+    show(FailPanel, true, "FailPanel");
+    showEntry(Levels, currentlevel, false, "Levels");
+    showControls(false);
+    engine().time().setTimeScale(0);
+    ConsentGate::logEvent(engine(), "Fail" + std::to_string(GlobalScripts::CurrLevelIndex));
+}
+
+void My_Game_Manager1::Dia_Paused() {
+    show(PausePanel, true, "PausePanel");
+    showControls(false);
+    engine().time().setTimeScale(0);
+}
+
+void My_Game_Manager1::ResumeBtn() {
+    engine().time().setTimeScale(1);
+    show(PausePanel, false, "PausePanel");
+    showControls(true);
+}
+
+void My_Game_Manager1::HomeBtn() {
+    engine().time().setTimeScale(1);
+    engine().scenes().loadScene(kMainMenu);
+    ConsentGate::requestInterstitial(engine());
+}
+
+void My_Game_Manager1::RestartBtn() {
+    engine().time().setTimeScale(1);
+    engine().scenes().reloadActiveScene();
+}
+
+void My_Game_Manager1::BtnNext() {
+    engine().time().setTimeScale(1);
+    PrefStore& prefs = engine().prefs();
+    if (prefs.getInt(progress::kMode) == 1) {
+        const int N = GlobalScripts::CurrLevelIndex;
+        if (N >= kLevelCount) {
+            prefs.setInt(progress::kUnlockMode, 1);
+            engine().scenes().loadScene(kMainMenu);
+        } else if (N == kPanelBreak) {
+            // Unlocked progress is never taken back.
+            prefs.setInt(progress::kMission, std::max(prefs.getInt(progress::kMission), kPanelBreakUnlocked));
+            engine().scenes().loadScene(kModesAndLevels);
+        } else {
+            engine().scenes().reloadActiveScene();
+        }
+    }
+    ConsentGate::requestInterstitial(engine());
+}
+
+}  // namespace cb
