@@ -39,9 +39,9 @@ const T* valueEntry(const Component& owner, const std::vector<T>& list, int inde
 
 // A single reference field that must be set for a step; null (and one warning) when it is empty.
 template <typename T>
-T* refField(const Component& owner, const Ref<T>& ref, std::string_view field) {
+T* refField(const Component& owner, const Ref<T>& ref, std::string_view field, bool quiet = false) {
     T* found = ref.get();
-    if (!found) Log::warning(owner.object().path(), ": ", owner.className(), ".", field, " names nothing; step skipped");
+    if (!found && !quiet) Log::warning(owner.object().path(), ": ", owner.className(), ".", field, " names nothing; step skipped");
     return found;
 }
 

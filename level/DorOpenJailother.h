@@ -1,0 +1,13 @@
+#pragma once
+// A jail door marker without behaviour of its own (its animation is content).
+
+#include "platform/core/ClassRegistry.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+
+namespace cb {
+
+class DorOpenJailother : public Component {
+};
+
+}  // namespace cb

@@ -1,0 +1,34 @@
+#include "level/doorOpen.h"
+
+#include "level/Directors.h"
+#include "mission/GlobalScripts.h"
+#include "mission/MissionRules.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Collider.h"
+
+namespace cb {
+
+namespace {
+constexpr int kCutSceneLevel = 14;
+const bool registered =
+    registerClass<doorOpen>("doorOpen", [](auto& c) { c.field("c_level", &doorOpen::c_level); });
+}  // namespace
+
+void doorOpen::onStarted() { c_level = GlobalScripts::CurrLevelIndex; }
+
+void doorOpen::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag("Player")) return;
+    SceneObject* parent = object().parent();
+    Animator* animator = parent ? parent->getComponent<Animator>() : nullptr;
+    if (animator) animator->setEnabled(true);
+    else Log::warning(object().path(), ": doorOpen has no Animator on its parent; step skipped");
+    if (c_level != kCutSceneLevel) return;
+    auto* director = level::director<My_Game_Manager>(*this, "the door cut scene");
+    if (!director) return;
+    mission::setActive(*this, director->UIObjects, false, "My_Game_Manager.UIObjects");
+    mission::setActive(*this, director->HealthCanvas, false, "My_Game_Manager.HealthCanvas");
+    mission::setActive(*this, director->Player_, false, "My_Game_Manager.Player_");
+    mission::setEntryActive(*this, director->CutScenes, 7, true, "My_Game_Manager.CutScenes");
+}
+
+}  // namespace cb
