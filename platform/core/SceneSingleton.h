@@ -12,9 +12,10 @@ namespace cb {
 template <typename T> class SceneSingleton {
 public:
     static T* get() {
-        if (T* cached = cache().get()) return cached;
         Engine* engine = Engine::current();
         if (!engine) return nullptr;
+        // A cache filled under another engine (two engines in one process) is not this one's.
+        if (T* cached = cache().get(); cached && &cached->engine() == engine) return cached;
         T* found = engine->scene().template findFirst<T>(true);
         cache() = Ref<T>(found);
         return found;

@@ -40,13 +40,18 @@ inline std::string directorObjects(const std::string& director) {
 struct LevelStage {
     // `objects`: the test's own objects, as JSON list entries (no brackets). `director`: the
     // class of the scene's director, or empty for a scene without one.
-    LevelStage(const std::string& objects, const std::string& director, int level = 1)
+    LevelStage(const std::string& objects, const std::string& director, int level = 1, Files extra = {})
         : scene((GlobalScripts::CurrLevelIndex = level,
                  "[" + (director.empty() ? std::string() : directorObjects(director) + ",") + objects + "]"),
-                {{"anim/Task.json", kTaskGraph}}) {
+                withGraph(std::move(extra))) {
         scene.engine.provide(analytics);
         scene.engine.prefs().setInt("agree", 1);
         EXPECT_TRUE(scene.loaded) << scene.errors.str() << [this] { std::string all; for (const auto& l : log.lines()) all += l.text + "\n"; return all; }();
+    }
+
+    static Files withGraph(Files extra) {
+        extra.emplace("anim/Task.json", kTaskGraph);
+        return extra;
     }
 
     template <typename T> T* get(const std::string& path) { return scene.get<T>(path); }

@@ -1,0 +1,73 @@
+#include "level/DestinationPoint.h"
+
+#include "level/Directors.h"
+#include "mission/GlobalScripts.h"
+#include "mission/MissionRules.h"
+#include "platform/core/SceneSingleton.h"
+#include "platform/physics/Collider.h"
+
+namespace cb {
+
+namespace {
+
+using D = DestinationPoint;
+const bool registered = registerClass<D>("DestinationPoint", [](auto& c) {
+    c.field("Next_Destination", &D::Next_Destination)
+        .field("Prev_CutScene", &D::Prev_CutScene)
+        .field("fadeScreen", &D::fadeScreen)
+        .field("Hammer", &D::Hammer)
+        .field("Enemies", &D::Enemies)
+        .field("friends", &D::friends)
+        .field("Dummy", &D::Dummy)
+        .field("currentlevel", &D::currentlevel)
+        .field("enemyOn", &D::enemyOn)
+        .field("CutScene", &D::CutScene)
+        .field("frnds", &D::frnds)
+        .field("success", &D::success)
+        .field("ChangeMaterial", &D::ChangeMaterial)
+        .field("Bag", &D::Bag)
+        .field("conversation", &D::conversation)
+        .field("Punishment", &D::Punishment)
+        .field("hammer", &D::hammer)
+        .field("BreakDoor", &D::BreakDoor)
+        .field("chang_btn_on", &D::chang_btn_on)
+        .field("Plastic_bag", &D::Plastic_bag)
+        .field("CutSceneIndexinLevel", &D::CutSceneIndexinLevel)
+        .field("Manager", &D::Manager);
+});
+
+}  // namespace
+
+DestinationPoint* DestinationPoint::Instance() { return SceneSingleton<DestinationPoint>::get(); }
+
+void DestinationPoint::onStarted() {
+    currentlevel = GlobalScripts::CurrLevelIndex;
+    Manager = My_Game_Manager1::Instance();
+}
+
+void DestinationPoint::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag("Player")) return;
+    const int L = currentlevel;
+    My_Game_Manager1* d = Manager.get();
+    if (!d) Log::warning(object().path(), ": DestinationPoint has no My_Game_Manager1; the director's steps are skipped");
+    if (CutScene && d) {
+        const int entry = L == 0 ? 0 : L == 4 ? 5 : L == 7 ? 6 : -1;
+        if (entry >= 0) mission::setEntryActive(*this, d->CutScene, entry, true, "My_Game_Manager1.CutScene");
+    }
+    if (success && d) d->Success();
+    object().setActive(false);
+    if (SceneObject* next = Next_Destination.get()) next->setActive(true);
+    if (enemyOn) mission::setAllActive(*this, Enemies, true, "Enemies");
+    if (frnds) mission::setAllActive(*this, friends, true, "friends");
+    if (conversation && L == 5 && d) {
+        mission::setEntryActive(*this, d->Conversations, 0, true, "My_Game_Manager1.Conversations");
+        mission::setActive(*this, d->UIObjects, false, "My_Game_Manager1.UIObjects");
+        mission::setActive(*this, d->HealthCanvas, false, "My_Game_Manager1.HealthCanvas");
+    }
+    if (ChangeMaterial) {
+        mission::setActive(*this, fadeScreen, true, "fadeScreen");
+        if (d) d->_ChangeMaterials();
+    }
+}
+
+}  // namespace cb

@@ -1,0 +1,27 @@
+#include "level/Prison_Materil_CHange.h"
+
+#include "mission/GlobalScripts.h"
+#include "mission/MissionRules.h"
+#include "platform/core/ListEntry.h"
+#include "platform/ui/MeshRenderer.h"
+
+namespace cb {
+
+namespace {
+constexpr int kLaterYardFrom = 14;
+using P = Prison_Materil_CHange;
+const bool registered = registerClass<P>("Prison_Materil_CHange", [](auto& c) {
+    c.field("Ground_", &P::Ground_).field("House_", &P::House_).field("ori", &P::ori).field("chang", &P::chang);
+});
+}  // namespace
+
+void Prison_Materil_CHange::onStarted() {
+    const bool early = GlobalScripts::CurrLevelIndex < kLaterYardFrom;
+    if (SceneObject* ground = refField(*this, Ground_, "Ground_")) {
+        if (auto* mesh = ground->getComponent<MeshRenderer>()) mesh->setMaterial(early ? ori : chang);
+        else Log::warning(ground->path(), ": Prison_Materil_CHange found no MeshRenderer; step skipped");
+    }
+    mission::setActive(*this, House_, early, "House_");
+}
+
+}  // namespace cb

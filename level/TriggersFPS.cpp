@@ -1,0 +1,53 @@
+#include "level/TriggersFPS.h"
+
+#include "mission/MissionRules.h"
+#include "platform/core/ListEntry.h"
+#include "platform/core/SceneSingleton.h"
+#include "platform/kits/character/OnScreenJoystick.h"
+#include "platform/ui/SkinnedMeshRenderer.h"
+
+namespace cb {
+
+namespace {
+using T = TriggersFPS;
+const bool registered = registerClass<T>("TriggersFPS", [](auto& c) {
+    c.field("DTSFPS", &T::DTSFPS)
+        .field("rfpsfps", &T::rfpsfps)
+        .field("rfpscam", &T::rfpscam)
+        .field("cf2canvas", &T::cf2canvas)
+        .field("tpscanvas", &T::tpscanvas)
+        .field("tpscam", &T::tpscam)
+        .field("joystick", &T::joystick);
+    c.op("controllson", &T::controllson);
+});
+}  // namespace
+
+TriggersFPS* TriggersFPS::Instance() { return SceneSingleton<TriggersFPS>::get(); }
+
+void TriggersFPS::onTriggerExit(Collider& /*other*/) {
+    SceneObject* figure = refField(*this, DTSFPS, "DTSFPS");
+    if (figure) {
+        transform().setPosition(figure->transform().position());
+        transform().setRotation(figure->transform().rotation());
+    }
+    mission::setActive(*this, rfpsfps, true, "rfpsfps");
+    mission::setActive(*this, rfpscam, true, "rfpscam");
+    mission::setActive(*this, cf2canvas, true, "cf2canvas");
+    mission::setActive(*this, tpscanvas, false, "tpscanvas");
+    mission::setActive(*this, tpscam, false, "tpscam");
+    if (!figure) return;
+    for (std::size_t i : {1u, 2u}) {
+        SceneObject* part = figure->child(i);
+        if (auto* skin = part ? part->getComponent<SkinnedMeshRenderer>() : nullptr) skin->setEnabled(false);
+        else if (part) Log::warning(part->path(), ": TriggersFPS found no SkinnedMeshRenderer to hide; step skipped");
+    }
+}
+
+void TriggersFPS::controllson() {
+    OnScreenJoystick* stick = refField(*this, joystick, "joystick");
+    if (!stick) return;
+    stick->setEnabled(true);
+    stick->setAxes(JoystickAxes::Both);
+}
+
+}  // namespace cb

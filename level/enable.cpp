@@ -1,0 +1,17 @@
+#include "level/enable.h"
+
+#include "level/Directors.h"
+#include "mission/MissionRules.h"
+
+namespace cb {
+
+namespace {
+const bool registered = registerClass<enable>("enable", [](auto&) {});
+}  // namespace
+
+void enable::onEnabled() {
+    if (auto* d = level::director<My_Game_Manager>(*this, "closing the mission text"))
+        mission::setActive(*this, d->ObjectivePanel, false, "My_Game_Manager.ObjectivePanel");
+}
+
+}  // namespace cb
