@@ -22,12 +22,12 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/kits/character/OnScreenJoystick.h"
 #include "platform/core/Handle.h"
 #include "platform/core/SceneObject.h"
 
 namespace cb {
 
-class OnScreenJoystick;
 class Animator;
 class Rigidbody;
 

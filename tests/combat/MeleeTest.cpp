@@ -1,0 +1,219 @@
+// Melee fighters and their health: the chase, the punch cycle, hits by collision and by the
+// striking colliders' own reports, the health bar, deaths and the kill they count.
+#include <gtest/gtest.h>
+
+#include "combat/FightingPed_AA.h"
+#include "combat/HealthManager_AA.h"
+#include "combat/damageGiver.h"
+#include "mission/My_Game_Manager1.h"
+#include "platform/kits/character/PatrolWalker.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/SphereCollider.h"
+#include "tests/level/LevelStage.h"
+#include "tests/platform/nav/NavSceneFixture.h"
+
+namespace cb {
+namespace {
+
+using test::LevelStage;
+
+// The fighter's graph: a ready pose and a pose it is sometimes caught in.
+const char* kFighterGraph = R"J({
+  "parameters": [{"name": "speed", "type": "float"}, {"name": "canPunch", "type": "bool"},
+                 {"name": "yaw", "type": "float"}, {"name": "hitnumber", "type": "int"},
+                 {"name": "Bodyhit", "type": "trigger"}, {"name": "type", "type": "int"},
+                 {"name": "Dead", "type": "trigger"}, {"name": "Busy", "type": "bool"}],
+  "defaultState": "Firststate",
+  "states": [{"name": "Firststate", "length": 1.0, "loop": true, "transitions": [{"to": "Other", "when": "Busy"}]},
+             {"name": "Other", "length": 1.0, "loop": true, "transitions": [{"to": "Firststate", "when": "!Busy"}]}]
+})J";
+
+std::string at(Vec3 p) {
+    return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+}
+
+// A yard with the escape director, its player "/Hero" (kit health, a sphere collider the punches
+// switch) and one fighter "/Thug" standing at `fighterAt`.
+std::string arena(Vec3 heroAt, Vec3 fighterAt, const std::string& fighterFields = "", const std::string& tag = "Flesh",
+                  bool patrol = false) {
+    return std::string(test::kFloor) + R"J(,
+  {"name": "Hero", "tag": "Player", "position": )J" + at(heroAt) + R"J(, "components": [
+    {"class": "FirstPersonPlayer"}, {"class": "SphereCollider", "enabled": false, "radius": 0.5}]},
+  {"name": "Thug", "tag": ")J" + tag + R"J(", "position": )J" + at(fighterAt) + R"J(, "components": [
+    {"class": "Animator", "controller": "Animators/Fighter"}, {"class": "NavMeshAgent", "enabled": false, "speed": 4},
+    )J" + (patrol ? R"J({"class": "PatrolWalker"},)J" : "") + R"J(
+    {"class": "FightingPed_AA", "navAgent": ".", "punchRate": 0.5, "enemycol": ["./Fist"])J" + fighterFields + R"J(},
+    {"class": "HealthManager_AA", "HP": 100, "EnemyTag": "PlayerFist", "HealthBar": "./Bar/Fill"}], "children": [
+      {"name": "Fist", "tag": "ThugFist", "components": [{"class": "SphereCollider", "enabled": false, "isTrigger": true},
+        {"class": "damageGiver", "DamageToGive": 10}]},
+      {"name": "Bar", "active": false, "children": [{"name": "Fill", "components": [{"class": "Image"}]}]},
+      {"name": "Hittransform", "position": [0, 0, -0.5]}]},
+  {"name": "PlayerFist", "tag": "PlayerFist", "position": [50, 0, 50], "components": [
+    {"class": "SphereCollider", "isTrigger": true}, {"class": "damageGiver", "DamageToGive": 25}]},
+  {"name": "Stick", "tag": "Stick", "position": [60, 0, 60], "components": [{"class": "SphereCollider", "isTrigger": true}]})J";
+}
+
+struct Arena : LevelStage {
+    explicit Arena(const std::string& objects)
+        : LevelStage(objects, "My_Game_Manager1", 5, {{"anim/Fighter.json", kFighterGraph}}) {
+        get<My_Game_Manager1>("/Director")->MainPlayer = scene.object("/Hero");
+    }
+    FightingPed_AA& fighter() { return *get<FightingPed_AA>("/Thug"); }
+    HealthManager_AA& health() { return *get<HealthManager_AA>("/Thug"); }
+    NavMeshAgent& agent() { return *get<NavMeshAgent>("/Thug"); }
+    // One strike of the player's fist on the fighter, as the fist's collider reports it.
+    void punchFighter() { get<damageGiver>("/PlayerFist")->onTriggerEnter(*get<Collider>("/Thug/Fist")); }
+    void strikeFighterBody() { health().collisionHit(*scene.object("/PlayerFist"), {0, 1, 0}, true); }
+    int kills() { return get<My_Game_Manager1>("/Director")->killCounter; }
+};
+
+TEST(Fighters, TheChaseStartsInsideTheRadiusAndThePatrolHandsOverAtItsEdge) {
+    struct Case {
+        float distance;
+        bool chasing;
+        bool patrolling;
+    };
+    const Case cases[] = {{10, true, false}, {25, false, true}, {26, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        Arena a(arena({0, 0, -c.distance / 2}, {0, 0, c.distance / 2}, "", "Flesh", true));
+        a.get<PatrolWalker>("/Thug")->setMoving(true);
+        a.frames(2);
+        EXPECT_NEAR(a.fighter().distance, c.distance, 0.05f);
+        EXPECT_EQ(a.agent().enabled(), c.chasing);
+        EXPECT_EQ(a.get<PatrolWalker>("/Thug")->moving(), c.patrolling) << "at exactly 25 m nothing changes";
+        if (c.chasing) {
+            EXPECT_FLOAT_EQ(a.agent().stoppingDistance(), 2.0f);
+            EXPECT_NEAR(a.agent().destination().z, -c.distance / 2, 0.3f);
+        }
+    }
+}
+
+TEST(Fighters, WithPunchRateZeroTheFirstFrameInRangeOnlyAdvancesTheTimer) {
+    Arena a(arena({0, 0, 0}, {0, 0, 1.5f}, R"(, "punchRate": 0)"));
+    a.frames(1);
+    a.fighter().rate = 0;
+    a.frames(1);
+    ASSERT_TRUE(a.fighter().canPunch);
+    EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("hitnumber"), 0);
+    EXPECT_GT(a.fighter().rate, 0.0f);
+    a.frames(1);
+    const int n = a.get<Animator>("/Thug")->getInteger("hitnumber");
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 3);
+    EXPECT_TRUE(a.get<SphereCollider>("/Thug/Fist")->enabled());
+    EXPECT_TRUE(a.get<SphereCollider>("/Hero")->enabled());
+    EXPECT_TRUE(a.get<SphereCollider>("/Hero")->trigger());
+    a.seconds(0.45);
+    EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("hitnumber"), 0) << "back to 0 after 0.4 s";
+}
+
+TEST(Fighters, APendingPunchWaitsForTheReadyPose) {
+    Arena a(arena({0, 0, 0}, {0, 0, 1.5f}, R"(, "punchRate": 100)"));
+    a.frames(2);
+    a.get<Animator>("/Thug")->setBool("Busy", true);
+    a.frames(2);
+    a.fighter().rate = 101;
+    a.frames(3);
+    EXPECT_TRUE(a.fighter().punch);
+    EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("hitnumber"), 0);
+    a.get<Animator>("/Thug")->setBool("Busy", false);
+    a.frames(2);
+    EXPECT_FALSE(a.fighter().punch);
+    EXPECT_GE(a.fighter().temphitnumber, 1);
+    a.seconds(1.6);
+    EXPECT_FALSE(a.get<SphereCollider>("/Thug/Fist")->enabled()) << "colliders off 1.5 s later";
+    EXPECT_FALSE(a.get<SphereCollider>("/Hero")->trigger());
+}
+
+TEST(Health, TheBarReadsTheHitPointsAndTheFighterDiesOnTheHitAfterReachingZero) {
+    Arena a(arena({0, 0, -20}, {0, 0, 20}));
+    a.frames(1);
+    const float readings[] = {0.75f, 0.5f, 0.25f, 0.0f};
+    for (float reading : readings) {
+        a.strikeFighterBody();
+        EXPECT_FLOAT_EQ(a.fill("/Thug/Bar/Fill"), reading);
+        EXPECT_FALSE(a.fighter().dead);
+        a.seconds(1.05);
+    }
+    EXPECT_EQ(a.kills(), 0);
+    a.strikeFighterBody();
+    EXPECT_TRUE(a.fighter().dead);
+    EXPECT_EQ(a.health().hp, -25);
+    EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("type"), 2);
+    EXPECT_EQ(a.kills(), 1);
+    a.seconds(1.05);
+    a.strikeFighterBody();
+    EXPECT_EQ(a.kills(), 1) << "a death counts once";
+    a.seconds(2.8);
+    EXPECT_TRUE(a.active("/Thug"));
+    a.seconds(0.2);
+    EXPECT_FALSE(a.active("/Thug")) << "put away 4 s after the first death";
+}
+
+TEST(Health, OneCollisionHitASecond) {
+    Arena a(arena({0, 0, -20}, {0, 0, 20}));
+    a.frames(1);
+    a.strikeFighterBody();
+    a.seconds(0.5);
+    a.strikeFighterBody();
+    EXPECT_EQ(a.health().hp, 75);
+    a.seconds(0.7);
+    a.strikeFighterBody();
+    EXPECT_EQ(a.health().hp, 50);
+    // A striker with another tag never counts.
+    a.seconds(1.1);
+    a.health().collisionHit(*a.scene.object("/Stick"), {}, false);
+    EXPECT_EQ(a.health().hp, 50);
+}
+
+TEST(Health, TheStrikingCollidersOwnReportCountsAsACollisionHit) {
+    Arena a(arena({0, 0, -20}, {0, 0, 20}));
+    a.frames(1);
+    a.punchFighter();
+    EXPECT_EQ(a.health().hp, 75);
+}
+
+TEST(Health, AnEnemysBarPopsUpForTwoSecondsAfterEachHitAndTheHitKnocksItBack) {
+    Arena a(arena({0, 0, -20}, {0, 0, 20}, "", "Enemy"));
+    a.frames(1);
+    const float z = a.scene.object("/Thug")->transform().position().z;
+    a.strikeFighterBody();
+    EXPECT_TRUE(a.active("/Thug/Bar"));
+    EXPECT_NEAR(a.scene.object("/Thug")->transform().position().z, z - 0.5f, 1e-3f);
+    a.seconds(1.5);
+    a.strikeFighterBody();
+    a.seconds(0.55);
+    EXPECT_FALSE(a.active("/Thug/Bar")) << "hidden 2 s after the first hit";
+    for (int i = 0; i < 4; ++i) {
+        a.seconds(1.05);
+        a.strikeFighterBody();
+    }
+    EXPECT_TRUE(a.fighter().dead) << "an Enemy dies too";
+    EXPECT_EQ(a.kills(), 1);
+}
+
+TEST(Health, ExplicitHits) {
+    Arena a(arena({0, 0, -20}, {0, 0, 20}));
+    a.frames(1);
+    a.health().OnHit(30);
+    EXPECT_EQ(a.health().hp, 70);
+    EXPECT_FLOAT_EQ(a.fill("/Thug/Bar/Fill"), 1.0f) << "the bar is not updated";
+    a.health().OnHit(70);
+    EXPECT_TRUE(a.fighter().dead) << "damage equal to the hit points kills at once";
+    EXPECT_EQ(a.kills(), 1);
+}
+
+TEST(Health, TheFistsHurtThePlayersKitHealthByTwentyFive) {
+    Arena a(arena({0, 0, -20}, {0, 0, 20}));
+    a.frames(1);
+    auto* player = a.get<FirstPersonPlayer>("/Hero");
+    const float before = player->hitPoints();
+    a.get<damageGiver>("/Thug/Fist")->onTriggerEnter(*a.get<Collider>("/Hero"));
+    EXPECT_FLOAT_EQ(player->hitPoints(), before - 25);
+}
+
+}  // namespace
+}  // namespace cb
