@@ -7,9 +7,10 @@
 #include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/SqlitePrefStore.h"
+#include "platform/prefs/PrefStoreOpening.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/DataFolder.h"
 #include "platform/services/WebOpener.h"
 
 namespace cb {
@@ -22,9 +23,18 @@ int playHeadless(const PlayOptions& options) {
         std::fputs(errors.str().c_str(), stderr);
         return 2;
     }
+    OpenedPrefStore prefs = openPrefStore(options.prefs);
+    if (!prefs.store) {
+        std::fprintf(stderr, "cellblock play: %s\n", prefs.refusal.c_str());
+        return 2;
+    }
     Engine engine(EngineSettings{1.0 / options.fps, options.seed});
-    engine.setPrefs(std::make_shared<SqlitePrefStore>(options.prefs ? *options.prefs : SqlitePrefStore::defaultPath()));
-    engine.provide(std::make_shared<Analytics>(Analytics::defaultPath())).setClock(&engine.time());
+    engine.setPrefs(prefs.store);
+    const auto analyticsFile = Analytics::defaultPath();
+    if (analyticsFile) Log::info("analytics: events are appended to \"", analyticsFile->string(), "\"");
+    else Log::info("analytics: ", kNoDataFolder, "; events are kept in memory this run");
+    engine.provide(std::make_shared<Analytics>(analyticsFile.value_or(std::filesystem::path())))
+        .setClock(&engine.time());
     engine.provide(std::make_shared<Adverts>()).setClock(&engine.time());
     engine.provide(std::make_shared<WebOpener>());  // headless: addresses are checked and logged, not launched
     library->install(engine);

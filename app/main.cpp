@@ -9,9 +9,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     cb::PlayOptions play;
-    std::string prefs;
     auto* playCommand = app.add_subcommand("play", "play from the start-up scene");
-    playCommand->add_option("--prefs", prefs, "the preference store to use");
+    playCommand->add_option("--prefs", play.prefs, "the preference store to use");
     playCommand->add_option("--seconds", play.seconds, "how long a headless session lasts");
     playCommand->add_option("--fps", play.fps, "frames per second")->check(CLI::Range(1.0, 1000.0));
     playCommand->add_option("--seed", play.seed, "the random seed");
@@ -28,10 +27,7 @@ int main(int argc, char** argv) {
     app.add_subcommand("schema", "print the JSON Schema of scene files");
 
     CLI11_PARSE(app, argc, argv);
-    if (*playCommand) {
-        if (!prefs.empty()) play.prefs = prefs;
-        return cb::playHeadless(play);
-    }
+    if (*playCommand) return cb::playHeadless(play);
     if (*runCommand) return cb::runScenarioFile(scenario);
     if (app.got_subcommand("validate")) return cb::validateContent();
     if (app.got_subcommand("schema")) return cb::printSchema();

@@ -1,7 +1,11 @@
 // Preference store: reads come from memory (against a bare map of the same keys), an idle commit
 // costs nothing, and a commit of one changed key costs one small transaction with its fsync.
+// While the disk is full, a frame that writes and commits costs about what the write alone does:
+// the commit waits out its pause instead of trying the disk every frame.
 
+#include "platform/core/Log.h"
 #include "platform/prefs/SqlitePrefStore.h"
+#include "tests/platform/prefs/FaultyVfs.h"
 #include "tests/platform/prefs/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -62,9 +66,36 @@ void prefs_commit_one_key(benchmark::State& state) {
     }
 }
 
+void prefs_write_baseline(benchmark::State& state) {
+    cb::test::TempFolder folder;
+    cb::SqlitePrefStore store(folder / "prefs.sqlite");
+    fill(store);
+    int coins = 0;
+    for (auto _ : state) store.setInt("Total_Currency", coins += 20);
+}
+
+void prefs_commit_disk_full(benchmark::State& state) {
+    cb::test::TempFolder folder;
+    cb::Log::setSink([](cb::LogLevel, std::string_view) {});  // the one warning is expected
+    {
+        cb::SqlitePrefStore store(folder / "prefs.sqlite", {.vfs = cb::test::FaultyVfs::name()});
+        fill(store);
+        cb::test::FaultyVfs::failFrom(cb::test::StorageFault::DiskFull);
+        int coins = 0;
+        for (auto _ : state) {
+            store.setInt("Total_Currency", coins += 20);
+            store.commit();
+        }
+        cb::test::FaultyVfs::heal();
+    }
+    cb::Log::setSink({});
+}
+
 }  // namespace
 
 BENCHMARK(map_read_baseline);
 BENCHMARK(prefs_read);
 BENCHMARK(prefs_commit_idle);
 BENCHMARK(prefs_commit_one_key);
+BENCHMARK(prefs_write_baseline);
+BENCHMARK(prefs_commit_disk_full);

@@ -16,6 +16,7 @@ PAIRS = [
     ("scene_load/2000", "json_parse/2000", None),
     ("physics_step/500", "bullet_step/500", 1.2),
     ("nav_path/level", "detour_path/level", 1.1),
+    ("prefs_commit_disk_full", "prefs_write_baseline", 3.0),
 ]
 
 

@@ -9,12 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scenario/ScenarioWiring.h"
+#include "app/scenario/TraceFile.h"
 #include "mission/GlobalScripts.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPrefStore.h"
-#include "platform/prefs/SqlitePrefStore.h"
+#include "platform/prefs/PrefStoreOpening.h"
 
 namespace cb {
 
@@ -829,20 +830,28 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
             << contentErrors.str();
         return kScenarioUnusable;
     }
-    std::ofstream trace;
+    std::unique_ptr<TraceFile> trace;
     if (options.trace) {
-        trace.open(*options.trace, std::ios::binary | std::ios::trunc);
-        if (!trace) {
-            err << options.script << ": expected a trace file to write, got " << jsonQuoted(options.trace->string())
-                << " that cannot be opened\n";
+        std::vector<std::filesystem::path> keep = {options.script};
+        if (options.prefs)
+            for (auto& file : SqlitePrefStore::filesOf(*options.prefs)) keep.push_back(std::move(file));
+        std::string why;
+        if (!(trace = TraceFile::create(*options.trace, keep, why))) {
+            err << options.script << ": " << why << '\n';
             return kScenarioUnusable;
         }
     }
-    std::unique_ptr<PrefStore> prefs;
-    if (options.prefs)
-        prefs = std::make_unique<SqlitePrefStore>(*options.prefs);
-    else
-        prefs = std::make_unique<MemoryPrefStore>();
+    std::shared_ptr<PrefStore> prefs;
+    if (options.prefs) {
+        OpenedPrefStore opened = openPrefStore(*options.prefs);
+        if (!opened.store) {
+            err << options.script << ": " << opened.refusal << '\n';
+            return kScenarioUnusable;
+        }
+        prefs = std::move(opened.store);
+    } else {
+        prefs = std::make_shared<MemoryPrefStore>();
+    }
 
     // A run is an application start: the level index begins at 0.
     GlobalScripts::CurrLevelIndex = 0;
@@ -855,15 +864,21 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
         library->install(engine);
         RunServices services(engine, *prefs);
         ScenarioRunner runner(engine, *prefs);
-        runner.setTrace(options.trace ? &trace : nullptr);
+        runner.setTrace(trace ? &trace->stream() : nullptr);
         result = runner.run(parsed.script);
     }
     prefs->commit();
+    std::string traceProblem;
+    const bool traced = !trace || trace->finish(traceProblem);
     if (result.exitCode != kScenarioPassed) {
         err << result.message << '\n';
-    } else {
+    } else if (traced) {
         out << options.script << ": passed, " << result.commandsRun
             << (result.commandsRun == 1 ? " command" : " commands") << '\n';
+    }
+    if (!traced) {
+        err << options.script << ": " << traceProblem << '\n';
+        if (result.exitCode == kScenarioPassed) return kScenarioUnusable;
     }
     return result.exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -150,6 +151,16 @@ public:
         if (!failed() && v < 0)
             fail(std::string("expected ") + what + " of 0 or more, got " + quote(words_[next_ - 1].text));
         return v;
+    }
+    // A number the store can hold as a float: nothing that would round to infinity.
+    float storableFloat(const char* what) {
+        const double v = number(what);
+        if (failed()) return 0.0f;
+        if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+            fail(std::string("expected ") + what + " within the range of a float, got " + quote(words_[next_ - 1].text));
+            return 0.0f;
+        }
+        return static_cast<float>(v);
     }
     long long integer(const char* what, long long min, long long max) {
         const Word& w = word(what);
@@ -360,7 +371,7 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
                     r.integer("the value", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
                 ok(set);
             } else if (type == "float") {
-                set.value = static_cast<float>(r.number("the value"));
+                set.value = r.storableFloat("the value");
                 ok(set);
             } else {
                 r.fail("expected int or float, got " + quote(type));

@@ -1,17 +1,22 @@
 #include "platform/prefs/SqlitePrefStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/services/DataFolder.h"
 
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace cb {
@@ -43,10 +48,33 @@ constexpr int kKindInt = 0;
 constexpr int kKindFloat = 1;
 // Files SQLite keeps next to a database; they belong to it and move with it.
 constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
+// Failing commits are tried again after this pause, doubled at each failure up to the longest.
+constexpr std::chrono::milliseconds kFirstRetryDelay{100};
+constexpr std::chrono::milliseconds kLongestRetryDelay{4000};
 
 bool isLock(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool isReadOnlyError(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
+
+// One-row queries: the text of the columns of each row, joined with '|', gathered.
+int query(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    sqlite3_stmt* raw = nullptr;
+    int result = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    if (result != SQLITE_OK) return result;
+    while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
+        std::string row;
+        for (int column = 0; column < sqlite3_column_count(raw); ++column) {
+            const auto* text = sqlite3_column_text(raw, column);
+            if (column > 0) row += '|';
+            if (text != nullptr) row += reinterpret_cast<const char*>(text);
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(raw);
+    return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
 fs::path withSuffix(const fs::path& path, std::string_view suffix) {
@@ -98,29 +126,39 @@ void SqlitePrefStore::StatementDeleter::operator()(sqlite3_stmt* statement) cons
 SqlitePrefStore::SqlitePrefStore(fs::path path) : SqlitePrefStore(std::move(path), Options{}) {}
 
 SqlitePrefStore::SqlitePrefStore(fs::path path, Options options)
-    : path_(std::move(path)), options_(std::move(options)) {
+    : path_(std::move(path)), file_(path_), options_(std::move(options)) {
     open();
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-    commit();
+    saveNow();  // the last chance: no pause before it
     closeDatabase(false);
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-fs::path SqlitePrefStore::defaultPath() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "cellblock" / "prefs.sqlite";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return fs::path(home) / ".local" / "share" / "cellblock" / "prefs.sqlite";
-    return fs::path("cellblock-prefs.sqlite");  // no home at all: the working folder
+std::optional<fs::path> SqlitePrefStore::defaultPath() {
+    const auto folder = dataFolder();
+    if (!folder) return std::nullopt;
+    return *folder / "prefs.sqlite";
+}
+
+std::vector<fs::path> SqlitePrefStore::filesOf(const fs::path& path) {
+    std::vector<fs::path> files = {path, withSuffix(path, ".lock")};
+    for (const char* suffix : kCompanions) files.push_back(withSuffix(path, suffix));
+    return files;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
 void SqlitePrefStore::open() {
+    if (auto refusal = refusalOfPlace()) {
+        refusal_ = "the preference store \"" + path_.string() + "\" is refused: " + *refusal + "; nothing was touched";
+        return;
+    }
+    const bool exists = existsNoFollow(file_);
     std::error_code ec;
-    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);  // failing shows below
+    if (!exists && file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);  // failing shows below
 
     const auto inMemoryOnly = [this](std::string_view what, std::string_view reason) {
         closeDatabase(true);
@@ -129,12 +167,28 @@ void SqlitePrefStore::open() {
                      "); progress will not be saved this run");
     };
 
-    if (existsNoFollow(path_)) {
+    std::string lockProblem;
+    switch (takeLock(lockProblem)) {
+        case Lock::HeldElsewhere: return useReadOnly("is in use by another program", "", true);
+        case Lock::Unavailable:
+            if (!exists) return inMemoryOnly("could not be created", lockProblem);
+            return useReadOnly("can be read but not written", lockProblem, false);
+        case Lock::Held: break;
+    }
+
+    if (exists) {
+        // The folder too: SQLite keeps its journal beside the file.
+        const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+        if (::access(file_.c_str(), W_OK) != 0)
+            return useReadOnly("can be read but not written", std::string("the file: ") + std::strerror(errno), false);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            return useReadOnly("can be read but not written", std::string("its folder: ") + std::strerror(errno), false);
         const auto problem = openExisting();
         if (!problem) return;
         closeDatabase(true);  // keep its journal as it is: it goes aside with the file
         values_.clear();
-        if (problem->locked) return inMemoryOnly("is in use by another program", problem->reason);
+        if (problem->locked) return useReadOnly("is in use by another program", problem->reason, true);
+        if (problem->readOnly) return useReadOnly("can be read but not written", problem->reason, false);
         std::string error;
         const auto aside = moveAside(error);
         if (!aside) return inMemoryOnly("could not be read nor moved aside", problem->reason + "; " + error);
@@ -144,7 +198,7 @@ void SqlitePrefStore::open() {
     } else {
         // A journal without its database would be replayed onto the fresh one.
         bool leftovers = false;
-        for (const char* suffix : kCompanions) leftovers = leftovers || existsNoFollow(withSuffix(path_, suffix));
+        for (const char* suffix : kCompanions) leftovers = leftovers || existsNoFollow(withSuffix(file_, suffix));
         if (leftovers) {
             std::string error;
             const auto aside = moveAside(error);
@@ -157,68 +211,139 @@ void SqlitePrefStore::open() {
     if (const auto problem = openExisting()) return inMemoryOnly("could not be opened after creating it", problem->reason);
 }
 
+std::optional<std::string> SqlitePrefStore::refusalOfPlace() {
+    if (path_.empty()) return std::string("an empty path names no file");
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path_, ec))) {
+        file_ = fs::canonical(path_, ec);
+        if (ec) return "it is a link to nothing (" + ec.message() + ")";
+    }
+    struct stat info {};
+    if (::stat(file_.c_str(), &info) != 0) return std::nullopt;  // missing: it will be made; other errors show then
+    if (!S_ISREG(info.st_mode)) {
+        const char* kind = S_ISDIR(info.st_mode)                              ? "a folder"
+                           : S_ISFIFO(info.st_mode)                           ? "a fifo"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)   ? "a device"
+                           : S_ISSOCK(info.st_mode)                           ? "a socket"
+                                                                              : "not a regular file";
+        return std::string("it is ") + kind + ", not a file";
+    }
+    if (!options_.chosenPath) return std::nullopt;
+
+    // Only the header is read, never written: the file may be the player's own document.
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::string("it cannot be read (") + std::strerror(errno) + ")";
+    std::array<unsigned char, 100> header{};
+    std::size_t got = 0;
+    while (got < header.size()) {
+        const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    static constexpr char kSqliteHeader[] = "SQLite format 3";  // and its terminating zero: 16 bytes
+    if (got == 0) return std::string("it is an empty file, not a Cellblock preference store");
+    if (got < header.size() || std::memcmp(header.data(), kSqliteHeader, sizeof kSqliteHeader) != 0)
+        return std::string("it is not a Cellblock preference store (not an SQLite database)");
+    const std::uint32_t applicationId = (std::uint32_t{header[68]} << 24) | (std::uint32_t{header[69]} << 16) |
+                                        (std::uint32_t{header[70]} << 8) | std::uint32_t{header[71]};
+    if (applicationId != static_cast<std::uint32_t>(kApplicationId))
+        return std::string("it is not a Cellblock preference store (another program's SQLite database)");
+    return std::nullopt;
+}
+
+SqlitePrefStore::Lock SqlitePrefStore::takeLock(std::string& problem) {
+    const fs::path lockFile = withSuffix(file_, ".lock");
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+    int error = errno;
+    if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
+        // A lock file that exists but may not be written still locks: flock needs no write access.
+        fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+        if (fd < 0 && errno != ENOENT) error = errno;
+    }
+    if (fd < 0) {
+        problem = "its lock file \"" + lockFile.string() + "\" cannot be made: " + std::strerror(error);
+        return Lock::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return Lock::HeldElsewhere;
+        problem = "its lock file \"" + lockFile.string() + "\" cannot be locked: " + std::strerror(error);
+        return Lock::Unavailable;
+    }
+    lockFd_ = fd;
+    return Lock::Held;
+}
+
+void SqlitePrefStore::useReadOnly(std::string_view what, const std::string& reason, bool shared) {
+    const auto problem = readSnapshot(shared);
+    closeDatabase(true);
+    const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+    if (problem) {
+        values_.clear();
+        Log::warning("prefs: the store at \"", path_.string(), "\" ", what, why, " and could not be read (",
+                     problem->reason, "); left as it is, progress will not be saved this run");
+        return;
+    }
+    readOnly_ = true;
+    Log::warning("prefs: the store at \"", path_.string(), "\" ", what, why,
+                 "; using its values read-only, changes will not be saved this run");
+}
+
+std::optional<SqlitePrefStore::Problem> SqlitePrefStore::readSnapshot(bool shared) {
+    if (!existsNoFollow(file_)) return Problem{"there is no file yet"};
+    // Nobody else writes it and no journal holds newer pages: read the file as it stands, without
+    // the shared-memory index that a read-only folder could not hold.
+    const bool immutable = !shared && !existsNoFollow(withSuffix(file_, "-wal"));
+    std::string uri = "file:";
+    for (const char c : fs::absolute(file_).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char kHex[] = "0123456789abcdef";
+            uri += '%';
+            uri += kHex[static_cast<unsigned char>(c) >> 4];
+            uri += kHex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    if (immutable) uri += "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE,
+                                   vfsName(options_.vfs));
+    if (rc != SQLITE_OK) return Problem{db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), isLock(rc)};
+    // One read transaction: a writer elsewhere cannot land a commit between the values and their
+    // checksum.
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Problem{sqlite3_errmsg(db_)};
+    auto problem = checkAndLoad();
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    for (auto& [key, entry] : values_) entry.dirty = false;
+    return problem;
+}
+
 std::optional<SqlitePrefStore::Problem> SqlitePrefStore::openExisting() {
     std::error_code ec;
-    if (fs::is_regular_file(path_, ec) && fs::file_size(path_, ec) == 0 && !ec) {
+    if (fs::is_regular_file(file_, ec) && fs::file_size(file_, ec) == 0 && !ec) {
         // We never leave an empty file behind (a fresh store is made whole before it is put in
         // place), so an empty file is damage, not a new database.
         return Problem{"the file is empty"};
     }
     const auto failure = [this](int rc) {
-        return Problem{db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), isLock(rc)};
+        return Problem{db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), isLock(rc), isReadOnlyError(rc)};
     };
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
                              vfsName(options_.vfs));
     if (rc != SQLITE_OK) return failure(rc);
-    // The file may be anything: let no schema it carries run code or write into SQLite's internals.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    if ((rc = sqlite3_exec(db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return failure(rc);
+    if (auto problem = checkAndLoad()) return problem;
 
-    // One-row queries: the text of column 0 of each row, gathered.
-    const auto query = [this](const char* sql, std::vector<std::string>& rows) {
-        sqlite3_stmt* raw = nullptr;
-        int result = sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr);
-        const Statement statement(raw);
-        if (result != SQLITE_OK) return result;
-        while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
-            std::string row;
-            for (int column = 0; column < sqlite3_column_count(raw); ++column) {
-                const auto* text = sqlite3_column_text(raw, column);
-                if (column > 0) row += '|';
-                if (text != nullptr) row += reinterpret_cast<const char*>(text);
-            }
-            rows.push_back(std::move(row));
-        }
-        return result == SQLITE_DONE ? SQLITE_OK : result;
-    };
     std::vector<std::string> rows;
-    if ((rc = query("PRAGMA quick_check", rows)) != SQLITE_OK) return failure(rc);
-    if (rows.size() != 1 || rows.front() != "ok")
-        return Problem{"integrity check: " + (rows.empty() ? std::string("no answer") : rows.front())};
-
-    rows.clear();
-    if ((rc = query("PRAGMA application_id", rows)) != SQLITE_OK) return failure(rc);
-    if ((rc = query("PRAGMA user_version", rows)) != SQLITE_OK) return failure(rc);
-    if (rows != std::vector<std::string>{std::to_string(kApplicationId), std::to_string(kSchemaVersion)})
-        return Problem{"not a Cellblock preference store, or of another version"};
-    rows.clear();
-    if ((rc = query("SELECT type, name, sql FROM sqlite_schema ORDER BY name", rows)) != SQLITE_OK)
-        return failure(rc);
-    const std::vector<std::string> expected = {std::string("table|digest|") + kDigestTable,
-                                               std::string("table|prefs|") + kPrefsTable};
-    if (rows != expected) return Problem{"unexpected schema"};
-
-    if (auto problem = loadValues()) return problem;
-
-    rows.clear();
-    if ((rc = query("PRAGMA journal_mode = WAL", rows)) != SQLITE_OK) return failure(rc);
+    if ((rc = query(db_, "PRAGMA journal_mode = WAL", rows)) != SQLITE_OK) return failure(rc);
     if (rows != std::vector<std::string>{"wal"}) return Problem{"cannot switch to write-ahead logging"};
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failure(rc);
-    // Readable but never writable (a header from a newer format, a file we may not write): every
-    // commit would fail for ever, so it is no better than a damaged one.
+    // The file and its folder may be written (checked before), yet SQLite will not: a header that
+    // claims a newer format, which the game never writes. Every commit would fail for ever, so it
+    // is no better than a damaged one.
     if (sqlite3_db_readonly(db_, "main") != 0) return Problem{"the file cannot be written"};
 
     const auto prepare = [this](const char* sql, Statement& statement) {
@@ -236,6 +361,34 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::openExisting() {
         (rc = prepare("COMMIT", commit_)) != SQLITE_OK || (rc = prepare("ROLLBACK", rollback_)) != SQLITE_OK)
         return failure(rc);
     return std::nullopt;
+}
+
+std::optional<SqlitePrefStore::Problem> SqlitePrefStore::checkAndLoad() {
+    const auto failure = [this](int rc) { return Problem{sqlite3_errmsg(db_), isLock(rc), isReadOnlyError(rc)}; };
+    // The file may be anything: let no schema it carries run code or write into SQLite's internals.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    int rc = SQLITE_OK;
+    if ((rc = sqlite3_exec(db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failure(rc);
+
+    std::vector<std::string> rows;
+    if ((rc = query(db_, "PRAGMA quick_check", rows)) != SQLITE_OK) return failure(rc);
+    if (rows.size() != 1 || rows.front() != "ok")
+        return Problem{"integrity check: " + (rows.empty() ? std::string("no answer") : rows.front())};
+
+    rows.clear();
+    if ((rc = query(db_, "PRAGMA application_id", rows)) != SQLITE_OK) return failure(rc);
+    if ((rc = query(db_, "PRAGMA user_version", rows)) != SQLITE_OK) return failure(rc);
+    if (rows != std::vector<std::string>{std::to_string(kApplicationId), std::to_string(kSchemaVersion)})
+        return Problem{"not a Cellblock preference store, or of another version"};
+    rows.clear();
+    if ((rc = query(db_, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", rows)) != SQLITE_OK)
+        return failure(rc);
+    const std::vector<std::string> expected = {std::string("table|digest|") + kDigestTable,
+                                               std::string("table|prefs|") + kPrefsTable};
+    if (rows != expected) return Problem{"unexpected schema"};
+    return loadValues();
 }
 
 std::optional<SqlitePrefStore::Problem> SqlitePrefStore::loadValues() {
@@ -282,8 +435,9 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::loadValues() {
 
 std::optional<SqlitePrefStore::Problem> SqlitePrefStore::createFresh() {
     // Built under a side name and renamed into place, so that a kill half-way leaves either no
-    // store or a whole empty one, never a half-made file that would read as damage.
-    const fs::path fresh = withSuffix(path_, ".new");
+    // store or a whole empty one, never a half-made file that would read as damage. Only the
+    // holder of the lock gets here, so the side name is its own.
+    const fs::path fresh = withSuffix(file_, ".new");
     std::error_code ec;
     fs::remove(fresh, ec);  // a side file of an earlier attempt: never held a committed value
     for (const char* suffix : kCompanions) fs::remove(withSuffix(fresh, suffix), ec);
@@ -305,28 +459,28 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::createFresh() {
     if (!problem && closed != SQLITE_OK) problem = Problem{sqlite3_errstr(closed)};
     if (problem) return problem;
 
-    fs::rename(fresh, path_, ec);
+    fs::rename(fresh, file_, ec);
     if (ec) return Problem{ec.message()};
-    syncDirectory(path_);
+    syncDirectory(file_);
     return std::nullopt;
 }
 
 std::optional<fs::path> SqlitePrefStore::moveAside(std::string& error) const {
     for (int n = 1; n < 100000; ++n) {
-        const fs::path aside = withSuffix(path_, ".damaged-" + std::to_string(n));
+        const fs::path aside = withSuffix(file_, ".damaged-" + std::to_string(n));
         bool taken = existsNoFollow(aside);
         for (const char* suffix : kCompanions) taken = taken || existsNoFollow(withSuffix(aside, suffix));
         if (taken) continue;
         std::error_code ec;
-        if (existsNoFollow(path_)) fs::rename(path_, aside, ec);
+        if (existsNoFollow(file_)) fs::rename(file_, aside, ec);
         for (const char* suffix : kCompanions) {
-            if (!ec && existsNoFollow(withSuffix(path_, suffix))) fs::rename(withSuffix(path_, suffix), withSuffix(aside, suffix), ec);
+            if (!ec && existsNoFollow(withSuffix(file_, suffix))) fs::rename(withSuffix(file_, suffix), withSuffix(aside, suffix), ec);
         }
         if (ec) {
             error = ec.message();
             return std::nullopt;
         }
-        syncDirectory(path_);
+        syncDirectory(file_);
         return aside;
     }
     error = "no free name to move it to";
@@ -380,6 +534,11 @@ void SqlitePrefStore::clear() {
 }
 
 void SqlitePrefStore::commit() {
+    if (failing_ && now() < retryAt_) return;  // a full disk does not empty by being asked every frame
+    saveNow();
+}
+
+void SqlitePrefStore::saveNow() {
     if (!unsaved_ || db_ == nullptr) return;
     if (writeDirty()) {
         for (auto& [key, entry] : values_) entry.dirty = false;
@@ -393,12 +552,16 @@ void SqlitePrefStore::commit() {
     }
     const std::string error = lastError_;
     if (sqlite3_get_autocommit(db_) == 0) run(rollback_.get());  // some errors leave it open
+    retryDelay_ = failing_ ? std::min<Clock::duration>(retryDelay_ * 2, kLongestRetryDelay) : kFirstRetryDelay;
+    retryAt_ = now() + retryDelay_;
     if (!failing_) {
         failing_ = true;
         Log::warning("prefs: could not save to \"", path_.string(), "\" (", error,
-                     "); keeping the changes in memory and trying again at the next frame");
+                     "); keeping the changes in memory and trying again after a pause that grows to 4 s");
     }
 }
+
+SqlitePrefStore::Clock::time_point SqlitePrefStore::now() const { return options_.clock ? options_.clock() : Clock::now(); }
 
 bool SqlitePrefStore::run(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);

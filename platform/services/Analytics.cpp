@@ -1,7 +1,6 @@
 #include "platform/services/Analytics.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -9,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/services/DataFolder.h"
 
 namespace cb {
 
@@ -20,13 +20,10 @@ Analytics::~Analytics() {
     if (out_) std::fclose(out_);
 }
 
-fs::path Analytics::defaultPath() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    fs::path base;
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
-    else base = fs::temp_directory_path();
-    return base / "cellblock" / "analytics.jsonl";
+std::optional<fs::path> Analytics::defaultPath() {
+    const auto folder = dataFolder();
+    if (!folder) return std::nullopt;
+    return *folder / "analytics.jsonl";
 }
 
 void Analytics::setFile(fs::path file) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,8 @@ public:
     Analytics(const Analytics&) = delete;
     Analytics& operator=(const Analytics&) = delete;
 
-    // $XDG_DATA_HOME/cellblock/analytics.jsonl, or ~/.local/share/cellblock/analytics.jsonl.
-    static std::filesystem::path defaultPath();
+    // analytics.jsonl in the data folder (platform/services/DataFolder.h); nothing without one.
+    static std::optional<std::filesystem::path> defaultPath();
 
     // Where events are appended from now on; empty: memory only.
     void setFile(std::filesystem::path file);

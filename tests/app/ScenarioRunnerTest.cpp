@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/scenario/ScenarioRunner.h"
@@ -471,6 +472,98 @@ TEST_F(ScenarioRun, APrefsFileIsUsedAndKeptWhileTheDefaultStoreIsFreshEachRun) {
     EXPECT_EQ(again.code, 0) << again.err;
     Outcome fresh = run("expect no-pref Total_Currency\n");
     EXPECT_EQ(fresh.code, 0) << fresh.err;
+}
+
+// Every name in the folder with its bytes (links as where they lead).
+std::map<std::string, std::string> listing(const fs::path& folder) {
+    std::map<std::string, std::string> items;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        const auto status = item.symlink_status();
+        items[item.path().filename().string()] = fs::is_symlink(status)        ? "-> " + fs::read_symlink(item.path()).string()
+                                                 : fs::is_regular_file(status) ? readFile(item.path())
+                                                                               : "(folder)";
+    }
+    return items;
+}
+
+TEST_F(ScenarioRun, ATracePathNamingAFileTheRunUsesIsRefusedAndNothingIsTouched) {
+    ScenarioOptions options;
+    options.prefs = dir_ / "prefs.sqlite";
+    ASSERT_EQ(run("prefs set Total_Currency int 120\n", options).code, 0);
+    fs::create_symlink("walk.cbs", dir_ / "script-link");
+    fs::create_symlink(dir_ / "prefs.sqlite", dir_ / "store-link");
+    fs::create_directory(dir_ / "traces");
+    const char* const script = "prefs set Total_Currency int 0\nframes 1\n";
+    std::ofstream(dir_ / "walk.cbs", std::ios::binary) << script;  // as run() writes it
+    struct Case {
+        const char* trace;
+        const char* why;
+    } cases[] = {
+        {"walk.cbs", "which the run uses"},        {"prefs.sqlite", "which the run uses"},
+        {"prefs.sqlite-wal", "which the run uses"}, {"prefs.sqlite.lock", "which the run uses"},
+        {"script-link", "which the run uses"},     {"store-link", "which the run uses"},
+        {"traces", "not a regular file"},
+    };
+    const auto before = listing(dir_);
+    for (const Case& c : cases) {
+        options.trace = dir_ / c.trace;
+        Outcome o = run(script, options);
+        EXPECT_EQ(o.code, 2) << c.trace;
+        EXPECT_NE(o.err.find("the trace file \"" + options.trace->string() + "\" is refused"), std::string::npos)
+            << o.err;
+        EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+        EXPECT_EQ(listing(dir_), before) << c.trace;
+    }
+    options.trace.reset();
+    EXPECT_EQ(run("expect pref Total_Currency 120\n", options).code, 0) << "the store kept its value";
+}
+
+TEST_F(ScenarioRun, TheTraceReplacesAnOldOneWholeThroughALinkAndLeavesNoSideFile) {
+    fs::create_directory(dir_ / "out");
+    std::ofstream(dir_ / "out" / "trace.jsonl") << "an old trace\n";
+    fs::create_symlink(dir_ / "out" / "trace.jsonl", dir_ / "latest.jsonl");
+    ScenarioOptions options;
+    options.trace = dir_ / "latest.jsonl";
+    Outcome o = run("frames 2\n", options);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "latest.jsonl")));
+    EXPECT_EQ(readFile(dir_ / "out" / "trace.jsonl").rfind("{\"line\":1,\"command\":\"frames 2\"", 0), 0u);
+    EXPECT_EQ(listing(dir_ / "out").size(), 1u) << "no side file left";
+
+    // A failed run leaves its trace too.
+    options.trace = dir_ / "out" / "failed.jsonl";
+    EXPECT_EQ(run("frames 1\nexpect pref agree 1\n", options).code, 1);
+    EXPECT_NE(readFile(*options.trace).find("\"result\":\"failed\""), std::string::npos);
+    EXPECT_EQ(listing(dir_ / "out").size(), 2u);
+}
+
+TEST_F(ScenarioRun, AStorePathThatCannotBeAStoreIsRefusedAndNothingIsLeftBehind) {
+    fs::create_directory(dir_ / "Docs");
+    std::ofstream(dir_ / "notes.txt") << "a note";
+    struct Case {
+        const char* prefs;
+        const char* why;
+    } cases[] = {
+        {"", "path is empty"},
+        {"Docs", "it is a folder"},
+        {"notes.txt", "not a Cellblock preference store"},
+    };
+    const fs::path working = fs::current_path();
+    fs::current_path(dir_);  // where an empty path would have put a file
+    const auto before = listing(dir_);
+    for (const Case& c : cases) {
+        ScenarioOptions options;
+        options.prefs = c.prefs;
+        Outcome o = run("prefs set agree int 1\n", options);
+        EXPECT_EQ(o.code, 2) << c.prefs;
+        EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+        auto after = listing(dir_);
+        after.erase("walk.cbs");
+        auto expected = before;
+        expected.erase("walk.cbs");
+        EXPECT_EQ(after, expected) << c.prefs;
+    }
+    fs::current_path(working);
 }
 
 TEST(ScenarioRunner, RunsAgainstAnEngineAlreadyPlayingAScene) {

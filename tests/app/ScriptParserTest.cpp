@@ -261,5 +261,34 @@ TEST(ScriptParser, EveryBadLineOfAScriptIsReportedAndCommandsKeepTheirLineAndTex
     EXPECT_EQ(missing.errors[0].str(), "/nonexistent/dir/x.cbs: cannot read the script");
 }
 
+TEST(ScriptParser, PrefsSetRefusesValuesTheStoreCannotHold) {
+    struct Case {
+        const char* line;
+        const char* error;  // part of the message; nullptr: accepted
+    } cases[] = {
+        {"prefs set x float 1e39", "within the range of a float, got \"1e39\""},
+        {"prefs set x float -1e39", "within the range of a float"},
+        {"prefs set x float 3.5e38", "within the range of a float"},
+        {"prefs set x float 1e400", "a number"},
+        {"prefs set x float inf", "a number"},
+        {"prefs set x float nan", "a number"},
+        {"prefs set x float 3.4e38", nullptr},
+        {"prefs set x float -3.4028234e38", nullptr},
+        {"prefs set x int 2147483648", "from -2147483648 to 2147483647"},
+        {"prefs set x int -2147483649", "from -2147483648 to 2147483647"},
+        {"prefs set x int -2147483648", nullptr},
+    };
+    for (const auto& c : cases) {
+        ParseResult r = parseScript(std::string("frames 1\n") + c.line + "\n", "set.cbs");
+        if (c.error == nullptr) {
+            EXPECT_TRUE(r.ok()) << c.line << ": " << (r.errors.empty() ? "" : r.errors[0].str());
+            continue;
+        }
+        ASSERT_EQ(r.errors.size(), 1u) << c.line;
+        EXPECT_EQ(r.errors[0].str().rfind("set.cbs:2: prefs: ", 0), 0u) << r.errors[0].str();
+        EXPECT_NE(r.errors[0].str().find(c.error), std::string::npos) << c.line << " gave " << r.errors[0].str();
+    }
+}
+
 }  // namespace
 }  // namespace cb::scenario

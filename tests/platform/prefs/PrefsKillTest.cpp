@@ -8,7 +8,8 @@
 // - when the kill came during a commit, the state that commit was writing (all of it).
 // Nothing in between: a value written but not committed may read old or new only together with
 // the rest of its commit, and a value committed before never reads otherwise. No other key may
-// appear, the store must open without being reset, and no side file may be left behind.
+// appear, the store must open without being reset, and no side file may be left behind (the
+// store's lock file is part of it).
 //
 // Every few rounds the disk "fills up" (writes refused through a fault-injecting SQLite VFS) at
 // random frames: commits fail, the child plays on and the values stay pending until the disk
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -87,7 +89,12 @@ void sendAll(int fd, const std::string& message) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     cb::Log::setSink([](cb::LogLevel, std::string_view) {});  // failed commits are expected here
     std::mt19937_64 random(seed);
-    cb::SqlitePrefStore store(path, {cb::test::FaultyVfs::name()});
+    // A clock that leaps an hour at every look: every commit is tried, with no pause after a
+    // failed one, so that kills land in commits right after the disk has room again.
+    auto leaps = std::make_shared<cb::SqlitePrefStore::Clock::time_point>();
+    cb::SqlitePrefStore store(path, {.vfs = cb::test::FaultyVfs::name(), .clock = [leaps] {
+                                         return *leaps += std::chrono::hours(1);
+                                     }});
     if (store.wasReset() || !store.isPersistent()) std::_Exit(4);
     for (;;) {
         std::string frame = "F";
@@ -247,7 +254,8 @@ std::optional<std::string> playRound(const Settings& settings, int index, State&
     if (!capture.lines().empty()) return "log: " + capture.lines().front().text;
     std::string files;
     for (const auto& item : fs::directory_iterator(settings.dir))
-        if (item.path().filename() != "prefs.sqlite") files += " " + item.path().filename().string();
+        if (item.path().filename() != "prefs.sqlite" && item.path().filename() != "prefs.sqlite.lock")
+            files += " " + item.path().filename().string();
     if (!files.empty()) return "files left:" + files;
 
     if (identical(model.committed, found)) return std::nullopt;
@@ -305,7 +313,8 @@ int main(int argc, char** argv) {
             // Start the next round from what the store holds, with no side files of this one.
             std::error_code ec;
             for (const auto& item : fs::directory_iterator(settings.dir, ec))
-                if (item.path().filename() != "prefs.sqlite") fs::remove_all(item.path(), ec);
+                if (item.path().filename() != "prefs.sqlite" && item.path().filename() != "prefs.sqlite.lock")
+                    fs::remove_all(item.path(), ec);
         } else {
             ++totals.passed;
         }

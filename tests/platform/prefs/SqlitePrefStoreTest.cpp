@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -160,7 +161,8 @@ TEST_F(SqlitePrefStoreTest, MakesMissingFoldersAndLeavesOnlyTheStoreBehind) {
     }
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(nested.parent_path())) names.push_back(item.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"prefs.sqlite", "prefs.sqlite.lock"}));  // the lock belongs to it
     EXPECT_EQ(SqlitePrefStore(nested).getInt("agree"), 1);
 }
 
@@ -395,13 +397,23 @@ struct FaultCase {
     std::size_t after;  // writes (or syncs) that still succeed
 };
 
+// A real-time clock that moves only when the test says, for the pauses between retries.
+struct TestClock {
+    SqlitePrefStore::Clock::time_point now{};
+    void advance(std::chrono::milliseconds step) { now += step; }
+    SqlitePrefStore::Options options() {
+        return {.vfs = test::FaultyVfs::name(), .clock = [this] { return now; }};
+    }
+};
+
 class FailingDisk : public SqlitePrefStoreTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
     void TearDown() override { test::FaultyVfs::heal(); }
+    TestClock clock;
 };
 
 TEST_P(FailingDisk, TheGameGoesOnAndNothingCommittedIsLost) {
-    SqlitePrefStore store(path, {test::FaultyVfs::name()});
+    SqlitePrefStore store(path, clock.options());
     for (const auto& [key, value] : progress()) store.set(key, value);
     store.commit();
     ASSERT_FALSE(store.hasUnsavedChanges());
@@ -419,6 +431,7 @@ TEST_P(FailingDisk, TheGameGoesOnAndNothingCommittedIsLost) {
     // More frames, more writes, more failed commits: one warning for the whole stretch.
     for (int frame = 0; frame < 5; ++frame) {
         store.setInt("Mission1", 8 + frame);
+        clock.advance(std::chrono::seconds(5));  // past any pause: each commit is tried
         store.commit();
     }
     EXPECT_EQ(capture.count("could not save to \"" + path.string() + "\""), 1u);
@@ -431,6 +444,7 @@ TEST_P(FailingDisk, TheGameGoesOnAndNothingCommittedIsLost) {
     }
 
     test::FaultyVfs::heal();
+    clock.advance(std::chrono::seconds(5));
     store.commit();
     EXPECT_FALSE(store.isFailing());
     EXPECT_FALSE(store.hasUnsavedChanges());
@@ -452,6 +466,50 @@ std::string faultName(const ::testing::TestParamInfo<FaultCase>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingDisk, ::testing::ValuesIn(kFaults), faultName);
+
+TEST_F(SqlitePrefStoreTest, WhileTheDiskIsFullCommitsArePausedLongerEachTimeAndKeepThePendingValues) {
+    TestClock clock;
+    SqlitePrefStore store(path, clock.options());
+    store.setInt("agree", 1);
+    store.commit();
+    LogCapture capture;
+    test::FaultyVfs::failFrom(test::StorageFault::DiskFull);
+
+    // Frames of 10 ms for 30 s, a write in every one: note when a commit really reaches the disk.
+    std::vector<long> tries;
+    std::size_t refused = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+        store.setInt("Total_Currency", frame);
+        store.commit();
+        if (test::FaultyVfs::refused() != refused) {
+            refused = test::FaultyVfs::refused();
+            tries.push_back(frame * 10);
+        }
+        clock.advance(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(tries, (std::vector<long>{0, 100, 300, 700, 1500, 3100, 6300, 10300, 14300, 18300, 22300, 26300}))
+        << "pauses of 0.1 s doubling to 4 s";
+    EXPECT_EQ(capture.count("could not save"), 1u);
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    EXPECT_EQ(store.getInt("Total_Currency"), 2999);
+
+    // Room again: the next try saves everything pending, and a later failure starts with a short pause.
+    test::FaultyVfs::heal();
+    while (store.isFailing()) {
+        store.commit();
+        clock.advance(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_EQ(SqlitePrefStore(path).getInt("Total_Currency"), 2999);
+    test::FaultyVfs::failFrom(test::StorageFault::DiskFull);
+    store.setInt("Total_Currency", 1);
+    store.commit();
+    clock.advance(std::chrono::milliseconds(100));
+    const std::size_t before = test::FaultyVfs::refused();
+    store.commit();
+    EXPECT_GT(test::FaultyVfs::refused(), before);
+    test::FaultyVfs::heal();
+}
 
 TEST_F(SqlitePrefStoreTest, AStoreClosedWhileTheDiskIsFullKeepsWhatWasCommitted) {
     LogCapture capture;

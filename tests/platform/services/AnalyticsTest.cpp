@@ -83,7 +83,7 @@ TEST(Analytics, TheDefaultFileIsInTheUsersDataFolder) {
     ::setenv("XDG_DATA_HOME", "/srv/data", 1);
     EXPECT_EQ(Analytics::defaultPath(), std::filesystem::path("/srv/data/cellblock/analytics.jsonl"));
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_NE(Analytics::defaultPath().string().find(".local/share/cellblock/analytics.jsonl"), std::string::npos);
+    EXPECT_NE(Analytics::defaultPath().value_or("").string().find(".local/share/cellblock/analytics.jsonl"), std::string::npos);
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
 }
