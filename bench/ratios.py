@@ -17,6 +17,8 @@ PAIRS = [
     ("physics_step/500", "bullet_step/500", 1.2),
     ("nav_path/level", "detour_path/level", 1.1),
     ("prefs_commit_disk_full", "prefs_write_baseline", 3.0),
+    ("guide_arrows/refresh", "detour_path/level", None),
+    ("fighters/tick/50", "empty_frame", None),
 ]
 
 

@@ -55,11 +55,13 @@ public:
     void RemoveDestination(SceneObject& destination);
     void FindNearestDestination();
     bool hasDestination(const SceneObject& destination) const;
+    // One refresh, as the tick runs it every `refreshInterval`: a path from the player to the
+    // current destination, and the pool laid along it.
+    void refresh();
     // Lays the pool along a path: arrow i on the leg from corner i to corner i + 1.
     void layArrows(std::span<const Vec3> corners);
 
 private:
-    void refresh();
     void hideArrows();
     bool ready_ = false;
 };
