@@ -1,21 +1,24 @@
 #pragma once
 // The seams through which the first-person kit reports to the game. The kit never includes the
-// game: the game layer fills these once at start-up (the program's wiring), and each hook it
-// leaves empty is skipped, so the kit also runs on its own (tests, a bare level).
+// game: each game layer fills these for an engine when the program's host builds it, and each
+// hook left empty is skipped, so the kit also runs on its own (tests, a bare level).
 //
-//   auto& hooks = cb::FirstPersonHooks::get();
-//   hooks.playerDied = [](cb::FirstPersonPlayer&) { if (auto* d = My_Game_Manager1::Instance()) d->Failed(); };
+//   auto& hooks = cb::FirstPersonHooks::of(engine);
+//   hooks.playerDied = [](cb::FirstPersonPlayer& p) { ... the director of p's engine ... };
 //
-// - Process-wide and kept across scene loads, like the game's own statics. Main thread only.
+// - One set per engine, made on first use by `of(engine)` and kept as the engine's service: it
+//   outlives scene loads and goes with its engine, and two engines in one process never see each
+//   other's hooks. Main thread only.
 // - Each hook is called synchronously from inside the kit's frame code (a tick, a trigger hook,
-//   a routine); it may switch objects on and off, but must not destroy the component it is given
-//   before it returns (a deferred destroy is fine).
-// - Tests keep a copy (`FirstPersonHooks saved = FirstPersonHooks::get();`) and put it back.
+//   a routine) with the component that reports, whose `engine()` is the engine it belongs to; it
+//   may switch objects on and off, but must not destroy the component it is given before it
+//   returns (a deferred destroy is fine).
 
 #include <functional>
 
 namespace cb {
 
+class Engine;
 class FirstPersonPlayer;
 class GunPickup;
 class NpcDamage;
@@ -41,7 +44,8 @@ struct FirstPersonHooks {
     // One NPC killed, reported by NpcDamage::reportKill (the rules decide when).
     std::function<void(NpcDamage& npc)> npcKilled;
 
-    static FirstPersonHooks& get();
+    // The engine's hooks, made empty the first time they are asked for.
+    static FirstPersonHooks& of(Engine& engine);
 };
 
 }  // namespace cb

@@ -105,7 +105,7 @@ void FirstPersonPlayer::die(bool drowned) {
         return;
     }
     Log::info("Player died");
-    if (const auto& hook = FirstPersonHooks::get().playerDied) hook(*this);
+    if (const auto& hook = FirstPersonHooks::of(engine()).playerDied) hook(*this);
 }
 
 void FirstPersonPlayer::showHealth() {

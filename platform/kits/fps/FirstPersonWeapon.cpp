@@ -104,7 +104,7 @@ void FirstPersonWeapon::strike(FirstPersonPlayer& player) {
     damage.hitBody = nullptr;
     damage.bodyForce = 0.0f;
 
-    if (const auto& hook = FirstPersonHooks::get().weaponHit; hook && struck) hook(*struck.get(), damage);
+    if (const auto& hook = FirstPersonHooks::of(engine()).weaponHit; hook && struck) hook(*struck.get(), damage);
     if (NpcDamage* n = npc.get()) n->applyDamage(damage);
     if (Rigidbody* b = body.get(); b && impactForce_ > 0.0f && !b->isKinematic()) b->addImpulse(direction * impactForce_);
 }

@@ -34,7 +34,7 @@ void GunPickup::onTriggerEnter(Collider& other) {
     if (!player->giveWeapon(weaponIndex_, ammo_)) return;
     taken_ = true;
     SoundAtPoint::play(engine(), pickupClip_, transform().position());
-    if (const auto& hook = FirstPersonHooks::get().weaponPickedUp) hook(*this, *player);
+    if (const auto& hook = FirstPersonHooks::of(engine()).weaponPickedUp) hook(*this, *player);
     object().setActive(false);
     object().destroy();
 }

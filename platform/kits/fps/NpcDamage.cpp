@@ -66,7 +66,7 @@ void NpcDamage::onEnabled() {
 // ---- hits ------------------------------------------------------------------------------------
 
 void NpcDamage::applyDamage(const DamageHit& hit) {
-    if (const auto& rules = FirstPersonHooks::get().npcDamageRules) rules(*this, hit);
+    if (const auto& rules = FirstPersonHooks::of(engine()).npcDamageRules) rules(*this, hit);
     else applyPlainRule(hit);
 }
 
@@ -109,7 +109,7 @@ void NpcDamage::applyPlainRule(const DamageHit& hit) {
 }
 
 void NpcDamage::reportKill() {
-    if (const auto& hook = FirstPersonHooks::get().npcKilled) hook(*this);
+    if (const auto& hook = FirstPersonHooks::of(engine()).npcKilled) hook(*this);
 }
 
 // ---- deaths ----------------------------------------------------------------------------------

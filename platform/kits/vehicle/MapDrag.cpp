@@ -6,11 +6,10 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/vehicle/VehicleHooks.h"
 #include "platform/ui/Camera.h"
 
 namespace cb {
-
-MapDrag::IconSource MapDrag::iconSource_ = nullptr;
 
 const bool MapDrag::registered_ = registerClass<MapDrag>("MapDrag", [](auto& c) {
     c.field("bigMapView", &MapDrag::bigMapView_);
@@ -36,7 +35,9 @@ bool MapDrag::centreOnPlayer() {
     Camera* view = camera("centre");
     if (!view) return false;
     SceneObject* icon = playerIcon_.get();
-    if (!icon && iconSource_) icon = iconSource_();
+    if (!icon) {
+        if (const auto& source = VehicleHooks::of(engine()).playerIcon) icon = source(*this);
+    }
     if (!icon) {
         Log::warning("MapDrag on ", object().path(), ": no player icon to centre on");
         return false;

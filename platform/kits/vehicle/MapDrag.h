@@ -13,8 +13,8 @@
 //   drag of a whole screen height moves the camera the other way by the view's full height
 //   (2 × |orthographic size|). zoom(amount): adds amount × zoomSpeed to the orthographic size.
 //   Both do nothing while it is switched off.
-// - The icon source is the game's seam: the map screen that spawns the player icon registers a
-//   function returning it (setPlayerIconSource), since the kit cannot know the game's classes.
+// - The icon source is the game's seam: the map screen that spawns the player icon fills the
+//   engine's VehicleHooks::playerIcon, since the kit cannot know the game's classes.
 // - No camera: one line naming the object and nothing moves. No icon when switched on: one line,
 //   and the camera stays where it is.
 
@@ -27,10 +27,6 @@ namespace cb {
 
 class MapDrag : public Component {
 public:
-    using IconSource = SceneObject* (*)();
-    static void setPlayerIconSource(IconSource source) { iconSource_ = source; }
-    static IconSource playerIconSource() { return iconSource_; }
-
     void drag(float dx, float dy);
     void zoom(float amount);
     // Moves the big-map camera over the player icon now; false when either is missing.
@@ -53,7 +49,6 @@ private:
     float zoomSpeed_ = 1.0f;
     float minSize_ = 0;
     float maxSize_ = 0;
-    static IconSource iconSource_;
     static const bool registered_;
 };
 

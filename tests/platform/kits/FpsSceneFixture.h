@@ -1,8 +1,8 @@
 #pragma once
 // Scenes for the first-person kit, written as scene files the way a level author would: a
 // content folder made for one test (build list, one scene, templates), opened, installed in a
-// fresh engine and loaded, with frames of 1/60 s driven explicitly. The kit's hooks are saved on
-// entry and put back on exit, so a test may set any of them.
+// fresh engine and loaded, with frames of 1/60 s driven explicitly. The kit's hooks belong to the
+// fixture's engine, so a test may set any of them and they go with it.
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,6 @@ public:
         loaded = engine.scenes().loadNow("Level");
         if (!loaded) ADD_FAILURE() << "the test scene did not load";
     }
-    ~FpsSceneFixture() {
-        FirstPersonHooks::get() = savedHooks_;
-    }
     FpsSceneFixture(const FpsSceneFixture&) = delete;
     FpsSceneFixture& operator=(const FpsSceneFixture&) = delete;
 
@@ -75,9 +72,7 @@ public:
         return frames / 60.0;
     }
 
-    FirstPersonHooks& hooks() { return FirstPersonHooks::get(); }
-
-    FirstPersonHooks savedHooks_ = FirstPersonHooks::get();
+    FirstPersonHooks& hooks() { return FirstPersonHooks::of(engine); }
 
 private:
     // Declared before the engine, so the engine (and its scene) goes first.

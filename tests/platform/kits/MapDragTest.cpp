@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/kits/vehicle/MapDrag.h"
+#include "platform/kits/vehicle/VehicleHooks.h"
 #include "platform/ui/Camera.h"
 #include "tests/platform/kits/KitScene.h"
 
@@ -17,22 +18,15 @@ const char* kMap = R"J([
   {"name": "MapPlane", "components": [{"class": "MapDrag", "enabled": false, "bigMapView": "/BigMapCam",
                                         "viewHeight": 1080}]}])J";
 
-// The game's map screen hands its icon over through the seam; the test stands in for it.
-SceneObject* gIcon = nullptr;
-SceneObject* testIcon() { return gIcon; }
-
 struct MapFixture {
     KitScene scene{kMap};
     MapDrag* drag = scene.component<MapDrag>("/MapPlane");
     Camera* camera = scene.component<Camera>("/BigMapCam");
+    // The game's map screen hands its icon over through the engine's hook; the test stands in for it.
     MapFixture() {
-        gIcon = scene.object("/Icon");
-        MapDrag::setPlayerIconSource(&testIcon);
+        SceneObject* icon = scene.object("/Icon");
+        VehicleHooks::of(scene.engine).playerIcon = [icon](MapDrag&) { return icon; };
         EXPECT_TRUE(drag && camera);
-    }
-    ~MapFixture() {
-        MapDrag::setPlayerIconSource(nullptr);
-        gIcon = nullptr;
     }
     Vec3 at() const { return camera->transform().position(); }
 };
@@ -60,7 +54,7 @@ TEST(MapDrag, DragFollowsTheFingerAndZoomChangesTheSize) {
 TEST(MapDrag, MissingCameraOrIconLogsAndMovesNothing) {
     LogCapture capture;
     MapFixture m;
-    MapDrag::setPlayerIconSource(nullptr);
+    VehicleHooks::of(m.scene.engine).playerIcon = nullptr;
     m.drag->setEnabled(true);
     EXPECT_TRUE(capture.contains("MapDrag on /MapPlane: no player icon"));
     EXPECT_EQ(m.at(), (Vec3{0, 300, 0}));

@@ -1,1 +1,0 @@
-// keeps the layer non-empty until its components arrive
