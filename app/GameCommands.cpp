@@ -3,42 +3,37 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/GameHost.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefStoreOpening.h"
-#include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/DataFolder.h"
-#include "platform/services/WebOpener.h"
 
 namespace cb {
 
 int playHeadless(const PlayOptions& options) {
     Log::setStderrLevel(LogLevel::Info);
-    ContentErrors errors;
-    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
-    if (!library) {
-        std::fputs(errors.str().c_str(), stderr);
-        return 2;
-    }
-    OpenedPrefStore prefs = openPrefStore(options.prefs);
-    if (!prefs.store) {
-        std::fprintf(stderr, "cellblock play: %s\n", prefs.refusal.c_str());
-        return 2;
-    }
-    Engine engine(EngineSettings{1.0 / options.fps, options.seed});
-    engine.setPrefs(prefs.store);
+    GameHostSettings settings;
+    settings.savedProgress = true;  // the chosen store, or the data folder's
+    settings.prefsFile = options.prefs;
     const auto analyticsFile = Analytics::defaultPath();
+    settings.analyticsFile = analyticsFile;
+    settings.fps = options.fps;
+    settings.seed = options.seed;
+    // Headless, the web opener checks and logs addresses but launches nothing.
+    GameHostOpening opening = GameHost::open(settings);
+    if (!opening.host) {
+        if (!opening.storeRefusal.empty()) std::fprintf(stderr, "cellblock play: %s\n", opening.storeRefusal.c_str());
+        else std::fputs(opening.contentErrors.str().c_str(), stderr);
+        return 2;
+    }
     if (analyticsFile) Log::info("analytics: events are appended to \"", analyticsFile->string(), "\"");
     else Log::info("analytics: ", kNoDataFolder, "; events are kept in memory this run");
-    engine.provide(std::make_shared<Analytics>(analyticsFile.value_or(std::filesystem::path())))
-        .setClock(&engine.time());
-    engine.provide(std::make_shared<Adverts>()).setClock(&engine.time());
-    engine.provide(std::make_shared<WebOpener>());  // headless: addresses are checked and logged, not launched
-    library->install(engine);
-    if (!engine.scenes().loadNow(library->buildList().front().name)) return 2;
+    GameHost& host = *opening.host;
+    Engine& engine = host.engine();
+    if (!host.start()) return 2;
     std::string shown = engine.scene().name();
     Log::info("scene ", shown);
     const auto frames = static_cast<std::uint64_t>(options.seconds * options.fps);
@@ -53,24 +48,25 @@ int playHeadless(const PlayOptions& options) {
 }
 
 int validateContent() {
+    GameHostOpening opening;
     ContentErrors errors;
-    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
-    if (library) {
+    {
         LogCapture quiet;
-        Engine engine;
-        library->install(engine);
-        errors.append(library->validateAll(engine));
+        opening = GameHost::open(GameHostSettings{});
+        errors = std::move(opening.contentErrors);
+        if (opening.host) errors.append(opening.host->content().validateAll(opening.host->engine()));
     }
     if (!errors.empty()) {
         std::fputs(errors.str().c_str(), stdout);
         std::printf("%zu problem%s\n", errors.size(), errors.size() == 1 ? "" : "s");
         return 1;
     }
-    std::printf("content is valid: %zu scenes, %zu templates\n", library->buildList().size(),
-                library->templateNames().size());
-    if (!library->expectedScenes().empty()) {
+    const ContentLibrary& library = opening.host->content();
+    std::printf("content is valid: %zu scenes, %zu templates\n", library.buildList().size(),
+                library.templateNames().size());
+    if (!library.expectedScenes().empty()) {
         std::string names;
-        for (const auto& name : library->expectedScenes()) names += (names.empty() ? "" : ", ") + name;
+        for (const auto& name : library.expectedScenes()) names += (names.empty() ? "" : ", ") + name;
         std::printf("expected, not built yet: %s\n", names.c_str());
     }
     return 0;

@@ -1,19 +1,20 @@
 #pragma once
-// The real content for a benchmark, or null with the benchmark marked skipped and why.
+// The game as every program starts it, on the real content, for a benchmark; or null with the
+// benchmark marked skipped and why.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "platform/content/ContentLibrary.h"
+#include "app/GameHost.h"
+#include "platform/content/ContentError.h"
 
 namespace cb {
 
-inline std::unique_ptr<ContentLibrary> openBenchContent(benchmark::State& state) {
-    ContentErrors errors;
-    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
-    if (!library) state.SkipWithError(errors.str().c_str());
-    return library;
+inline std::unique_ptr<GameHost> openBenchHost(benchmark::State& state) {
+    GameHostOpening opening = GameHost::open(GameHostSettings{});
+    if (!opening.host) state.SkipWithError(opening.contentErrors.str().c_str());
+    return std::move(opening.host);
 }
 
 }  // namespace cb

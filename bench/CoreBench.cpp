@@ -5,7 +5,7 @@
 #include <queue>
 
 #include "bench/AllocationCounter.h"
-#include "bench/BenchContent.h"
+#include "bench/BenchHost.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -195,13 +195,13 @@ std::string sceneText(int objects) {
 void scene_load(benchmark::State& state) {
     LogCapture quiet;
     const std::string text = sceneText(static_cast<int>(state.range(0)));
-    auto library = openBenchContent(state);
-    if (!library) return;
-    Engine engine;
+    auto host = openBenchHost(state);
+    if (!host) return;
+    Engine& engine = host->engine();
     for (auto _ : state) {
         ContentErrors e;
         auto doc = ContentLibrary::parseJson(text, "bench.json", e);
-        auto scene = library->buildSceneFrom(engine, *doc, "bench.json", "Bench", 0, e);
+        auto scene = host->content().buildSceneFrom(engine, *doc, "bench.json", "Bench", 0, e);
         engine.activateScene(std::move(scene));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

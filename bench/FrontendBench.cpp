@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/BenchContent.h"
+#include "bench/BenchHost.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -18,10 +18,9 @@ namespace {
 
 void scene_load_player_selection(benchmark::State& state) {
     LogCapture quiet;
-    auto library = openBenchContent(state);
-    if (!library) return;
-    Engine engine;
-    library->install(engine);
+    auto host = openBenchHost(state);
+    if (!host) return;
+    Engine& engine = host->engine();
     for (auto _ : state) {
         if (!engine.scenes().loadNow("MyPlayerSelection")) {
             state.SkipWithError("MyPlayerSelection did not load");
@@ -47,10 +46,9 @@ BENCHMARK(json_parse_player_selection)->Name("json_parse/MyPlayerSelection")->Un
 // frame of real game logic allocates once everything has settled.
 void steady_frame_scene(benchmark::State& state, const char* sceneName) {
     LogCapture quiet;
-    auto library = openBenchContent(state);
-    if (!library) return;
-    Engine engine;
-    library->install(engine);
+    auto host = openBenchHost(state);
+    if (!host) return;
+    Engine& engine = host->engine();
     engine.prefs().setInt("agree", 1);
     if (!engine.scenes().loadNow(sceneName)) {
         state.SkipWithError("the scene did not load");

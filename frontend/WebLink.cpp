@@ -1,6 +1,7 @@
 #include "frontend/WebLink.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/services/WebOpener.h"
 
 namespace cb {
@@ -10,10 +11,8 @@ void WebLink::open(Engine& engine, std::string_view address) {
         opener->open(address);
         return;
     }
-    // Logs only; forgets each request so a long run keeps nothing.
-    static WebOpener headless;
-    headless.open(address);
-    headless.forget();
+    // Every program's host provides one; an engine without it is a test that did not ask for one.
+    Log::warning("web address not opened: no web opener in this engine");
 }
 
 }  // namespace cb

@@ -2,8 +2,8 @@
 // Opening a web page from a button: the store pages, the privacy policy, advert icons.
 //
 // - The address goes to the engine's WebOpener service, which opens only http and https
-//   addresses and logs every request. Without that service a headless opener that only logs
-//   stands in, so the request still leaves its line.
+//   addresses and logs every request. The program's host always provides one; an engine without
+//   it opens nothing and logs one warning.
 // - The caller neither waits for nor checks the result.
 
 #include <string_view>

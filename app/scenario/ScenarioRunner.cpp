@@ -8,14 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameHost.h"
 #include "app/scenario/ScenarioWiring.h"
 #include "app/scenario/TraceFile.h"
 #include "mission/GlobalScripts.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/MemoryPrefStore.h"
-#include "platform/prefs/PrefStoreOpening.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/prefs/SqlitePrefStore.h"
 
 namespace cb {
 
@@ -820,16 +821,7 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
         err << options.script << ": expected --fps above 0, got " << num(options.fps) << '\n';
         return kScenarioUnusable;
     }
-    const std::filesystem::path root =
-        options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;
-    ContentErrors contentErrors;
-    std::unique_ptr<ContentLibrary> library = ContentLibrary::open(root, contentErrors);
-    if (!library) {
-        err << options.script << ": expected usable content in " << root.string() << ", got " << contentErrors.size()
-            << (contentErrors.size() == 1 ? " problem" : " problems") << '\n'
-            << contentErrors.str();
-        return kScenarioUnusable;
-    }
+    // The trace is checked first: a refused one leaves everything as it was, the store too.
     std::unique_ptr<TraceFile> trace;
     if (options.trace) {
         std::vector<std::filesystem::path> keep = {options.script};
@@ -841,33 +833,34 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
             return kScenarioUnusable;
         }
     }
-    std::shared_ptr<PrefStore> prefs;
-    if (options.prefs) {
-        OpenedPrefStore opened = openPrefStore(*options.prefs);
-        if (!opened.store) {
-            err << options.script << ": " << opened.refusal << '\n';
-            return kScenarioUnusable;
-        }
-        prefs = std::move(opened.store);
-    } else {
-        prefs = std::make_shared<MemoryPrefStore>();
+    // A scripted run never touches the player's files unless told: its store is the one it names
+    // or a fresh one in memory, and its events stay in memory.
+    GameHostSettings settings;
+    settings.contentRoot = options.contentRoot;
+    settings.prefsFile = options.prefs;
+    settings.fps = options.fps;
+    settings.seed = options.seed;
+    GameHostOpening opening = GameHost::open(settings);
+    if (!opening.host && !opening.storeRefusal.empty()) {
+        err << options.script << ": " << opening.storeRefusal << '\n';
+        return kScenarioUnusable;
     }
-
-    // A run is an application start: the level index begins at 0.
-    GlobalScripts::CurrLevelIndex = 0;
+    if (!opening.host) {
+        const std::filesystem::path root =
+            options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;
+        const ContentErrors& contentErrors = opening.contentErrors;
+        err << options.script << ": expected usable content in " << root.string() << ", got " << contentErrors.size()
+            << (contentErrors.size() == 1 ? " problem" : " problems") << '\n'
+            << contentErrors.str();
+        return kScenarioUnusable;
+    }
     ScenarioResult result;
     {
-        EngineSettings settings;
-        settings.frameDelta = 1.0 / options.fps;
-        settings.seed = options.seed;
-        Engine engine(settings);
-        library->install(engine);
-        RunServices services(engine, *prefs);
-        ScenarioRunner runner(engine, *prefs);
+        ScenarioRunner runner(opening.host->engine(), opening.host->prefs());
         runner.setTrace(trace ? &trace->stream() : nullptr);
         result = runner.run(parsed.script);
     }
-    prefs->commit();
+    opening.host.reset();  // the store's last commit, before the verdict
     std::string traceProblem;
     const bool traced = !trace || trace->finish(traceProblem);
     if (result.exitCode != kScenarioPassed) {

@@ -9,7 +9,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefStore.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/services/Adverts.h"
@@ -107,16 +106,6 @@ std::optional<double> animatorParameter(const Component& c, std::string_view nam
 }
 
 // ---- services ---------------------------------------------------------------------------------
-
-RunServices::RunServices(Engine& engine, PrefStore& prefs) : engine_(engine) {
-    // The engine commits its store at the end of every frame, as in the game.
-    engine.setPrefs(std::shared_ptr<PrefStore>(&prefs, [](PrefStore*) {}));
-    // A scripted run keeps its events in memory: it never writes the player's analytics file.
-    if (!engine.service<Analytics>()) engine.provide(std::make_shared<Analytics>()).setClock(&engine.time());
-    if (!engine.service<Adverts>()) engine.provide(std::make_shared<Adverts>()).setClock(&engine.time());
-}
-
-RunServices::~RunServices() { engine_.setPrefs(nullptr); }
 
 std::string analyticsUnavailable(Engine& engine) {
     return engine.service<Analytics>() ? std::string() : "no analytics service in this run";

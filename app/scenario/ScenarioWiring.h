@@ -22,7 +22,6 @@
 namespace cb {
 class Component;
 class Engine;
-class PrefStore;
 class SceneObject;
 }  // namespace cb
 
@@ -49,19 +48,6 @@ float audioVolume(const Component& audio);
 std::optional<double> animatorParameter(const Component& animator, std::string_view name);
 
 // ---- services ---------------------------------------------------------------------------------
-
-// The services a scripted run provides to the game, for as long as it lives: the preference store
-// (committed at the end of every frame), analytics and adverts. The store is not owned.
-class RunServices {
-public:
-    RunServices(Engine& engine, PrefStore& prefs);
-    ~RunServices();
-    RunServices(const RunServices&) = delete;
-    RunServices& operator=(const RunServices&) = delete;
-
-private:
-    Engine& engine_;
-};
 
 std::string analyticsUnavailable(Engine& engine);
 int analyticsCount(Engine& engine, std::string_view eventName);

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/GameHost.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScenarioWiring.h"
 #include "platform/content/ContentLibrary.h"
@@ -569,13 +570,14 @@ TEST_F(ScenarioRun, AStorePathThatCannotBeAStoreIsRefusedAndNothingIsLeftBehind)
 TEST(ScenarioRunner, RunsAgainstAnEngineAlreadyPlayingAScene) {
     ASSERT_TRUE(registered);
     ContentErrors errors;
-    auto library = ContentLibrary::open(fixtureContent(), errors);
-    ASSERT_TRUE(library) << errors.str();
-    MemoryPrefStore prefs;
-    Engine engine;
-    library->install(engine);
-    scenario::RunServices services(engine, prefs);
-    auto scene = library->buildSceneFrom(
+    GameHostSettings settings;
+    settings.contentRoot = fixtureContent();
+    GameHostOpening opening = GameHost::open(settings);
+    ASSERT_TRUE(opening.host) << opening.contentErrors.str();
+    std::unique_ptr<GameHost>& host = opening.host;
+    Engine& engine = host->engine();
+    PrefStore& prefs = host->prefs();
+    auto scene = host->content().buildSceneFrom(
         engine,
         nlohmann::json::parse(
             R"({"objects": [{"name": "Solo", "components": [{"class": "ScenarioCounter", "label": "inline"}]}]})"),

@@ -8,10 +8,13 @@
 
 #include <unistd.h>
 
+#include "app/GameHost.h"
 #include "mission/GlobalScripts.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
-#include "tests/frontend/Stage.h"
 
 namespace cb {
 namespace {
@@ -41,31 +44,35 @@ struct Content {
 class Campaigns : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = ContentLibrary::open(content.root, errors);
-        ASSERT_TRUE(library) << errors.str();
-        library->install(stage.engine);
-        stage.engine.prefs().setInt("Mission1", 6);
-        ASSERT_TRUE(stage.engine.scenes().loadNow("MyModeandLevels"));
-        stage.frames(1);
+        GameHostSettings settings;
+        settings.contentRoot = content.root;
+        GameHostOpening opening = GameHost::open(settings);
+        host = std::move(opening.host);
+        ASSERT_TRUE(host) << opening.contentErrors.str();
+        engine().prefs().setInt("Mission1", 6);
+        ASSERT_TRUE(host->start()) << "the build list starts at the selection scene";
+        engine().runFrame();
     }
     void tap(const std::string& path) {
-        SceneObject* object = stage.engine.scene().find(path);
+        SceneObject* object = engine().scene().find(path);
         ASSERT_NE(object, nullptr) << path;
         Button* button = object->getComponent<Button>();
         ASSERT_NE(button, nullptr) << path;
         ASSERT_TRUE(button->click()) << path << " could not be pressed";
-        stage.frames(1);
+        engine().runFrame();
     }
     // Runs until the loading bar brings in another scene; its name.
     std::string loaded() {
-        for (int i = 0; i < 600 && stage.sceneName() == "MyModeandLevels"; ++i) stage.frames(1);
-        return stage.sceneName();
+        for (int i = 0; i < 600 && sceneName() == "MyModeandLevels"; ++i) engine().runFrame();
+        return sceneName();
     }
 
+    Engine& engine() { return host->engine(); }
+    std::string sceneName() { return engine().scene().name(); }
+
+    LogCapture quiet;
     Content content;
-    ContentErrors errors;
-    std::unique_ptr<ContentLibrary> library;
-    test::Stage stage;
+    std::unique_ptr<GameHost> host;
 };
 
 TEST_F(Campaigns, ModeOneAndTheNextButtonLeadToTheStory) {
@@ -75,7 +82,7 @@ TEST_F(Campaigns, ModeOneAndTheNextButtonLeadToTheStory) {
     tap("/Canvas/StoryLevels/Next");
     EXPECT_EQ(loaded(), "Story");
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 5);
-    EXPECT_EQ(stage.engine.prefs().getInt("ModeNumber"), 1);
+    EXPECT_EQ(engine().prefs().getInt("ModeNumber"), 1);
 }
 
 TEST_F(Campaigns, ModeOnesEscapeButtonLeadsToTheEscape) {
@@ -85,25 +92,25 @@ TEST_F(Campaigns, ModeOnesEscapeButtonLeadsToTheEscape) {
     tap("/Canvas/EscapeLevels/Next");
     EXPECT_EQ(loaded(), "Escape");
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 2);
-    EXPECT_EQ(stage.engine.prefs().getInt("ModeNumber"), 1);
+    EXPECT_EQ(engine().prefs().getInt("ModeNumber"), 1);
 }
 
 TEST_F(Campaigns, AnOpenModeTwoLeadsToTheStoryWithoutTheEscapeButton) {
-    stage.engine.prefs().setInt("UnlockMode", 1);
+    engine().prefs().setInt("UnlockMode", 1);
     tap("/Canvas/ModeSelection/ModePanel/Mode 1");
     tap("/Canvas/ModeSelection/ModePanel/Mode 2");
-    EXPECT_FALSE(stage.engine.scene().find("/Canvas/ModeSelection/ModePanel/Mode 1/Highlight/Escape")->activeInHierarchy());
+    EXPECT_FALSE(engine().scene().find("/Canvas/ModeSelection/ModePanel/Mode 1/Highlight/Escape")->activeInHierarchy());
     tap("/Canvas/ModeSelection/ModePanel/Next");
     tap("/Canvas/StoryLevels/Level 1");
     tap("/Canvas/StoryLevels/Next");
     EXPECT_EQ(loaded(), "Story");
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 0);
-    EXPECT_EQ(stage.engine.prefs().getInt("ModeNumber"), 2);
+    EXPECT_EQ(engine().prefs().getInt("ModeNumber"), 2);
 }
 
 TEST_F(Campaigns, EachLevelPanelReturnsToTheModePanelAsItWasLeft) {
     tap("/Canvas/ModeSelection/ModePanel/Mode 1");
-    SceneObject* modePanel = stage.engine.scene().find("/Canvas/ModeSelection/ModePanel");
+    SceneObject* modePanel = engine().scene().find("/Canvas/ModeSelection/ModePanel");
     for (const char* way : {"/Canvas/ModeSelection/ModePanel/Next", "/Canvas/ModeSelection/ModePanel/Mode 1/Highlight/Escape"}) {
         SCOPED_TRACE(way);
         tap(way);
@@ -111,8 +118,8 @@ TEST_F(Campaigns, EachLevelPanelReturnsToTheModePanelAsItWasLeft) {
         const std::string levels = std::string(way).ends_with("Next") ? "/Canvas/StoryLevels" : "/Canvas/EscapeLevels";
         tap(levels + "/Back");
         EXPECT_TRUE(modePanel->activeInHierarchy());
-        EXPECT_FALSE(stage.engine.scene().find(levels)->activeInHierarchy());
-        EXPECT_TRUE(stage.engine.scene().find("/Canvas/ModeSelection/ModePanel/Mode 1/Highlight")->activeInHierarchy());
+        EXPECT_FALSE(engine().scene().find(levels)->activeInHierarchy());
+        EXPECT_TRUE(engine().scene().find("/Canvas/ModeSelection/ModePanel/Mode 1/Highlight")->activeInHierarchy());
     }
 }
 

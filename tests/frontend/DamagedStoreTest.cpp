@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
+#include "app/GameHost.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/SqlitePrefStore.h"
-#include "tests/frontend/Stage.h"
 
 namespace cb {
 namespace {
@@ -33,27 +35,28 @@ TEST(DamagedStore, IsMovedAsideAndTheConsentScreenAsksAgain) {
         file << "this is not a preference store";
     }
 
-    test::Stage stage;
-    auto store = std::make_shared<SqlitePrefStore>(path);
-    EXPECT_TRUE(store->wasReset());
-    EXPECT_TRUE(fs::exists(store->movedAsideTo())) << "the damaged file is kept";
-    EXPECT_TRUE(stage.log.contains(store->movedAsideTo().filename().string()));
-    stage.engine.setPrefs(store);
+    LogCapture log;
+    {
+        auto store = std::make_shared<SqlitePrefStore>(path);
+        EXPECT_TRUE(store->wasReset());
+        EXPECT_TRUE(fs::exists(store->movedAsideTo())) << "the damaged file is kept";
+        EXPECT_TRUE(log.contains(store->movedAsideTo().filename().string()));
 
-    ContentErrors errors;
-    auto library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
-    ASSERT_TRUE(library) << errors.str();
-    library->install(stage.engine);
-    ASSERT_TRUE(stage.engine.scenes().loadNow("Splash"));
-    stage.frames(2);
-    EXPECT_TRUE(stage.engine.scene().find("/Canvas/Privacy")->activeInHierarchy());
-    EXPECT_FALSE(stage.engine.scene().find("/Canvas/splashe")->activeInHierarchy());
-    EXPECT_EQ(stage.engine.prefs().getInt("Total_Currency"), 0);
-    stage.seconds(10);
-    EXPECT_EQ(stage.sceneName(), "Splash") << "no consent, no menu";
-
-    stage.engine.setPrefs(nullptr);
-    store.reset();
+        GameHostSettings settings;
+        settings.prefs = store;
+        GameHostOpening opening = GameHost::open(settings);
+        ASSERT_TRUE(opening.host) << opening.contentErrors.str();
+        std::unique_ptr<GameHost>& host = opening.host;
+        ASSERT_TRUE(host->start());
+        Engine& engine = host->engine();
+        ASSERT_EQ(engine.scene().name(), "Splash") << "the game starts at the splash";
+        for (int i = 0; i < 2; ++i) engine.runFrame();
+        EXPECT_TRUE(engine.scene().find("/Canvas/Privacy")->activeInHierarchy());
+        EXPECT_FALSE(engine.scene().find("/Canvas/splashe")->activeInHierarchy());
+        EXPECT_EQ(engine.prefs().getInt("Total_Currency"), 0);
+        for (int i = 0; i < 600; ++i) engine.runFrame();
+        EXPECT_EQ(engine.scene().name(), "Splash") << "no consent, no menu";
+    }
     fs::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A small stage for front-end tests: an engine with analytics and adverts, objects built with
-// their fields set before any hook runs, and time run in frames or seconds.
+// A small stage for front-end tests of scenes built in code: an engine with analytics, adverts
+// and a headless web opener, objects built with their fields set before any hook runs, and time
+// run in frames or seconds. Tests that play the real content start through the GameHost instead.
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/WebOpener.h"
 
 namespace cb::test {
 
@@ -20,6 +22,7 @@ public:
     Stage() {
         engine.provide(analytics);
         engine.provide(adverts);
+        engine.provide(webOpener);
     }
 
     // Builds a tree with `make` (no hooks yet), then runs its creation pass.
@@ -54,6 +57,7 @@ public:
     Engine engine;
     std::shared_ptr<Analytics> analytics = std::make_shared<Analytics>();
     std::shared_ptr<Adverts> adverts = std::make_shared<Adverts>();
+    std::shared_ptr<WebOpener> webOpener = std::make_shared<WebOpener>();  // checks and logs, never launches
 };
 
 }  // namespace cb::test

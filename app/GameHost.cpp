@@ -1,0 +1,69 @@
+#include "app/GameHost.h"
+
+#include "combat/CombatHooks.h"
+#include "mission/GlobalScripts.h"
+#include "mission/MissionHooks.h"
+#include "platform/audio/AudioLog.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/prefs/PrefStoreOpening.h"
+#include "platform/services/Adverts.h"
+#include "platform/services/Analytics.h"
+#include "vehicles/VehiclesHooks.h"
+
+namespace cb {
+
+GameHostOpening GameHost::open(const GameHostSettings& settings) {
+    GameHostOpening opening;
+    const std::filesystem::path root = settings.contentRoot.empty() ? ContentLibrary::defaultRoot() : settings.contentRoot;
+    std::unique_ptr<GameHost> host(new GameHost());
+    host->content_ = ContentLibrary::open(root, opening.contentErrors);
+    if (!host->content_) return opening;
+    std::shared_ptr<PrefStore> store = settings.prefs;
+    if (!store && (settings.savedProgress || settings.prefsFile)) {
+        OpenedPrefStore opened = openPrefStore(settings.prefsFile);
+        if (!opened.store) {
+            opening.storeRefusal = std::move(opened.refusal);
+            return opening;
+        }
+        store = std::move(opened.store);
+    }
+    if (!store) store = std::make_shared<MemoryPrefStore>();
+
+    GlobalScripts::CurrLevelIndex = 0;
+    EngineSettings engineSettings;
+    engineSettings.frameDelta = 1.0 / settings.fps;
+    engineSettings.seed = settings.seed;
+    host->engine_ = std::make_unique<Engine>(engineSettings);
+    Engine& engine = *host->engine_;
+    host->content_->install(engine);
+    engine.setPrefs(std::move(store));
+    host->analytics_ = settings.analyticsFile ? std::make_shared<Analytics>(*settings.analyticsFile)
+                                              : std::make_shared<Analytics>();
+    engine.provide(host->analytics_).setClock(&engine.time());
+    host->adverts_ = std::make_shared<Adverts>();
+    engine.provide(host->adverts_).setClock(&engine.time());
+    host->webOpener_ = std::make_shared<WebOpener>(settings.web);
+    engine.provide(host->webOpener_);
+    host->audio_ = std::make_shared<AudioLog>();
+    engine.provide(host->audio_);
+
+    provideMissionHooks(engine);
+    provideCombatHooks(engine);
+    provideVehiclesHooks(engine);
+    opening.host = std::move(host);
+    return opening;
+}
+
+GameHost::~GameHost() = default;
+
+PrefStore& GameHost::prefs() { return engine_->prefs(); }
+Input& GameHost::input() { return engine_->input(); }
+
+bool GameHost::start() {
+    if (content_->buildList().empty()) return false;
+    return engine_->scenes().loadNow(content_->buildList().front().name);
+}
+
+}  // namespace cb
