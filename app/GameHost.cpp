@@ -6,7 +6,7 @@
 #include "platform/audio/AudioLog.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
-#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/core/MemoryPrefStore.h"
 #include "platform/prefs/PrefStoreOpening.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"

@@ -137,7 +137,7 @@ void state_machine_baseline(benchmark::State& state) {
         engine->runFrame();
         for (auto* m : all) m->deadline = engine->time().time() + kShortWait;
         state.ResumeTiming();
-        while (!all.back()->state().started || all.back()->enabled()) engine->runFrame();
+        while (!all.back()->started() || all.back()->enabled()) engine->runFrame();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
 }

@@ -15,7 +15,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefStore.h"
+#include "platform/core/PrefStore.h"
 #include "platform/prefs/SqlitePrefStore.h"
 
 namespace cb {
@@ -313,9 +313,9 @@ private:
                     const ClassInfo* info = knownClass(step.name, found.problem);
                     if (!info) return found;
                     scene.forEachObject([&](SceneObject& o) {
-                        if (o.destroyPending) return true;
+                        if (o.destroyPending()) return true;
                         for (const auto& c : o.components())
-                            if (!c->state().destroyPending && isOfClass(*c, *info)) {
+                            if (!c->destroyPending() && isOfClass(*c, *info)) {
                                 at = c.get();
                                 return false;
                             }
@@ -326,7 +326,7 @@ private:
                 }
                 case RefStep::Kind::Root:
                     for (SceneObject* root : scene.roots())
-                        if (!root->destroyPending && root->name() == step.name) {
+                        if (!root->destroyPending() && root->name() == step.name) {
                             at = root;
                             break;
                         }
@@ -358,7 +358,7 @@ private:
                     SceneObject* object = objectOf(at);
                     Object* component = nullptr;
                     for (const auto& c : object->components())
-                        if (!c->state().destroyPending && isOfClass(*c, *info)) {
+                        if (!c->destroyPending() && isOfClass(*c, *info)) {
                             component = c.get();
                             break;
                         }
@@ -426,7 +426,7 @@ private:
         Component* only = nullptr;
         int count = 0;
         for (const auto& c : object->components())
-            if (!c->state().destroyPending && isWidget(*c, kind)) {
+            if (!c->destroyPending() && isWidget(*c, kind)) {
                 if (!only) only = c.get();
                 ++count;
             }
@@ -697,9 +697,9 @@ private:
             return Outcome::unusable("Button widgets", why);
         std::vector<Component*> buttons;
         engine_.scene().forEachObject([&](SceneObject& o) {
-            if (o.destroyPending || !o.activeInHierarchy()) return;
+            if (o.destroyPending() || !o.activeInHierarchy()) return;
             for (const auto& comp : o.components()) {
-                if (comp->state().destroyPending || !comp->enabled() || !isWidget(*comp, WidgetKind::Button)) continue;
+                if (comp->destroyPending() || !comp->enabled() || !isWidget(*comp, WidgetKind::Button)) continue;
                 const BindingList* bindings = buttonBindings(*comp);
                 if (buttonInteractable(*comp) && bindings && bindings->includes(c.className, c.op))
                     buttons.push_back(comp.get());
@@ -735,7 +735,7 @@ private:
             SceneObject* object = objectOf(f.object);
             for (const auto& comp : object->components()) {
                 const OpInfo* o = comp->classInfo() ? comp->classInfo()->op(c.op.op) : nullptr;
-                if (!o || comp->state().destroyPending) continue;
+                if (!o || comp->destroyPending()) continue;
                 if (op)
                     return Outcome::unusable(
                         "one component with " + c.op.op + " on " + object->path() + " (say REF:Type)", "several");

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/prefs/PrefValue.h"
+#include "platform/core/PrefValue.h"
 
 namespace cb::scenario {
 

@@ -29,7 +29,7 @@
 // - `play` jumps to a state at once (no transition), at the given normalized time (clamped to >= 0,
 //   and to <= 1 for a state that does not loop); `restart` sets the current state's time back to 0.
 
-#include "platform/anim/AnimationGraph.h"
+#include "platform/content/AnimationGraph.h"
 
 #include <cstddef>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "platform/audio/AudioLog.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/ui/HeldFloat.h"
+#include "platform/core/HeldFloat.h"
 
 namespace cb {
 

@@ -18,7 +18,7 @@
 #include "platform/audio/AudioLog.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
-#include "platform/ui/HeldFloat.h"
+#include "platform/core/HeldFloat.h"
 
 namespace cb {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/anim/AnimationGraph.h"
+#include "platform/content/AnimationGraph.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"

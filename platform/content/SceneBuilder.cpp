@@ -235,7 +235,7 @@ void SceneBuilder::applyObjectProperties(const json& object, const std::string& 
         else error(at(pointer, "tag"), "expected a text");
     }
     if (auto it = object.find("active"); it != object.end()) {
-        if (it->is_boolean()) target.setActiveSelfFlag(it->get<bool>());
+        if (it->is_boolean()) target.setActive(it->get<bool>());  // inside the build: the flag only, no hooks
         else error(at(pointer, "active"), "expected true or false");
     }
     Vec3 v;

@@ -77,7 +77,18 @@ public:
 
     template <typename T> T* getComponent() const;
 
-    // Engine bookkeeping.
+    // What the engine knows of it, read-only: a destroy is pending (it goes at the frame's end),
+    // it got onCreated, it got onStarted, it is live (onEnabled was called and onDisabled has not
+    // been since), and the hooks its class overrides (`hooks::...`).
+    bool destroyPending() const { return state_.destroyPending; }
+    bool created() const { return state_.created; }
+    bool started() const { return state_.started; }
+    bool live() const { return state_.live; }
+    std::uint32_t hookMask() const { return state_.hooks; }
+
+private:
+    // The engine's bookkeeping, changed by the engine alone.
+    friend class Engine;
     struct State {
         bool created = false;
         bool started = false;
@@ -98,7 +109,6 @@ public:
         state_.hooks = hookMask;
     }
 
-private:
     SceneObject* object_ = nullptr;
     const ClassInfo* classInfo_ = nullptr;
     bool enabled_ = true;

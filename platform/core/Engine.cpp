@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/core/MemoryPrefStore.h"
 
 namespace cb {
 
@@ -264,8 +264,8 @@ void Engine::setParent(SceneObject& object, SceneObject* parent, bool keepWorldP
 }
 
 void Engine::destroy(SceneObject& object) {
-    if (object.destroyPending) return;
-    object.destroyPending = true;
+    if (object.destroyPending_) return;
+    object.destroyPending_ = true;
     pendingDestroy_.push_back(object.id());
 }
 

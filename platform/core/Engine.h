@@ -38,7 +38,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
-#include "platform/prefs/PrefStore.h"
+#include "platform/core/PrefStore.h"
 
 namespace cb {
 

@@ -25,7 +25,7 @@ SceneObject* Scene::find(std::string_view path) const {
 SceneObject* Scene::findByName(std::string_view name) const {
     SceneObject* found = nullptr;
     forEachObject([&](SceneObject& o) {
-        if (o.name() == name && !o.destroyPending) found = &o;
+        if (o.name() == name && !o.destroyPending()) found = &o;
         return found == nullptr;
     });
     return found;
@@ -34,7 +34,7 @@ SceneObject* Scene::findByName(std::string_view name) const {
 SceneObject& Scene::newObject(std::string name, SceneObject* parent, std::size_t siblingIndex) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject* raw = object.get();
-    raw->sceneSlot = objects_.size();
+    raw->sceneSlot_ = objects_.size();
     objects_.push_back(std::move(object));
     raw->setParentLink(parent);
     if (parent) parent->linkChild(raw, siblingIndex);
@@ -45,11 +45,11 @@ SceneObject& Scene::newObject(std::string name, SceneObject* parent, std::size_t
 void Scene::freeObject(SceneObject& object) {
     if (SceneObject* parent = object.parent()) parent->unlinkChild(&object);
     else unlinkRoot(&object);
-    std::size_t slot = object.sceneSlot;
+    std::size_t slot = object.sceneSlot_;
     if (slot >= objects_.size() || objects_[slot].get() != &object) return;
     if (slot + 1 != objects_.size()) {
         std::swap(objects_[slot], objects_.back());
-        objects_[slot]->sceneSlot = slot;
+        objects_[slot]->sceneSlot_ = slot;
     }
     objects_.pop_back();
 }

@@ -39,14 +39,14 @@ public:
     template <typename T> void findAll(std::vector<T*>& out, bool activeOnly) const;
     template <typename F> void forEachObject(F&& visit) const;  // depth first, file order
 
-    // Engine bookkeeping: objects are made and freed through the engine.
+private:
+    // Objects are made and freed through the engine, which knows about hooks.
+    friend class Engine;
     SceneObject& newObject(std::string name, SceneObject* parent, std::size_t siblingIndex);
     void freeObject(SceneObject& object);
     void linkRoot(SceneObject* object, std::size_t index);
     void unlinkRoot(SceneObject* object);
-    std::vector<std::unique_ptr<SceneObject>>& allObjects() { return objects_; }
 
-private:
     template <typename F> static bool walk(SceneObject* o, F& visit);
 
     Engine* engine_;
@@ -78,7 +78,7 @@ template <typename F> void Scene::forEachObject(F&& visit) const {
 template <typename T> T* Scene::findFirst(bool activeOnly) const {
     T* found = nullptr;
     forEachObject([&](SceneObject& o) {
-        if (o.destroyPending || (activeOnly && !o.activeInHierarchy())) return true;
+        if (o.destroyPending() || (activeOnly && !o.activeInHierarchy())) return true;
         found = o.getComponent<T>();
         return found == nullptr;
     });
@@ -87,7 +87,7 @@ template <typename T> T* Scene::findFirst(bool activeOnly) const {
 
 template <typename T> void Scene::findAll(std::vector<T*>& out, bool activeOnly) const {
     forEachObject([&](SceneObject& o) {
-        if (o.destroyPending || (activeOnly && !o.activeInHierarchy())) return;
+        if (o.destroyPending() || (activeOnly && !o.activeInHierarchy())) return;
         o.getComponents<T>(out);
     });
 }

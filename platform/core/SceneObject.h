@@ -67,17 +67,22 @@ public:
     Scene& scene() const { return *scene_; }
     Engine& engine() const;
 
-    // Engine bookkeeping.
+    // A destroy is pending: the object goes at the end of the frame.
+    bool destroyPending() const { return destroyPending_; }
+
+private:
+    // The engine's and the scene's bookkeeping, changed by them alone.
+    friend class Engine;
+    friend class Scene;
     void setActiveInHierarchyFlag(bool value) { activeInHierarchy_ = value; }
     void setActiveSelfFlag(bool value) { activeSelf_ = value; }
     std::vector<std::unique_ptr<Component>>& mutableComponents() { return components_; }
     void linkChild(SceneObject* child, std::size_t index);
     void unlinkChild(SceneObject* child);
     void setParentLink(SceneObject* parent) { parent_ = parent; }
-    bool destroyPending = false;
-    std::size_t sceneSlot = 0;  // position in the scene's object list
 
-private:
+    bool destroyPending_ = false;
+    std::size_t sceneSlot_ = 0;  // position in the scene's object list
     Scene* scene_;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -92,13 +97,13 @@ private:
 
 template <typename T> T* SceneObject::getComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyPending) return t;
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) return t;
     return nullptr;
 }
 
 template <typename T> void SceneObject::getComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyPending) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) out.push_back(t);
 }
 
 template <typename T> T* SceneObject::getComponentInChildren(bool includeInactive) const {

@@ -46,10 +46,10 @@ bool addMesh(const MeshCollider& mesh, NavGeometry& out) {
 }
 
 void visit(const SceneObject& o, NavSceneGeometry& out) {
-    if (!o.activeInHierarchy() || o.destroyPending || keepsOut(o)) return;
+    if (!o.activeInHierarchy() || o.destroyPending() || keepsOut(o)) return;
     for (const auto& component : o.components()) {
         const auto* collider = dynamic_cast<const Collider*>(component.get());
-        if (collider == nullptr || !collider->enabled() || collider->trigger() || collider->state().destroyPending) continue;
+        if (collider == nullptr || !collider->enabled() || collider->trigger() || collider->destroyPending()) continue;
         if (const auto* box = dynamic_cast<const BoxCollider*>(collider)) {
             addBox(*box, out.geometry);
             ++out.colliders;
@@ -66,7 +66,7 @@ NavSceneGeometry NavSceneGeometry::gather(const Scene& scene) {
     NavSceneGeometry out;
     const NavMeshSurface* surface = nullptr;
     scene.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy() || o.destroyPending) return true;
+        if (!o.activeInHierarchy() || o.destroyPending()) return true;
         std::vector<NavMeshSurface*> found;
         o.getComponents(found);
         for (const NavMeshSurface* s : found)

@@ -28,7 +28,7 @@ constexpr float kProbeSpacing = 20.0f;
 bool receivesHooks(const SceneObject& object) {
     if (!object.activeInHierarchy()) return false;
     for (const SceneObject* o = &object; o != nullptr; o = o->parent()) {
-        if (o->destroyPending) return false;
+        if (o->destroyPending()) return false;
     }
     return true;
 }
@@ -169,8 +169,7 @@ void PhysicsSystem::sendTrigger(TriggerEvent::Phase phase, Collider& self, Colli
         if (SlotTable::lookup(objectId) == nullptr || SlotTable::lookup(otherId) == nullptr) return;
         if (!receivesHooks(object) || i >= object.components().size()) return;
         Component& c = *object.components()[i];
-        const Component::State& s = c.state();
-        if ((s.hooks & hooks::Trigger) == 0 || s.destroyPending || !s.created) continue;
+        if ((c.hookMask() & hooks::Trigger) == 0 || c.destroyPending() || !c.created()) continue;
         switch (phase) {
             case TriggerEvent::Phase::Enter: c.onTriggerEnter(other); break;
             case TriggerEvent::Phase::Stay: c.onTriggerStay(other); break;
@@ -188,8 +187,7 @@ void PhysicsSystem::sendCollision(Collider& self, const Collision& collision) {
         if (SlotTable::lookup(objectId) == nullptr || SlotTable::lookup(otherId) == nullptr) return;
         if (!receivesHooks(object) || i >= object.components().size()) return;
         Component& c = *object.components()[i];
-        const Component::State& s = c.state();
-        if ((s.hooks & hooks::Collision) == 0 || s.destroyPending || !s.created) continue;
+        if ((c.hookMask() & hooks::Collision) == 0 || c.destroyPending() || !c.created()) continue;
         c.onCollisionEnter(collision);
     }
 }
@@ -224,7 +222,7 @@ void PhysicsSystem::colliderDestroyed(Collider& collider) {
 void PhysicsSystem::colliderReshaped(Collider& collider) {
     removeLive(collider);
     removeWorldCollider(collider);
-    if (collider.state().live && createWorldCollider(collider)) addLive(collider);
+    if (collider.live() && createWorldCollider(collider)) addLive(collider);
 }
 
 bool PhysicsSystem::createWorldCollider(Collider& collider) {
@@ -265,7 +263,7 @@ Rigidbody* PhysicsSystem::rigidbodyAbove(const Collider& collider) {
     for (const SceneObject* o = &collider.object(); o != nullptr; o = o->parent()) {
         for (const auto& component : o->components()) {
             auto* body = dynamic_cast<Rigidbody*>(component.get());
-            if (body != nullptr && body->enabled() && !body->state().destroyPending) return body;
+            if (body != nullptr && body->enabled() && !body->destroyPending()) return body;
         }
     }
     return nullptr;

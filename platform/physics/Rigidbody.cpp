@@ -93,7 +93,7 @@ void Rigidbody::onDisabled() {
 
 void Rigidbody::onDestroyed() {
     // With the whole object going, its colliders go too: no point in rebuilding them static first.
-    if (system_ != nullptr && !object().destroyPending) system_->rigidbodyRemoved(*this);
+    if (system_ != nullptr && !object().destroyPending()) system_->rigidbodyRemoved(*this);
 }
 
 }  // namespace cb

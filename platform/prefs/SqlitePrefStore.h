@@ -33,7 +33,7 @@
 // - When no file can be opened or made at all, the store runs in memory for the run and says so.
 // - The file is the game's own: values are checksummed, so an edit by hand reads as damage.
 
-#include "platform/prefs/PrefStore.h"
+#include "platform/core/PrefStore.h"
 
 #include <chrono>
 #include <cstdint>

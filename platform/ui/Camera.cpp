@@ -19,9 +19,9 @@ namespace cb {
 Camera* Camera::main(Engine& engine) {
     Camera* found = nullptr;
     engine.scene().forEachObject([&](SceneObject& o) {
-        if (o.destroyPending || !o.activeInHierarchy() || !o.compareTag(kMainTag)) return true;
+        if (o.destroyPending() || !o.activeInHierarchy() || !o.compareTag(kMainTag)) return true;
         for (const auto& c : o.components())
-            if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->rendering() && !c->state().destroyPending) {
+            if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->rendering() && !c->destroyPending()) {
                 found = camera;
                 return false;
             }

@@ -14,7 +14,7 @@
 
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
-#include "platform/ui/HeldFloat.h"
+#include "platform/core/HeldFloat.h"
 
 namespace cb {
 

@@ -15,7 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/core/MemoryPrefStore.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
 

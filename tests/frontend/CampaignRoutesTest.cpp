@@ -13,7 +13,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefStore.h"
+#include "platform/core/PrefStore.h"
 #include "platform/ui/Button.h"
 
 namespace cb {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/anim/AnimationGraph.h"
+#include "platform/content/AnimationGraph.h"
 #include "platform/anim/AnimationStateMachine.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"

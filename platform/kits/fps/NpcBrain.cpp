@@ -116,7 +116,7 @@ bool NpcBrain::inSight(const SceneObject& target) {
 }
 
 bool NpcBrain::targetGone(const SceneObject& target) const {
-    if (!target.activeInHierarchy() || target.destroyPending) return true;
+    if (!target.activeInHierarchy() || target.destroyPending()) return true;
     if (const FirstPersonPlayer* player = target.getComponent<FirstPersonPlayer>(); player && player->dead()) return true;
     if (const NpcDamage* npc = target.getComponent<NpcDamage>(); npc && npc->dead()) return true;
     return false;

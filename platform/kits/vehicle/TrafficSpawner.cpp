@@ -105,7 +105,7 @@ void TrafficSpawner::onTick() {
     // Give up what is gone or taken; erase_if keeps the capacity, so this allocates nothing.
     std::erase_if(driven_, [&](const Ref<TrafficDriver>& ref) {
         TrafficDriver* driver = ref.get();
-        if (!driver || driver->object().destroyPending) return true;
+        if (!driver || driver->object().destroyPending()) return true;
         if (driver->engaged()) return false;
         driver->setEnabled(false);
         return true;

@@ -13,7 +13,7 @@
 // - Fields of the same names; "vehicleStatus" for the status.
 
 #include "platform/core/Component.h"
-#include "platform/ui/HeldFloat.h"
+#include "platform/core/HeldFloat.h"
 
 namespace cb {
 

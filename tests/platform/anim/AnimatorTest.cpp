@@ -2,7 +2,7 @@
 // replaced by name — by nothing at all when the name is no graph.
 #include <gtest/gtest.h>
 
-#include "platform/anim/AnimationGraph.h"
+#include "platform/content/AnimationGraph.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Log.h"

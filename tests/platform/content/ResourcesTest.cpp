@@ -2,7 +2,7 @@
 // reaches them.
 #include <gtest/gtest.h>
 
-#include "platform/anim/AnimationGraph.h"
+#include "platform/content/AnimationGraph.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"

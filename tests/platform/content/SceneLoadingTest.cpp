@@ -192,7 +192,7 @@ TEST(SceneLoading, TemplatesAreInstancedWithOverridesAndTheirOwnIds) {
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(spawned->getComponent<Holder>()->target.get(), spawned->find("Head"));
     EXPECT_TRUE(spawned->activeInHierarchy());
-    EXPECT_TRUE(spawned->getComponent<Holder>()->state().created);
+    EXPECT_TRUE(spawned->getComponent<Holder>()->created());
 }
 
 TEST(SceneLoading, ClonesPointInsideThemselvesAndKeepOutsideReferences) {

@@ -18,7 +18,7 @@ struct BuiltScene {
 
     SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
         auto& o = engine.createObjectIn(engine.scene(), name, parent);
-        o.setActiveSelfFlag(active);
+        o.setActive(active);
         return o;
     }
     Probe& probe(SceneObject& o, const std::string& label, bool enabled = true) {
@@ -122,7 +122,7 @@ TEST(EngineContract, SetActiveInsideHooksIsSafe) {
     s.engine.creationPass(a);
     EXPECT_EQ(s.journal.take(), (Calls{"a.created", "a.enabled", "a.disabled"}));
     EXPECT_FALSE(a.activeInHierarchy());
-    EXPECT_FALSE(p.state().live);
+    EXPECT_FALSE(p.live());
     s.engine.runFrame();
     EXPECT_TRUE(s.journal.take().empty()) << "an inactive component neither starts nor ticks";
 }

@@ -1,7 +1,7 @@
 // The store contract, run against every backend: defaults, types, writes seen at once, clear.
 
 #include "platform/core/Log.h"
-#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/core/MemoryPrefStore.h"
 #include "platform/prefs/SqlitePrefStore.h"
 #include "tests/platform/prefs/TempFolder.h"
 

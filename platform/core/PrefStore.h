@@ -12,7 +12,7 @@
 //   test scripts use.
 // - Main thread only.
 
-#include "platform/prefs/PrefValue.h"
+#include "platform/core/PrefValue.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/prefs/PrefValue.h"
+#include "platform/core/PrefValue.h"
 
 #include <bit>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "platform/prefs/PrefStore.h"
+#include "platform/core/PrefStore.h"
 
 #include "platform/core/Log.h"
 

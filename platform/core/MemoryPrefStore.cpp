@@ -1,4 +1,4 @@
-#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/core/MemoryPrefStore.h"
 
 namespace cb {
 

@@ -1,4 +1,4 @@
-#include "platform/anim/AnimationGraph.h"
+#include "platform/content/AnimationGraph.h"
 
 #include "platform/content/ContentLibrary.h"
 

@@ -2,7 +2,7 @@
 // A preference store that lives in memory only: for tests and for scripted runs that must not
 // touch a player's saved progress. Commits are counted so a test can see that frames commit.
 
-#include "platform/prefs/PrefStore.h"
+#include "platform/core/PrefStore.h"
 
 #include <cstddef>
 #include <functional>
