@@ -106,5 +106,17 @@ TEST(SplashWait, MoreAppsHandsOverItsAddressEvenWhenEmpty) {
     EXPECT_TRUE(stage.log.contains("web address refused"));
 }
 
+TEST(SplashWait, WithoutAWebOpenerALinkOpensNothingAndSaysSo) {
+    LogCapture log;
+    Engine engine;  // no host: nothing provided
+    SceneObject& o = engine.createObject("Splash");
+    Splash& splash = o.addComponent<Splash>();
+    splash.PrivacyPolicyURL = "https://cellblock.example.com/privacy";
+    splash.Pivacy_policy();
+    EXPECT_TRUE(log.contains("web address not opened: no web opener in this engine"));
+    EXPECT_FALSE(log.contains("web address opened"));
+    EXPECT_EQ(engine.service<WebOpener>(), nullptr) << "no opener is made behind the game's back";
+}
+
 }  // namespace
 }  // namespace cb

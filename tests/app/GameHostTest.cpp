@@ -1,0 +1,131 @@
+// The one start-up: every program's engine gets the same services, from one place, and a host is
+// its own world (two in one process share no hooks and no services).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/GameHost.h"
+#include "mission/GlobalScripts.h"
+#include "platform/audio/AudioLog.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/MemoryPrefStore.h"
+#include "platform/kits/fps/FirstPersonHooks.h"
+#include "platform/kits/vehicle/VehicleHooks.h"
+#include "platform/prefs/SqlitePrefStore.h"
+#include "platform/services/Adverts.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/WebOpener.h"
+#include "platform/ui/Button.h"
+
+namespace cb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<GameHost> openHost(const GameHostSettings& settings = {}) {
+    ContentErrors errors;
+    auto host = GameHost::open(settings, errors);
+    EXPECT_TRUE(host) << errors.str();
+    return host;
+}
+
+bool press(Engine& engine, const std::string& path) {
+    SceneObject* object = engine.scene().find(path);
+    Button* button = object ? object->getComponent<Button>() : nullptr;
+    return button && button->click();
+}
+
+TEST(GameHost, EveryServiceTheGameReachesIsThereAndHeadlessByDefault) {
+    LogCapture log;
+    auto host = openHost();
+    ASSERT_TRUE(host);
+    Engine& engine = host->engine();
+    EXPECT_EQ(engine.service<const ContentLibrary>(), &host->content());
+    EXPECT_EQ(engine.service<Analytics>(), &host->analytics());
+    EXPECT_EQ(engine.service<Adverts>(), &host->adverts());
+    EXPECT_EQ(engine.service<WebOpener>(), &host->webOpener());
+    EXPECT_EQ(engine.service<AudioLog>(), &host->audio());
+    EXPECT_EQ(&host->input(), &engine.input());
+    EXPECT_NE(engine.service<FirstPersonHooks>(), nullptr) << "each game layer was asked for its hooks";
+    EXPECT_NE(engine.service<VehicleHooks>(), nullptr);
+    EXPECT_NE(dynamic_cast<MemoryPrefStore*>(&host->prefs()), nullptr) << "no store named: nothing on disk";
+    EXPECT_TRUE(host->analytics().file().empty()) << "no file named: events stay in memory";
+    EXPECT_FALSE(host->webOpener().settings().launch) << "headless: checked and logged, never launched";
+}
+
+TEST(GameHost, TheStartUpSceneComesFirstAndItsButtonsReachTheHostsServices) {
+    LogCapture log;
+    GlobalScripts::CurrLevelIndex = 7;
+    auto host = openHost();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(GlobalScripts::CurrLevelIndex, 0) << "a host is an application start";
+    ASSERT_TRUE(host->start());
+    Engine& engine = host->engine();
+    EXPECT_EQ(engine.scene().name(), host->content().buildList().front().name);
+    engine.runFrame();
+    // The first run asks for consent; its privacy link goes through the host's opener.
+    ASSERT_TRUE(press(engine, "/Canvas/Privacy/PrivacyPolicy"));
+    ASSERT_EQ(host->webOpener().requests().size(), 1u);
+    EXPECT_TRUE(host->webOpener().requests()[0].accepted());
+    EXPECT_TRUE(log.contains("web address opened: "));
+    EXPECT_FALSE(log.contains("no web opener"));
+}
+
+TEST(GameHost, NamedFilesKeepTheStoreAndTheEvents) {
+    LogCapture log;
+    const fs::path dir = fs::temp_directory_path() / ("cellblock-host-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    GameHostSettings settings;
+    settings.prefsFile = dir / "prefs.sqlite";
+    settings.analyticsFile = dir / "analytics.jsonl";
+    {
+        auto host = openHost(settings);
+        ASSERT_TRUE(host);
+        EXPECT_NE(dynamic_cast<SqlitePrefStore*>(&host->prefs()), nullptr);
+        host->prefs().setInt("Total_Currency", 450);
+        host->analytics().logEvent("Main_MenuPlay");
+        host->engine().runFrame();
+    }
+    auto again = openHost(settings);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->prefs().getInt("Total_Currency"), 450);
+    std::ifstream in(dir / "analytics.jsonl");
+    std::ostringstream events;
+    events << in.rdbuf();
+    EXPECT_NE(events.str().find("\"Main_MenuPlay\""), std::string::npos) << events.str();
+    again.reset();
+    fs::remove_all(dir);
+}
+
+TEST(GameHost, ContentThatDoesNotOpenGivesNoHostAndEveryProblem) {
+    LogCapture log;
+    GameHostSettings settings;
+    settings.contentRoot = fs::temp_directory_path() / "cellblock-no-content-here";
+    ContentErrors errors;
+    EXPECT_EQ(GameHost::open(settings, errors), nullptr);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_NE(errors.str().find("build.json"), std::string::npos) << errors.str();
+}
+
+TEST(GameHost, TwoHostsInOneProcessShareNoHooksAndNoServices) {
+    LogCapture log;
+    auto first = openHost();
+    auto second = openHost();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(&FirstPersonHooks::of(first->engine()), &FirstPersonHooks::of(second->engine()));
+    EXPECT_NE(&VehicleHooks::of(first->engine()), &VehicleHooks::of(second->engine()));
+    EXPECT_NE(&first->webOpener(), &second->webOpener());
+    EXPECT_NE(&first->prefs(), &second->prefs());
+    first->prefs().setInt("agree", 1);
+    EXPECT_FALSE(second->prefs().hasKey("agree"));
+}
+
+}  // namespace
+}  // namespace cb
