@@ -6,7 +6,7 @@
 #include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/prefs/PrefStore.h"
+#include "platform/core/PrefStore.h"
 #include "platform/ui/Text.h"
 
 namespace cb::mission {
