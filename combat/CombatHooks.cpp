@@ -7,8 +7,8 @@ namespace cb {
 
 void provideCombatHooks(Engine& engine) {
     FirstPersonHooks& hooks = FirstPersonHooks::of(engine);
-    // The AI character damage answers weaponHit, npcDamageRules and npcKilled here when it
-    // arrives; until then they stay empty and the kit keeps its own damage rule.
+    // The AI character damage answers weaponHit and npcDamageRules here when it arrives; until
+    // then both stay empty and the kit keeps its own damage rule.
     static_cast<void>(hooks);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the combat layer hands the kits of one engine: the one place where each of its classes says
-// which kit hook it answers (a weapon's hit, the NPCs' damage rules and a kill, for the character
-// damage). The program's host calls it for every engine it builds, before the first scene loads,
-// so a hook always reaches the game of its own engine.
+// which kit hook it answers (a weapon's hit and the NPCs' damage rules, for the character damage).
+// The program's host calls it for every engine it builds, before the first scene loads, so a hook
+// always reaches the game of its own engine.
 
 namespace cb {
 

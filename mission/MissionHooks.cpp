@@ -1,15 +1,37 @@
 #include "mission/MissionHooks.h"
 
+#include "mission/My_Game_Manager1.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneSingleton.h"
 #include "platform/kits/fps/FirstPersonHooks.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
+#include "platform/kits/fps/GunPickup.h"
+#include "platform/kits/fps/NpcDamage.h"
 
 namespace cb {
 
+namespace {
+
+// The second director of the scene the reporting component plays in; null in a level without
+// one (the kit then only does its own part).
+My_Game_Manager1* directorOf(const Component& reporter) {
+    return SceneSingleton<My_Game_Manager1>::get(reporter.engine());
+}
+
+}  // namespace
+
 void provideMissionHooks(Engine& engine) {
     FirstPersonHooks& hooks = FirstPersonHooks::of(engine);
-    // The mission directors answer playerDied and weaponPickedUp here when they arrive; until
-    // then both stay empty and the kit only logs the death.
-    static_cast<void>(hooks);
+    // The first-person kit's three reports all go to the second director.
+    hooks.playerDied = [](FirstPersonPlayer& player) {
+        if (My_Game_Manager1* director = directorOf(player)) director->Failed();
+    };
+    hooks.weaponPickedUp = [](GunPickup& pickup, FirstPersonPlayer& /*player*/) {
+        if (My_Game_Manager1* director = directorOf(pickup)) director->WeaponPickedUp();
+    };
+    hooks.npcKilled = [](NpcDamage& npc) {
+        if (My_Game_Manager1* director = directorOf(npc)) director->ReportKill();
+    };
 }
 
 }  // namespace cb

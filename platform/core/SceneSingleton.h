@@ -13,10 +13,14 @@ template <typename T> class SceneSingleton {
 public:
     static T* get() {
         Engine* engine = Engine::current();
-        if (!engine) return nullptr;
+        return engine ? get(*engine) : nullptr;
+    }
+    // The one of that engine's scene: what a hook uses, from the engine of the component that
+    // reports, whichever engine was made last.
+    static T* get(Engine& engine) {
         // A cache filled under another engine (two engines in one process) is not this one's.
-        if (T* cached = cache().get(); cached && &cached->engine() == engine) return cached;
-        T* found = engine->scene().template findFirst<T>(true);
+        if (T* cached = cache().get(); cached && &cached->engine() == &engine) return cached;
+        T* found = engine.scene().template findFirst<T>(true);
         cache() = Ref<T>(found);
         return found;
     }

@@ -6,7 +6,12 @@
 #include <optional>
 
 #include "mission/GlobalScripts.h"
+#include "mission/MissionHooks.h"
 #include "mission/My_Game_Manager1.h"
+#include "platform/kits/fps/FirstPersonHooks.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
+#include "platform/kits/fps/GunPickup.h"
+#include "platform/kits/fps/NpcDamage.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
@@ -282,6 +287,34 @@ TEST(EscapeDirector, TheDialogueAndTheWeaponButtons) {
     d.WeaponPickedUp();
     EXPECT_TRUE(s.active(d.BULLETBTN));
     EXPECT_TRUE(s.active(d.ZOOMBTN));
+}
+
+TEST(EscapeDirector, TheFirstPersonKitsReportsReachTheDirectorOfTheEngineThatReports) {
+    EscapeStage s(3);
+    EscapeStage other(3);  // made last: the process's current engine
+    s.begin();
+    other.begin();
+    provideMissionHooks(s.stage.engine);
+    provideMissionHooks(other.stage.engine);
+    Engine& e = s.stage.engine;
+
+    NpcDamage& guard = e.addComponent<NpcDamage>(e.createObject("Guard"));
+    guard.reportKill();
+    EXPECT_EQ(s.director->killCounter, 1);
+    EXPECT_EQ(other.director->killCounter, 0);
+
+    FirstPersonPlayer& player = e.addComponent<FirstPersonPlayer>(e.createObject("FpsPlayer"));
+    GunPickup& gun = e.addComponent<GunPickup>(e.createObject("Gun"));
+    FirstPersonHooks::of(e).weaponPickedUp(gun, player);
+    EXPECT_TRUE(s.active(s.director->BULLETBTN));
+    EXPECT_TRUE(s.active(s.director->ZOOMBTN));
+    EXPECT_FALSE(other.active(other.director->BULLETBTN));
+
+    player.applyDamage(1000, nullptr, false);
+    EXPECT_TRUE(s.active(s.director->FailPanel));
+    EXPECT_EQ(s.stage.analytics->count("Fail3"), 1u);
+    EXPECT_FALSE(other.active(other.director->FailPanel));
+    EXPECT_EQ(other.stage.analytics->count("Fail3"), 0u);
 }
 
 }  // namespace
