@@ -232,5 +232,37 @@ TEST(EngineContract, HandlesReadEmptyOnceTheObjectIsGone) {
     EXPECT_NE(Ref<SceneObject>(&again).get(), nullptr);
 }
 
+// Only the engine changes what it keeps on objects, components and scenes: game code reads it
+// through the public queries and cannot reach the rest, so no component can skip a hook by
+// flipping a flag.
+template <typename C> concept ReachesComponentBookkeeping = requires(C& c, SceneObject& o) {
+    c.state();
+    c.attach(o, nullptr, 0u);
+};
+template <typename O> concept ReachesObjectBookkeeping = requires(O& o) { o.setActiveSelfFlag(true); } ||
+                                                         requires(O& o) { o.setActiveInHierarchyFlag(true); } ||
+                                                         requires(O& o) { o.mutableComponents(); } ||
+                                                         requires(O& o) { o.linkChild(&o, 0u); } ||
+                                                         requires(O& o) { o.setParentLink(nullptr); };
+template <typename S> concept ReachesSceneBookkeeping = requires(S& s, SceneObject& o) {
+    s.newObject(std::string(), nullptr, 0u);
+} || requires(S& s, SceneObject& o) { s.freeObject(o); } || requires(S& s, SceneObject& o) { s.linkRoot(&o, 0u); };
+
+static_assert(!ReachesComponentBookkeeping<Component>);
+static_assert(!ReachesObjectBookkeeping<SceneObject>);
+static_assert(!ReachesSceneBookkeeping<Scene>);
+
+TEST(EngineContract, GameCodeReadsTheEnginesBookkeepingButOnlyTheEngineChangesIt) {
+    BuiltScene s;
+    auto& o = s.object("O");
+    Probe& p = s.probe(o, "p");
+    EXPECT_TRUE(p.created() && p.live() && !p.started());
+    s.engine.runFrame();
+    EXPECT_TRUE(p.started());
+    EXPECT_EQ(p.hookMask(), hooks::Tick | hooks::LateTick);
+    o.destroy();
+    EXPECT_TRUE(o.destroyPending() && !p.destroyPending()) << "the object goes, its components with it";
+}
+
 }  // namespace
 }  // namespace cb
