@@ -48,8 +48,8 @@ struct ScenarioResult {
 
 class ScenarioRunner {
 public:
-    // The engine has a ContentLibrary installed (for `start`) and `prefs` is the store the game
-    // was given; both outlive the runner.
+    // The engine has a ContentLibrary installed (for `start`; a GameHost's engine has) and `prefs`
+    // is the store the game was given; both outlive the runner.
     ScenarioRunner(Engine& engine, PrefStore& prefs);
     ~ScenarioRunner();
     ScenarioRunner(const ScenarioRunner&) = delete;
@@ -68,8 +68,8 @@ private:
     std::ostream* trace_ = nullptr;
 };
 
-// The whole of `cellblock run`: reads the script, opens the content, makes the engine and the
-// store, runs, writes the trace. Failures go to `err`, a one-line summary of a pass to `out`.
+// The whole of `cellblock run`: reads the script, starts the game through the GameHost (the
+// store it names or one in memory, events in memory), runs, writes the trace. Failures go to `err`, a one-line summary of a pass to `out`.
 // Returns the exit code.
 int runScenarioFile(const ScenarioOptions& options);
 int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostream& err);
