@@ -128,7 +128,8 @@ std::vector<LayerProblem> checkLayers(const std::vector<SourceFile>& files) {
 
     // Each cycle once, found from its smallest unit, by a depth-first walk over the graph.
     std::set<std::string> reported;
-    for (const auto& [start, _] : graph) {
+    for (const auto& entry : graph) {
+        const std::string& start = entry.first;  // a plain name: lambdas may not capture a binding
         std::vector<std::string> path{start};
         std::set<std::string> onPath{start};
         std::function<void(const std::string&)> walk = [&](const std::string& at) {
