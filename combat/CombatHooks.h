@@ -1,8 +1,9 @@
 #pragma once
 // What the combat layer hands the kits of one engine: the one place where each of its classes says
-// which kit hook it answers (a weapon's hit and the NPCs' damage rules, for the character damage).
-// The program's host calls it for every engine it builds, before the first scene loads, so a hook
-// always reaches the game of its own engine.
+// which kit hook it answers. A player weapon's hit reaches the struck object's AICharacterDamage;
+// the kit's NPC damage follows the game's damage rules. The program's host calls it for every
+// engine it builds, before the first scene loads, so a hook always reaches the game of its own
+// engine.
 
 namespace cb {
 

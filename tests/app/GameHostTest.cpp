@@ -29,10 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<GameHost> openHost(const GameHostSettings& settings = {}) {
-    ContentErrors errors;
-    auto host = GameHost::open(settings, errors);
-    EXPECT_TRUE(host) << errors.str();
-    return host;
+    GameHostOpening opening = GameHost::open(settings);
+    EXPECT_TRUE(opening.host) << opening.contentErrors.str() << opening.storeRefusal;
+    return std::move(opening.host);
 }
 
 bool press(Engine& engine, const std::string& path) {
@@ -108,10 +107,31 @@ TEST(GameHost, ContentThatDoesNotOpenGivesNoHostAndEveryProblem) {
     LogCapture log;
     GameHostSettings settings;
     settings.contentRoot = fs::temp_directory_path() / "cellblock-no-content-here";
-    ContentErrors errors;
-    EXPECT_EQ(GameHost::open(settings, errors), nullptr);
-    EXPECT_FALSE(errors.empty());
-    EXPECT_NE(errors.str().find("build.json"), std::string::npos) << errors.str();
+    GameHostOpening opening = GameHost::open(settings);
+    EXPECT_EQ(opening.host, nullptr);
+    EXPECT_FALSE(opening.contentErrors.empty());
+    EXPECT_NE(opening.contentErrors.str().find("build.json"), std::string::npos) << opening.contentErrors.str();
+    EXPECT_TRUE(opening.storeRefusal.empty());
+}
+
+TEST(GameHost, AStoreThatIsRefusedGivesNoHostAndSaysWhyTouchingNothing) {
+    LogCapture log;
+    const fs::path dir = fs::temp_directory_path() / ("cellblock-host-refused-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path notAStore = dir / "notes.txt";
+    std::ofstream(notAStore) << "the player's own notes, not a store";
+    GameHostSettings settings;
+    settings.prefsFile = notAStore;
+    GameHostOpening opening = GameHost::open(settings);
+    EXPECT_EQ(opening.host, nullptr);
+    EXPECT_FALSE(opening.storeRefusal.empty());
+    EXPECT_NE(opening.storeRefusal.find(notAStore.string()), std::string::npos) << opening.storeRefusal;
+    std::ifstream in(notAStore);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "the player's own notes, not a store");
+    fs::remove_all(dir);
 }
 
 TEST(GameHost, TwoHostsInOneProcessShareNoHooksAndNoServices) {
