@@ -51,8 +51,10 @@ TEST(GameHost, EveryServiceTheGameReachesIsThereAndHeadlessByDefault) {
     EXPECT_EQ(engine.service<WebOpener>(), &host->webOpener());
     EXPECT_EQ(engine.service<AudioLog>(), &host->audio());
     EXPECT_EQ(&host->input(), &engine.input());
-    EXPECT_NE(engine.service<FirstPersonHooks>(), nullptr) << "each game layer was asked for its hooks";
-    EXPECT_NE(engine.service<VehicleHooks>(), nullptr);
+    const FirstPersonHooks& fps = FirstPersonHooks::of(engine);
+    EXPECT_TRUE(fps.playerDied && fps.weaponPickedUp && fps.npcKilled) << "the director's three";
+    EXPECT_TRUE(fps.weaponHit && fps.npcDamageRules) << "the character damage's two";
+    EXPECT_NE(engine.service<VehicleHooks>(), nullptr) << "each game layer was asked for its hooks";
     EXPECT_NE(dynamic_cast<MemoryPrefStore*>(&host->prefs()), nullptr) << "no store named: nothing on disk";
     EXPECT_TRUE(host->analytics().file().empty()) << "no file named: events stay in memory";
     EXPECT_FALSE(host->webOpener().settings().launch) << "headless: checked and logged, never launched";

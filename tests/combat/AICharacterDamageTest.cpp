@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/AICharacterDamage.h"
+#include "combat/CombatHooks.h"
 #include "platform/core/Log.h"
 #include "platform/kits/fps/FirstPersonPlayer.h"
 #include "platform/ui/Text.h"
@@ -128,6 +129,26 @@ TEST(AIDamage, ACharacterWithoutARagdollGoesLimpThroughItsOwnController) {
     s.shoot(200);
     EXPECT_FALSE(s.damage().ragdollActive);
     EXPECT_TRUE(s.log.contains("found no character controller")) << "none in this scene";
+}
+
+// A man-sized guard 8 m in front of the player, in the pistol's line (30 damage a shot).
+const char* kGuardAhead = R"J({"name": "Guard", "position": [0, 0, 8], "components": [
+  {"class": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]}, {"class": "AICharacterDamage"}]})J";
+
+TEST(AIDamage, APlayersShotReachesTheCharacterThroughItsOwnEnginesHook) {
+    LogCapture log;
+    test::FpsSceneFixture game(test::fpsObjects({test::kFpsFloor, test::fpsPlayer(), kGuardAhead}));
+    test::FpsSceneFixture bare(test::fpsObjects({test::kFpsFloor, test::fpsPlayer(), kGuardAhead}));
+    ASSERT_TRUE(game.loaded && bare.loaded);
+    provideCombatHooks(game.engine);
+    game.run(0.1);  // the colliders are in the world
+    bare.run(0.1);
+
+    ASSERT_TRUE(game.component<FirstPersonPlayer>("/Player")->fire());
+    EXPECT_FLOAT_EQ(game.component<AICharacterDamage>("/Guard")->hitPoints, 70);
+    ASSERT_TRUE(bare.component<FirstPersonPlayer>("/Player")->fire());
+    EXPECT_FLOAT_EQ(bare.component<AICharacterDamage>("/Guard")->hitPoints, 100)
+        << "an engine whose game filled no hooks keeps the kit to itself";
 }
 
 }  // namespace
