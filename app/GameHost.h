@@ -40,10 +40,12 @@ class PrefStore;
 
 struct GameHostSettings {
     std::filesystem::path contentRoot;                   // empty: ContentLibrary::defaultRoot()
-    std::shared_ptr<PrefStore> prefs;                    // this store, when given (tests)
-    bool savedProgress = false;                          // else the player's store: prefsFile, or the
-    std::optional<std::filesystem::path> prefsFile;      //   data folder's; a prefsFile alone names it too
-                                                         // else a fresh store in memory
+    // The preference store: `prefs` when given (tests); else, with `savedProgress` or a
+    // `prefsFile`, the player's store by the program's rule (the file named, or the data
+    // folder's); else a fresh one in memory.
+    std::shared_ptr<PrefStore> prefs;
+    bool savedProgress = false;
+    std::optional<std::filesystem::path> prefsFile;
     std::optional<std::filesystem::path> analyticsFile;  // events also appended here; else memory only
     WebOpener::Settings web;                             // the window launches; headless only logs
     double fps = 60;                                     // frames per second of a headless run
