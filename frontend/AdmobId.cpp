@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace cb::field {
 
 namespace {
@@ -45,16 +47,15 @@ void Traits<AdmobId>::load(AdmobId& v, const Json& j, LoadContext& c, const std:
     }
 }
 
-Json Traits<AdmobId>::save(const AdmobId& v, SaveContext&) {
-    Json out = Json::object();
+void Traits<AdmobId>::save(const AdmobId& v, SaveContext&, Json& out) {
+    out = Json::object();
     for (const auto& [name, member] : kMembers) out[name] = v.*member;
-    return out;
 }
 
-Json Traits<AdmobId>::schema() {
+void Traits<AdmobId>::schema(Json& out) {
     Json properties = Json::object();
     for (const auto& [name, member] : kMembers) properties[name] = {{"type", "string"}};
-    return {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
+    out = {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
 }
 
 }  // namespace cb::field

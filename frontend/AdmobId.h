@@ -24,8 +24,8 @@ template <> struct Traits<AdmobId> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "advert identifiers";
     static void load(AdmobId& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const AdmobId& v, SaveContext& s);
-    static Json schema();
+    static void save(const AdmobId& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
 };
 }  // namespace field
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
@@ -56,6 +58,18 @@ const FieldInfo* ClassInfo::field(std::string_view fieldName) const {
     for (const auto& f : fields)
         if (f.name == fieldName) return &f;
     return nullptr;
+}
+
+Json FieldInfo::save(const Component& c, SaveContext& s) const {
+    Json out;
+    write(c, s, out);
+    return out;
+}
+
+Json FieldInfo::schema() const {
+    Json out;
+    describe(out);
+    return out;
 }
 
 const OpInfo* ClassInfo::op(std::string_view opName) const {
@@ -165,6 +179,35 @@ bool fail(LoadContext& ctx, const std::string& pointer, const char* expected, co
     return false;
 }
 
+void Traits<int>::load(int& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (j.is_number_integer() && j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX)
+        v = j.get<int>();
+    else fail(c, p, "an integer", j);
+}
+void Traits<int>::save(const int& v, SaveContext&, Json& out) { out = v; }
+void Traits<int>::schema(Json& out) { out = {{"type", "integer"}}; }
+
+void Traits<float>::load(float& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (j.is_number()) v = j.get<float>();
+    else fail(c, p, "a number", j);
+}
+void Traits<float>::save(const float& v, SaveContext&, Json& out) { out = v; }
+void Traits<float>::schema(Json& out) { out = {{"type", "number"}}; }
+
+void Traits<bool>::load(bool& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else fail(c, p, "true or false", j);
+}
+void Traits<bool>::save(const bool& v, SaveContext&, Json& out) { out = v; }
+void Traits<bool>::schema(Json& out) { out = {{"type", "boolean"}}; }
+
+void Traits<std::string>::load(std::string& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (j.is_string()) v = j.get<std::string>();
+    else fail(c, p, "a text", j);
+}
+void Traits<std::string>::save(const std::string& v, SaveContext&, Json& out) { out = v; }
+void Traits<std::string>::schema(Json& out) { out = {{"type", "string"}}; }
+
 void Traits<Vec3>::load(Vec3& v, const Json& j, LoadContext& c, const std::string& p) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
         fail(c, p, "three numbers [x, y, z]", j);
@@ -172,7 +215,8 @@ void Traits<Vec3>::load(Vec3& v, const Json& j, LoadContext& c, const std::strin
     }
     v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
-Json Traits<Vec3>::schema() { return numberTuple(3, "[x, y, z]"); }
+void Traits<Vec3>::save(const Vec3& v, SaveContext&, Json& out) { out = Json::array({v.x, v.y, v.z}); }
+void Traits<Vec3>::schema(Json& out) { out = numberTuple(3, "[x, y, z]"); }
 
 void Traits<Color>::load(Color& v, const Json& j, LoadContext& c, const std::string& p) {
     if (j.is_string()) {
@@ -195,8 +239,9 @@ void Traits<Color>::load(Color& v, const Json& j, LoadContext& c, const std::str
     }
     v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
 }
-Json Traits<Color>::schema() {
-    return {{"oneOf", Json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}},
+void Traits<Color>::save(const Color& v, SaveContext&, Json& out) { out = Json::array({v.r, v.g, v.b, v.a}); }
+void Traits<Color>::schema(Json& out) {
+    out = {{"oneOf", Json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}},
                                    {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}})}};
 }
 
@@ -212,6 +257,10 @@ void Traits<TemplateRef>::load(TemplateRef& v, const Json& j, LoadContext& c, co
     v.name = j.get<std::string>();
     if (!c.knowsTemplate(v.name)) c.error(p, "no template named " + Json(v.name).dump());
 }
+void Traits<TemplateRef>::save(const TemplateRef& v, SaveContext&, Json& out) {
+    out = v.name.empty() ? Json() : Json(v.name);
+}
+void Traits<TemplateRef>::schema(Json& out) { out = {{"type", "string"}, {"description", "a template name"}}; }
 
 void Traits<ResourceRef>::load(ResourceRef& v, const Json& j, LoadContext& c, const std::string& p) {
     if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
@@ -225,6 +274,10 @@ void Traits<ResourceRef>::load(ResourceRef& v, const Json& j, LoadContext& c, co
     v.name = j.get<std::string>();
     if (!c.knowsResource(v.name)) c.error(p, "no resource named " + Json(v.name).dump());
 }
+void Traits<ResourceRef>::save(const ResourceRef& v, SaveContext&, Json& out) {
+    out = v.name.empty() ? Json() : Json(v.name);
+}
+void Traits<ResourceRef>::schema(Json& out) { out = {{"type", "string"}, {"description", "a named resource"}}; }
 
 void Traits<SceneName>::load(SceneName& v, const Json& j, LoadContext& c, const std::string& p) {
     if (!j.is_string()) {
@@ -233,6 +286,10 @@ void Traits<SceneName>::load(SceneName& v, const Json& j, LoadContext& c, const 
     }
     v.name = j.get<std::string>();
     if (!c.knowsScene(v.name)) c.error(p, "no scene named " + Json(v.name).dump() + " in the build list");
+}
+void Traits<SceneName>::save(const SceneName& v, SaveContext&, Json& out) { out = v.name; }
+void Traits<SceneName>::schema(Json& out) {
+    out = {{"type", "string"}, {"description", "a scene of the build list"}};
 }
 
 void Traits<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadContext& c, const std::string& p) {
@@ -246,17 +303,26 @@ void Traits<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadCont
     }
     v = c.resolveObject(j.get<std::string>(), p);
 }
-Json Traits<Ref<SceneObject>>::save(const Ref<SceneObject>& v, SaveContext& s) { return s.refTo(v.get()); }
-Json Traits<Ref<SceneObject>>::schema() {
-    return {{"type", Json::array({"string", "null"})}, {"description", "an object: \"/Root/Child\", \"#id\", \"./Child\" or \"../Sibling\""}};
+void Traits<Ref<SceneObject>>::save(const Ref<SceneObject>& v, SaveContext& s, Json& out) { out = s.refTo(v.get()); }
+void Traits<Ref<SceneObject>>::schema(Json& out) {
+    out = {{"type", Json::array({"string", "null"})}, {"description", "an object: \"/Root/Child\", \"#id\", \"./Child\" or \"../Sibling\""}};
 }
 Object* Traits<Ref<SceneObject>>::asRef(const Ref<SceneObject>& v) { return v.get(); }
 
-Json componentRefSchema(std::string_view className) {
-    return {{"type", Json::array({"string", "null"})},
+std::optional<Component*> loadComponentRef(const Json& j, LoadContext& c, const std::string& p,
+                                           const std::function<bool(Component*)>& accepts, std::string_view wanted) {
+    if (j.is_null()) return nullptr;
+    if (!j.is_string()) {
+        fail(c, p, "a reference", j);
+        return std::nullopt;
+    }
+    return c.resolveComponent(j.get<std::string>(), p, accepts, wanted);
+}
+void componentRefSchema(std::string_view className, Json& out) {
+    out = {{"type", Json::array({"string", "null"})},
             {"description", "a " + std::string(className) + ": an object reference, optionally followed by \":Class\""}};
 }
-Json componentRefSave(const Component* component, SaveContext& s) { return s.refTo(component); }
+void componentRefSave(const Component* component, SaveContext& s, Json& out) { out = s.refTo(component); }
 
 void Traits<BindingList>::load(BindingList& v, const Json& j, LoadContext& c, const std::string& p) {
     if (!j.is_array()) {
@@ -274,8 +340,8 @@ void Traits<BindingList>::load(BindingList& v, const Json& j, LoadContext& c, co
         if (c.resolveBinding(j[i].get<std::string>(), at, b)) v.entries().push_back(std::move(b));
     }
 }
-Json Traits<BindingList>::save(const BindingList& v, SaveContext& s) {
-    Json out = Json::array();
+void Traits<BindingList>::save(const BindingList& v, SaveContext& s, Json& out) {
+    out = Json::array();
     for (const Binding& b : v.entries()) {
         Json target = s.refTo(b.target.get());
         std::string text = (target.is_string() ? target.get<std::string>() : std::string("?")) + "." +
@@ -283,11 +349,29 @@ Json Traits<BindingList>::save(const BindingList& v, SaveContext& s) {
         if (!std::holds_alternative<std::monostate>(b.arg)) text += "(" + argText(b.arg) + ")";
         out.push_back(text);
     }
-    return out;
 }
-Json Traits<BindingList>::schema() {
-    return {{"type", "array"},
+void Traits<BindingList>::schema(Json& out) {
+    out = {{"type", "array"},
             {"items", {{"type", "string"}, {"description", "\"Target.Operation\" or \"Target.Operation(argument)\""}}}};
+}
+
+void loadList(const Json& j, LoadContext& c, const std::string& p, const std::function<void(std::size_t)>& resize,
+              const std::function<void(std::size_t, const Json&, const std::string&)>& entry) {
+    if (!j.is_array()) {
+        fail(c, p, "a list", j);
+        return;
+    }
+    resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) entry(i, j[i], p + "/" + std::to_string(i));
+}
+void saveList(std::size_t size, const std::function<void(std::size_t, Json&)>& entry, Json& out) {
+    out = Json::array();
+    for (std::size_t i = 0; i < size; ++i) entry(i, out.emplace_back());
+}
+void listSchema(const std::function<void(Json&)>& items, Json& out) {
+    Json item;
+    items(item);
+    out = {{"type", "array"}, {"items", std::move(item)}};
 }
 
 }  // namespace field

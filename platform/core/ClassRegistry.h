@@ -13,6 +13,10 @@
 // - Field types: int, float, bool, std::string, Vec3, Color, Ref<SceneObject>, Ref<C> for a
 //   component class C, TemplateRef, ResourceRef, SceneName, BindingList, and std::vector of any
 //   of these.
+// - A field type of one's own (a record, a held value) gets a `field::Traits` specialisation like
+//   those below, declared beside the type and defined in its .cpp file: this header and every
+//   registration compile without the JSON header, which would otherwise cost each of them more
+//   than the rest of what they include.
 // - Operations take nothing, or one int, float, bool or std::string argument.
 // - Registering a name twice is a programming error, reported on stderr at start-up.
 
@@ -27,7 +31,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -125,9 +129,15 @@ struct FieldInfo {
     std::string name;
     std::string typeName;  // for messages and the schema
     bool isList = false;
-    std::function<void(Component&, const Json&, LoadContext&, const std::string& pointer)> load;
-    std::function<Json(const Component&, SaveContext&)> save;
-    std::function<Json()> schema;
+    void load(Component& c, const Json& j, LoadContext& ctx, const std::string& pointer) const {
+        read(c, j, ctx, pointer);
+    }
+    Json save(const Component& c, SaveContext& s) const;
+    Json schema() const;
+    // What the three above call; they write into `out` so that registering needs no JSON header.
+    std::function<void(Component&, const Json&, LoadContext&, const std::string& pointer)> read;
+    std::function<void(const Component&, SaveContext&, Json& out)> write;
+    std::function<void(Json& out)> describe;
     // Scripts: index -1 is the field itself, 0.. an entry of a list field.
     std::function<bool(Component&, int index, const ScalarValue&)> setScalar;
     std::function<std::optional<ScalarValue>(const Component&, int index)> getScalar;
@@ -152,6 +162,11 @@ struct ClassInfo {
 };
 
 // ---- field value traits ----------------------------------------------------------------
+//
+// One `Traits<V>` per field type. Reading and writing JSON happens out of line (in the layer's
+// .cpp files), so that a class registration, and every header that names these types, compiles
+// without the JSON header: `load` reads a value, `save` writes it into `out`, `schema` describes
+// it into `out`. Scalar types also convert to and from a script's `ScalarValue`.
 
 namespace field {
 
@@ -162,13 +177,9 @@ template <typename T, typename = void> struct Traits;
 template <> struct Traits<int> {
     static constexpr bool scalar = true;
     static constexpr const char* name = "int";
-    static void load(int& v, const Json& j, LoadContext& c, const std::string& p) {
-        if (j.is_number_integer() && j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX)
-            v = j.get<int>();
-        else fail(c, p, "an integer", j);
-    }
-    static Json save(const int& v, SaveContext&) { return v; }
-    static Json schema() { return {{"type", "integer"}}; }
+    static void load(int& v, const Json& j, LoadContext& c, const std::string& p);
+    static void save(const int& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
     static bool fromScalar(int& v, const ScalarValue& s) {
         if (auto* i = std::get_if<int>(&s)) return v = *i, true;
         return false;
@@ -179,12 +190,9 @@ template <> struct Traits<int> {
 template <> struct Traits<float> {
     static constexpr bool scalar = true;
     static constexpr const char* name = "float";
-    static void load(float& v, const Json& j, LoadContext& c, const std::string& p) {
-        if (j.is_number()) v = j.get<float>();
-        else fail(c, p, "a number", j);
-    }
-    static Json save(const float& v, SaveContext&) { return v; }
-    static Json schema() { return {{"type", "number"}}; }
+    static void load(float& v, const Json& j, LoadContext& c, const std::string& p);
+    static void save(const float& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
     static bool fromScalar(float& v, const ScalarValue& s) {
         if (auto* f = std::get_if<float>(&s)) return v = *f, true;
         if (auto* i = std::get_if<int>(&s)) return v = static_cast<float>(*i), true;
@@ -196,12 +204,9 @@ template <> struct Traits<float> {
 template <> struct Traits<bool> {
     static constexpr bool scalar = true;
     static constexpr const char* name = "bool";
-    static void load(bool& v, const Json& j, LoadContext& c, const std::string& p) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else fail(c, p, "true or false", j);
-    }
-    static Json save(const bool& v, SaveContext&) { return v; }
-    static Json schema() { return {{"type", "boolean"}}; }
+    static void load(bool& v, const Json& j, LoadContext& c, const std::string& p);
+    static void save(const bool& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
     static bool fromScalar(bool& v, const ScalarValue& s) {
         if (auto* b = std::get_if<bool>(&s)) return v = *b, true;
         return false;
@@ -212,12 +217,9 @@ template <> struct Traits<bool> {
 template <> struct Traits<std::string> {
     static constexpr bool scalar = true;
     static constexpr const char* name = "text";
-    static void load(std::string& v, const Json& j, LoadContext& c, const std::string& p) {
-        if (j.is_string()) v = j.get<std::string>();
-        else fail(c, p, "a text", j);
-    }
-    static Json save(const std::string& v, SaveContext&) { return v; }
-    static Json schema() { return {{"type", "string"}}; }
+    static void load(std::string& v, const Json& j, LoadContext& c, const std::string& p);
+    static void save(const std::string& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
     static bool fromScalar(std::string& v, const ScalarValue& s) {
         if (auto* t = std::get_if<std::string>(&s)) return v = *t, true;
         return false;
@@ -229,40 +231,40 @@ template <> struct Traits<Vec3> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "vec3";
     static void load(Vec3& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const Vec3& v, SaveContext&) { return Json::array({v.x, v.y, v.z}); }
-    static Json schema();
+    static void save(const Vec3& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
 };
 
 template <> struct Traits<Color> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "colour";
     static void load(Color& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const Color& v, SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
-    static Json schema();
+    static void save(const Color& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
 };
 
 template <> struct Traits<TemplateRef> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "template";
     static void load(TemplateRef& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const TemplateRef& v, SaveContext&) { return v.name.empty() ? Json() : Json(v.name); }
-    static Json schema() { return {{"type", "string"}, {"description", "a template name"}}; }
+    static void save(const TemplateRef& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
 };
 
 template <> struct Traits<ResourceRef> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "resource";
     static void load(ResourceRef& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const ResourceRef& v, SaveContext&) { return v.name.empty() ? Json() : Json(v.name); }
-    static Json schema() { return {{"type", "string"}, {"description", "a named resource"}}; }
+    static void save(const ResourceRef& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
 };
 
 template <> struct Traits<SceneName> {
     static constexpr bool scalar = true;
     static constexpr const char* name = "scene";
     static void load(SceneName& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const SceneName& v, SaveContext&) { return v.name; }
-    static Json schema() { return {{"type", "string"}, {"description", "a scene of the build list"}}; }
+    static void save(const SceneName& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
     static bool fromScalar(SceneName& v, const ScalarValue& s) {
         if (auto* t = std::get_if<std::string>(&s)) return v.name = *t, true;
         return false;
@@ -274,37 +276,34 @@ template <> struct Traits<Ref<SceneObject>> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "object";
     static void load(Ref<SceneObject>& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const Ref<SceneObject>& v, SaveContext& s);
-    static Json schema();
+    static void save(const Ref<SceneObject>& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
     static Object* asRef(const Ref<SceneObject>& v);
 };
 
-Json componentRefSchema(std::string_view className);
-Json componentRefSave(const Component* component, SaveContext& s);
+// The untyped halves of a component reference. Loading gives nothing to change (nullopt) when
+// the value was refused, else the component found (null for a null value or a name that
+// resolves to nothing, reported).
+std::optional<Component*> loadComponentRef(const Json& j, LoadContext& c, const std::string& p,
+                                           const std::function<bool(Component*)>& accepts, std::string_view wanted);
+void componentRefSave(const Component* component, SaveContext& s, Json& out);
+void componentRefSchema(std::string_view className, Json& out);
 
 template <typename C>
 struct Traits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "component";
     static void load(Ref<C>& v, const Json& j, LoadContext& c, const std::string& p) {
-        if (j.is_null()) {
-            v.reset();
-            return;
-        }
-        if (!j.is_string()) {
-            fail(c, p, "a reference", j);
-            return;
-        }
         const ClassInfo* info = ClassInfo::find(typeid(C));
-        Component* found = c.resolveComponent(
-            j.get<std::string>(), p, [](Component* k) { return dynamic_cast<C*>(k) != nullptr; },
+        std::optional<Component*> found = loadComponentRef(
+            j, c, p, [](Component* k) { return dynamic_cast<C*>(k) != nullptr; },
             info ? std::string_view(info->name) : std::string_view("component"));
-        v = found ? Ref<C>(dynamic_cast<C*>(found)) : Ref<C>();
+        if (found) v = *found ? Ref<C>(dynamic_cast<C*>(*found)) : Ref<C>();
     }
-    static Json save(const Ref<C>& v, SaveContext& s) { return componentRefSave(v.get(), s); }
-    static Json schema() {
+    static void save(const Ref<C>& v, SaveContext& s, Json& out) { componentRefSave(v.get(), s, out); }
+    static void schema(Json& out) {
         const ClassInfo* info = ClassInfo::find(typeid(C));
-        return componentRefSchema(info ? info->name : "component");
+        componentRefSchema(info ? info->name : "component", out);
     }
     static Object* asRef(const Ref<C>& v) { return v.get(); }
 };
@@ -313,28 +312,33 @@ template <> struct Traits<BindingList> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "bindings";
     static void load(BindingList& v, const Json& j, LoadContext& c, const std::string& p);
-    static Json save(const BindingList& v, SaveContext& s);
-    static Json schema();
+    static void save(const BindingList& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
 };
+
+// The untyped halves of a list. Loading refuses anything but a list (leaving the value as it
+// was); otherwise `resize` gets the length and `entry` each element with its pointer.
+void loadList(const Json& j, LoadContext& c, const std::string& p, const std::function<void(std::size_t)>& resize,
+              const std::function<void(std::size_t, const Json&, const std::string&)>& entry);
+void saveList(std::size_t size, const std::function<void(std::size_t, Json&)>& entry, Json& out);
+void listSchema(const std::function<void(Json&)>& items, Json& out);
 
 template <typename E> struct Traits<std::vector<E>> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "list";
     static void load(std::vector<E>& v, const Json& j, LoadContext& c, const std::string& p) {
-        if (!j.is_array()) {
-            fail(c, p, "a list", j);
-            return;
-        }
-        v.clear();
-        v.resize(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) Traits<E>::load(v[i], j[i], c, p + "/" + std::to_string(i));
+        loadList(
+            j, c, p,
+            [&v](std::size_t size) {
+                v.clear();
+                v.resize(size);
+            },
+            [&v, &c](std::size_t i, const Json& e, const std::string& at) { Traits<E>::load(v[i], e, c, at); });
     }
-    static Json save(const std::vector<E>& v, SaveContext& s) {
-        Json out = Json::array();
-        for (const auto& e : v) out.push_back(Traits<E>::save(e, s));
-        return out;
+    static void save(const std::vector<E>& v, SaveContext& s, Json& out) {
+        saveList(v.size(), [&v, &s](std::size_t i, Json& e) { Traits<E>::save(v[i], s, e); }, out);
     }
-    static Json schema() { return {{"type", "array"}, {"items", Traits<E>::schema()}}; }
+    static void schema(Json& out) { listSchema([](Json& items) { Traits<E>::schema(items); }, out); }
 };
 
 template <typename T> struct IsVector : std::false_type {};
@@ -367,11 +371,13 @@ public:
         f.name = std::move(name);
         f.typeName = field::typeNameOf<V>();
         f.isList = field::IsVector<V>::value;
-        f.load = [member](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
+        f.read = [member](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
             Tr::load(static_cast<T&>(c).*member, j, ctx, p);
         };
-        f.save = [member](const Component& c, SaveContext& s) { return Tr::save(static_cast<const T&>(c).*member, s); };
-        f.schema = [] { return Tr::schema(); };
+        f.write = [member](const Component& c, SaveContext& s, Json& out) {
+            Tr::save(static_cast<const T&>(c).*member, s, out);
+        };
+        f.describe = [](Json& out) { Tr::schema(out); };
         f.size = [member](const Component& c) -> int {
             const auto& value = static_cast<const T&>(c).*member;
             if constexpr (field::IsVector<V>::value) return static_cast<int>(value.size());

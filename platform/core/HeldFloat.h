@@ -48,12 +48,9 @@ namespace field {
 template <> struct Traits<HeldFloat> {
     static constexpr bool scalar = true;
     static constexpr const char* name = "float";
-    static void load(HeldFloat& v, const Json& j, LoadContext& c, const std::string& p) {
-        if (j.is_number()) v.set(j.get<float>());
-        else fail(c, p, "a number", j);
-    }
-    static Json save(const HeldFloat& v, SaveContext&) { return v.get(); }
-    static Json schema() { return {{"type", "number"}}; }
+    static void load(HeldFloat& v, const Json& j, LoadContext& c, const std::string& p);
+    static void save(const HeldFloat& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
     static bool fromScalar(HeldFloat& v, const ScalarValue& s) {
         if (auto* f = std::get_if<float>(&s)) return v.set(*f), true;
         if (auto* i = std::get_if<int>(&s)) return v.set(static_cast<float>(*i)), true;

@@ -1,6 +1,8 @@
 // The advert identifiers record as a scene field.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "frontend/AdmobId.h"
 
 namespace cb {
@@ -54,7 +56,9 @@ TEST(AdmobId, WritesBackWhatItRead) {
         Json refTo(const Component*) override { return {}; }
     } save;
     AdmobId again;
-    field::Traits<AdmobId>::load(again, field::Traits<AdmobId>::save(ids, save), ctx, "");
+    Json saved;
+    field::Traits<AdmobId>::save(ids, save, saved);
+    field::Traits<AdmobId>::load(again, saved, ctx, "");
     EXPECT_TRUE(ctx.errors.empty());
     EXPECT_EQ(again, ids);
 }
