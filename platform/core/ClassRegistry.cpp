@@ -60,17 +60,85 @@ const FieldInfo* ClassInfo::field(std::string_view fieldName) const {
     return nullptr;
 }
 
+// ---- fields ------------------------------------------------------------------------------
+
+namespace {
+// A value read through a const component is never written.
+void* valueIn(const FieldInfo& f, const Component& c) { return f.locate(const_cast<Component&>(c), f.member); }
+
+// An entry of a list field, or null when the index is outside the list.
+void* entryOf(const FieldInfo& f, const Component& c, int index) {
+    void* list = valueIn(f, c);
+    if (index < 0 || static_cast<std::size_t>(index) >= f.list->size(list)) return nullptr;
+    return f.list->at(list, static_cast<std::size_t>(index));
+}
+}  // namespace
+
+void FieldInfo::load(Component& c, const Json& j, LoadContext& ctx, const std::string& pointer) const {
+    void* v = locate(c, member);
+    if (!list) {
+        value->load(v, j, ctx, pointer);
+        return;
+    }
+    if (!j.is_array()) {
+        field::fail(ctx, pointer, "a list", j);
+        return;
+    }
+    list->reset(v, j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) list->entry->load(list->at(v, i), j[i], ctx, pointer + "/" + std::to_string(i));
+}
+
 Json FieldInfo::save(const Component& c, SaveContext& s) const {
     Json out;
-    write(c, s, out);
+    void* v = valueIn(*this, c);
+    if (!list) {
+        value->save(v, s, out);
+        return out;
+    }
+    out = Json::array();
+    for (std::size_t i = 0, n = list->size(v); i < n; ++i) list->entry->save(list->at(v, i), s, out.emplace_back());
     return out;
 }
 
 Json FieldInfo::schema() const {
     Json out;
-    describe(out);
+    if (!list) {
+        value->schema(out);
+        return out;
+    }
+    Json items;
+    list->entry->schema(items);
+    out = {{"type", "array"}, {"items", std::move(items)}};
     return out;
 }
+
+bool FieldInfo::setScalar(Component& c, int index, const ScalarValue& s) const {
+    if (list) {
+        void* entry = list->entry->fromScalar ? entryOf(*this, c, index) : nullptr;
+        return entry && list->entry->fromScalar(entry, s);
+    }
+    return index < 0 && value->fromScalar && value->fromScalar(locate(c, member), s);
+}
+
+std::optional<ScalarValue> FieldInfo::getScalar(const Component& c, int index) const {
+    if (list) {
+        void* entry = list->entry->toScalar ? entryOf(*this, c, index) : nullptr;
+        return entry ? list->entry->toScalar(entry) : std::nullopt;
+    }
+    if (index >= 0 || !value->toScalar) return std::nullopt;
+    return value->toScalar(valueIn(*this, c));
+}
+
+Object* FieldInfo::getRef(const Component& c, int index) const {
+    if (list) {
+        void* entry = list->entry->asRef ? entryOf(*this, c, index) : nullptr;
+        return entry ? list->entry->asRef(entry) : nullptr;
+    }
+    if (index >= 0 || !value->asRef) return nullptr;
+    return value->asRef(valueIn(*this, c));
+}
+
+int FieldInfo::size(const Component& c) const { return list ? static_cast<int>(list->size(valueIn(*this, c))) : -1; }
 
 const OpInfo* ClassInfo::op(std::string_view opName) const {
     for (const auto& o : ops)
@@ -310,7 +378,7 @@ void Traits<Ref<SceneObject>>::schema(Json& out) {
 Object* Traits<Ref<SceneObject>>::asRef(const Ref<SceneObject>& v) { return v.get(); }
 
 std::optional<Component*> loadComponentRef(const Json& j, LoadContext& c, const std::string& p,
-                                           const std::function<bool(Component*)>& accepts, std::string_view wanted) {
+                                           bool (*accepts)(Component*), std::string_view wanted) {
     if (j.is_null()) return nullptr;
     if (!j.is_string()) {
         fail(c, p, "a reference", j);
@@ -353,25 +421,6 @@ void Traits<BindingList>::save(const BindingList& v, SaveContext& s, Json& out) 
 void Traits<BindingList>::schema(Json& out) {
     out = {{"type", "array"},
             {"items", {{"type", "string"}, {"description", "\"Target.Operation\" or \"Target.Operation(argument)\""}}}};
-}
-
-void loadList(const Json& j, LoadContext& c, const std::string& p, const std::function<void(std::size_t)>& resize,
-              const std::function<void(std::size_t, const Json&, const std::string&)>& entry) {
-    if (!j.is_array()) {
-        fail(c, p, "a list", j);
-        return;
-    }
-    resize(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) entry(i, j[i], p + "/" + std::to_string(i));
-}
-void saveList(std::size_t size, const std::function<void(std::size_t, Json&)>& entry, Json& out) {
-    out = Json::array();
-    for (std::size_t i = 0; i < size; ++i) entry(i, out.emplace_back());
-}
-void listSchema(const std::function<void(Json&)>& items, Json& out) {
-    Json item;
-    items(item);
-    out = {{"type", "array"}, {"items", std::move(item)}};
 }
 
 }  // namespace field

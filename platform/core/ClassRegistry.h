@@ -21,6 +21,7 @@
 // - Registering a name twice is a programming error, reported on stderr at start-up.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,10 +55,36 @@ std::string argText(const Arg& arg);
 // A value a script sets or expects on a field.
 using ScalarValue = std::variant<int, float, bool, std::string>;
 
+// A pointer to a member (a field or an operation), kept without its type. Only the function
+// stored beside it, instantiated for that type, reads it back. Registering a field or an
+// operation then makes no code of its own: the work is shared by every member of the same type.
+class MemberSlot {
+public:
+    template <typename M> static MemberSlot of(M member) {
+        static_assert(std::is_member_pointer_v<M> && sizeof(M) <= kSize);
+        MemberSlot slot;
+        std::memcpy(slot.bytes_, &member, sizeof(M));
+        return slot;
+    }
+    template <typename M> M as() const {
+        M member;
+        std::memcpy(&member, bytes_, sizeof(M));
+        return member;
+    }
+
+private:
+    static constexpr std::size_t kSize = 2 * sizeof(void*);  // a member function pointer
+    unsigned char bytes_[kSize] = {};
+};
+
 struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
-    std::function<void(Component&, const Arg&)> call;
+    // Runs the operation with an argument already converted to `arg` (see convertArg).
+    void call(Component& c, const Arg& a) const { invoke(c, member, a); }
+
+    void (*invoke)(Component&, const MemberSlot&, const Arg&) = nullptr;
+    MemberSlot member;
 };
 
 // One binding: a target component, one of its operations, and an optional fixed argument.
@@ -125,24 +152,45 @@ public:
     virtual Json refTo(const Component* component) = 0;
 };
 
+// What one value type does, whichever class holds it: one table per type (see field::opsOf).
+struct ValueOps {
+    void (*load)(void* value, const Json& j, LoadContext& c, const std::string& pointer);
+    void (*save)(const void* value, SaveContext& s, Json& out);
+    void (*schema)(Json& out);
+    // Null for a type that is not a scalar, or not a reference.
+    bool (*fromScalar)(void* value, const ScalarValue& s);
+    std::optional<ScalarValue> (*toScalar)(const void* value);
+    Object* (*asRef)(const void* value);
+};
+
+// A list field: its entries' type, and how the list itself is reached.
+struct ListOps {
+    const ValueOps* entry;
+    std::size_t (*size)(const void* list);
+    void (*reset)(void* list, std::size_t size);  // to `size` default entries
+    void* (*at)(void* list, std::size_t index);
+};
+
 struct FieldInfo {
     std::string name;
     std::string typeName;  // for messages and the schema
     bool isList = false;
-    void load(Component& c, const Json& j, LoadContext& ctx, const std::string& pointer) const {
-        read(c, j, ctx, pointer);
-    }
+
+    void load(Component& c, const Json& j, LoadContext& ctx, const std::string& pointer) const;
     Json save(const Component& c, SaveContext& s) const;
     Json schema() const;
-    // What the three above call; they write into `out` so that registering needs no JSON header.
-    std::function<void(Component&, const Json&, LoadContext&, const std::string& pointer)> read;
-    std::function<void(const Component&, SaveContext&, Json& out)> write;
-    std::function<void(Json& out)> describe;
     // Scripts: index -1 is the field itself, 0.. an entry of a list field.
-    std::function<bool(Component&, int index, const ScalarValue&)> setScalar;
-    std::function<std::optional<ScalarValue>(const Component&, int index)> getScalar;
-    std::function<Object*(const Component&, int index)> getRef;
-    std::function<int(const Component&)> size;  // -1 for a field that is not a list
+    bool setScalar(Component& c, int index, const ScalarValue& s) const;
+    std::optional<ScalarValue> getScalar(const Component& c, int index) const;
+    Object* getRef(const Component& c, int index) const;
+    int size(const Component& c) const;  // -1 for a field that is not a list
+
+    // Filled in by ClassBuilder: the value's type (`list` for a list field, else `value`), and
+    // where the value sits in a component of the class.
+    const ValueOps* value = nullptr;
+    const ListOps* list = nullptr;
+    void* (*locate)(Component&, const MemberSlot&) = nullptr;
+    MemberSlot member;
 };
 
 struct ClassInfo {
@@ -285,7 +333,7 @@ template <> struct Traits<Ref<SceneObject>> {
 // the value was refused, else the component found (null for a null value or a name that
 // resolves to nothing, reported).
 std::optional<Component*> loadComponentRef(const Json& j, LoadContext& c, const std::string& p,
-                                           const std::function<bool(Component*)>& accepts, std::string_view wanted);
+                                           bool (*accepts)(Component*), std::string_view wanted);
 void componentRefSave(const Component* component, SaveContext& s, Json& out);
 void componentRefSchema(std::string_view className, Json& out);
 
@@ -295,9 +343,8 @@ struct Traits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static constexpr const char* name = "component";
     static void load(Ref<C>& v, const Json& j, LoadContext& c, const std::string& p) {
         const ClassInfo* info = ClassInfo::find(typeid(C));
-        std::optional<Component*> found = loadComponentRef(
-            j, c, p, [](Component* k) { return dynamic_cast<C*>(k) != nullptr; },
-            info ? std::string_view(info->name) : std::string_view("component"));
+        std::optional<Component*> found =
+            loadComponentRef(j, c, p, &accepts, info ? std::string_view(info->name) : std::string_view("component"));
         if (found) v = *found ? Ref<C>(dynamic_cast<C*>(*found)) : Ref<C>();
     }
     static void save(const Ref<C>& v, SaveContext& s, Json& out) { componentRefSave(v.get(), s, out); }
@@ -306,6 +353,7 @@ struct Traits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         componentRefSchema(info ? info->name : "component", out);
     }
     static Object* asRef(const Ref<C>& v) { return v.get(); }
+    static bool accepts(Component* k) { return dynamic_cast<C*>(k) != nullptr; }
 };
 
 template <> struct Traits<BindingList> {
@@ -314,31 +362,6 @@ template <> struct Traits<BindingList> {
     static void load(BindingList& v, const Json& j, LoadContext& c, const std::string& p);
     static void save(const BindingList& v, SaveContext& s, Json& out);
     static void schema(Json& out);
-};
-
-// The untyped halves of a list. Loading refuses anything but a list (leaving the value as it
-// was); otherwise `resize` gets the length and `entry` each element with its pointer.
-void loadList(const Json& j, LoadContext& c, const std::string& p, const std::function<void(std::size_t)>& resize,
-              const std::function<void(std::size_t, const Json&, const std::string&)>& entry);
-void saveList(std::size_t size, const std::function<void(std::size_t, Json&)>& entry, Json& out);
-void listSchema(const std::function<void(Json&)>& items, Json& out);
-
-template <typename E> struct Traits<std::vector<E>> {
-    static constexpr bool scalar = false;
-    static constexpr const char* name = "list";
-    static void load(std::vector<E>& v, const Json& j, LoadContext& c, const std::string& p) {
-        loadList(
-            j, c, p,
-            [&v](std::size_t size) {
-                v.clear();
-                v.resize(size);
-            },
-            [&v, &c](std::size_t i, const Json& e, const std::string& at) { Traits<E>::load(v[i], e, c, at); });
-    }
-    static void save(const std::vector<E>& v, SaveContext& s, Json& out) {
-        saveList(v.size(), [&v, &s](std::size_t i, Json& e) { Traits<E>::save(v[i], s, e); }, out);
-    }
-    static void schema(Json& out) { listSchema([](Json& items) { Traits<E>::schema(items); }, out); }
 };
 
 template <typename T> struct IsVector : std::false_type {};
@@ -356,6 +379,52 @@ template <typename T> std::string typeNameOf() {
     else return Traits<T>::name;
 }
 
+template <typename V> struct OpsOf {
+    static void load(void* v, const Json& j, LoadContext& c, const std::string& p) {
+        Traits<V>::load(*static_cast<V*>(v), j, c, p);
+    }
+    static void save(const void* v, SaveContext& s, Json& out) { Traits<V>::save(*static_cast<const V*>(v), s, out); }
+    static void schema(Json& out) { Traits<V>::schema(out); }
+    static bool fromScalar(void* v, const ScalarValue& s) { return Traits<V>::fromScalar(*static_cast<V*>(v), s); }
+    static std::optional<ScalarValue> toScalar(const void* v) { return Traits<V>::toScalar(*static_cast<const V*>(v)); }
+    static Object* asRef(const void* v) { return Traits<V>::asRef(*static_cast<const V*>(v)); }
+
+    static constexpr ValueOps ops() {
+        ValueOps o{&load, &save, &schema, nullptr, nullptr, nullptr};
+        if constexpr (Traits<V>::scalar) {
+            o.fromScalar = &fromScalar;
+            o.toScalar = &toScalar;
+        }
+        if constexpr (hasAsRef<V>()) o.asRef = &asRef;
+        return o;
+    }
+    static constexpr ValueOps kOps = ops();
+};
+
+template <typename E> struct ListOpsOf {
+    static std::size_t size(const void* l) { return static_cast<const std::vector<E>*>(l)->size(); }
+    static void reset(void* l, std::size_t n) {
+        auto& list = *static_cast<std::vector<E>*>(l);
+        list.clear();
+        list.resize(n);
+    }
+    static void* at(void* l, std::size_t i) { return &(*static_cast<std::vector<E>*>(l))[i]; }
+
+    static constexpr ListOps kOps{&OpsOf<E>::kOps, &size, &reset, &at};
+};
+
+// Where a field of type V, declared in Owner, sits in a component of class T.
+template <typename T, typename V, typename Owner> void* locate(Component& c, const MemberSlot& slot) {
+    return &(static_cast<T&>(c).*slot.as<V Owner::*>());
+}
+
+template <typename T, typename Owner> void invokeOp(Component& c, const MemberSlot& slot, const Arg&) {
+    (static_cast<T&>(c).*slot.as<void (Owner::*)()>())();
+}
+template <typename T, typename Owner, typename A> void invokeOpWith(Component& c, const MemberSlot& slot, const Arg& a) {
+    if (auto* v = std::get_if<std::remove_cvref_t<A>>(&a)) (static_cast<T&>(c).*slot.as<void (Owner::*)(A)>())(*v);
+}
+
 }  // namespace field
 
 // ---- registration ----------------------------------------------------------------------
@@ -366,73 +435,21 @@ public:
 
     template <typename V, typename Owner> ClassBuilder& field(std::string name, V Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
-        using Tr = field::Traits<V>;
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = field::typeNameOf<V>();
         f.isList = field::IsVector<V>::value;
-        f.read = [member](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
-            Tr::load(static_cast<T&>(c).*member, j, ctx, p);
-        };
-        f.write = [member](const Component& c, SaveContext& s, Json& out) {
-            Tr::save(static_cast<const T&>(c).*member, s, out);
-        };
-        f.describe = [](Json& out) { Tr::schema(out); };
-        f.size = [member](const Component& c) -> int {
-            const auto& value = static_cast<const T&>(c).*member;
-            if constexpr (field::IsVector<V>::value) return static_cast<int>(value.size());
-            else return (void)value, -1;
-        };
-        f.setScalar = [member](Component& c, int index, const ScalarValue& s) -> bool {
-            auto& value = static_cast<T&>(c).*member;
-            if constexpr (field::IsVector<V>::value) {
-                using E = typename V::value_type;
-                if constexpr (field::Traits<E>::scalar) {
-                    if (index < 0 || static_cast<std::size_t>(index) >= value.size()) return false;
-                    E e = value[static_cast<std::size_t>(index)];
-                    if (!field::Traits<E>::fromScalar(e, s)) return false;
-                    value[static_cast<std::size_t>(index)] = e;
-                    return true;
-                }
-            } else if constexpr (Tr::scalar) {
-                if (index >= 0) return false;
-                return Tr::fromScalar(value, s);
-            }
-            return false;
-        };
-        f.getScalar = [member](const Component& c, int index) -> std::optional<ScalarValue> {
-            const auto& value = static_cast<const T&>(c).*member;
-            if constexpr (field::IsVector<V>::value) {
-                using E = typename V::value_type;
-                if constexpr (field::Traits<E>::scalar) {
-                    if (index < 0 || static_cast<std::size_t>(index) >= value.size()) return std::nullopt;
-                    return field::Traits<E>::toScalar(value[static_cast<std::size_t>(index)]);
-                }
-            } else if constexpr (Tr::scalar) {
-                if (index < 0) return Tr::toScalar(value);
-            }
-            return std::nullopt;
-        };
-        f.getRef = [member](const Component& c, int index) -> Object* {
-            const auto& value = static_cast<const T&>(c).*member;
-            if constexpr (field::IsVector<V>::value) {
-                using E = typename V::value_type;
-                if constexpr (field::hasAsRef<E>()) {
-                    if (index < 0 || static_cast<std::size_t>(index) >= value.size()) return nullptr;
-                    return field::Traits<E>::asRef(value[static_cast<std::size_t>(index)]);
-                }
-            } else if constexpr (field::hasAsRef<V>()) {
-                if (index < 0) return field::Traits<V>::asRef(value);
-            }
-            return nullptr;
-        };
+        if constexpr (field::IsVector<V>::value) f.list = &field::ListOpsOf<typename V::value_type>::kOps;
+        else f.value = &field::OpsOf<V>::kOps;
+        f.locate = &field::locate<T, V, Owner>;
+        f.member = MemberSlot::of(member);
         info_.fields.push_back(std::move(f));
         return *this;
     }
 
     template <typename Owner> ClassBuilder& op(std::string name, void (Owner::*fn)()) {
         static_assert(std::is_base_of_v<Owner, T>);
-        info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+        addOp(std::move(name), ArgKind::None, &field::invokeOp<T, Owner>, MemberSlot::of(fn));
         return *this;
     }
     template <typename Owner, typename A> ClassBuilder& op(std::string name, void (Owner::*fn)(A)) {
@@ -444,13 +461,21 @@ public:
                                  : std::is_same_v<Plain, std::string> ? ArgKind::Text
                                                                       : ArgKind::None;
         static_assert(kind != ArgKind::None, "an operation takes nothing, or an int, float, bool or std::string");
-        info_.ops.push_back({std::move(name), kind, [fn](Component& c, const Arg& a) {
-                                 if (auto* v = std::get_if<Plain>(&a)) (static_cast<T&>(c).*fn)(*v);
-                             }});
+        addOp(std::move(name), kind, &field::invokeOpWith<T, Owner, A>, MemberSlot::of(fn));
         return *this;
     }
 
 private:
+    void addOp(std::string name, ArgKind kind, void (*invoke)(Component&, const MemberSlot&, const Arg&),
+               MemberSlot member) {
+        OpInfo o;
+        o.name = std::move(name);
+        o.arg = kind;
+        o.invoke = invoke;
+        o.member = member;
+        info_.ops.push_back(std::move(o));
+    }
+
     ClassInfo& info_;
 };
 
