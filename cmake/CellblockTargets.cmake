@@ -22,7 +22,27 @@ if(CELLBLOCK_SANITIZE)
   target_link_options(cellblock_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 
-set(CELLBLOCK_PCH <nlohmann/json.hpp> <functional> <memory> <string> <vector>)
+# Precompiled headers: the standard library headers nearly every file includes, parsed once per
+# group of targets compiled alike (both compilers refuse one built with other definitions). The
+# JSON header stays out: the few files that read JSON would gain less than every other file loses
+# loading a larger header. `cellblock_pch(target HEADERS...)` builds a target's own;
+# `cellblock_pch(target FROM owner)` takes the owner's.
+set(CELLBLOCK_PCH <algorithm> <array> <cmath> <coroutine> <cstdint> <functional> <map> <memory> <optional>
+  <ostream> <span> <sstream> <string> <string_view> <typeindex> <unordered_map> <variant> <vector>)
+function(cellblock_pch target)
+  cmake_parse_arguments(PCH "" "FROM" "" ${ARGN})
+  if(PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${PCH_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${PCH_UNPARSED_ARGUMENTS})
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 leaves the standard library's own `#pragma GCC diagnostic` out of a precompiled
+    # header, so the three warnings <bits/char_traits.h> turns off around its copies come back as
+    # false alarms on every string move.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
+endfunction()
 
 # A layer: an object library. Component registrations live in static initialisers, which a
 # static archive would let the linker drop; object files are always linked whole.
@@ -31,10 +51,11 @@ function(cellblock_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE cellblock_warnings)
   target_link_libraries(${name} PUBLIC cellblock_sanitize)
-  if(CELLBLOCK_FUZZ)
-    # clang's precompiled headers save a fifth of the sanitizer build; g++'s would surface
-    # false array-bounds warnings from the standard headers under -Werror, so that build has none.
-    target_precompile_headers(${name} PRIVATE ${CELLBLOCK_PCH})
+  # The platform layer is compiled with its own definitions; the game layers all alike.
+  if(name STREQUAL "platform" OR name STREQUAL "frontend")
+    cellblock_pch(${name} ${CELLBLOCK_PCH})
+  else()
+    cellblock_pch(${name} FROM frontend)
   endif()
 endfunction()
 
