@@ -784,7 +784,7 @@ private:
         return Outcome::ok();
     }
     Outcome exec(const Key& c) {
-        engine_.input().setKey(c.name, c.down, engine_.time().frameCount());
+        engine_.input().setKey(c.code, c.down);
         return Outcome::ok();
     }
     Outcome exec(const Expect& c) {

@@ -471,6 +471,8 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
     } else if (name == "key") {
         Key key;
         key.name = r.text("the key name");
+        if (std::optional<KeyCode> code = keyCodeOf(key.name)) key.code = *code;
+        else if (!r.failed()) r.fail("unknown key " + quote(key.name));
         std::string dir = r.text("down or up");
         if (!r.failed() && dir != "down" && dir != "up") r.fail("expected down or up, got " + quote(dir));
         key.down = dir == "down";

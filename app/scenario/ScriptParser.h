@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/PrefValue.h"
 
@@ -154,6 +155,7 @@ struct Move {
 };
 struct Key {
     std::string name;
+    KeyCode code = KeyCode::Space;  // the name, known at parse time
     bool down = true;
 };
 struct Expect {

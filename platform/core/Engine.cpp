@@ -37,6 +37,7 @@ void Engine::runFrame() { runFrame(settings_.frameDelta); }
 
 void Engine::runFrame(double realDelta) {
     time_.beginFrame(realDelta);
+    input_.beginFrame(time_.frameCount());
     startPass();
     fixedSteps();
     tickPass(false);

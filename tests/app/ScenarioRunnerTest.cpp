@@ -45,7 +45,7 @@ public:
             });
     }
     void onTick() override {
-        if (engine().input().keyDown("space", engine().time().frameCount())) ++presses;
+        if (engine().input().keyDown(KeyCode::Space)) ++presses;
     }
     // Counts what tagged "Player" comes and goes, as a level's trigger would.
     void onTriggerEnter(Collider& other) override {

@@ -129,6 +129,7 @@ TEST(ScriptParser, EveryCommandParsesIntoItsTypedForm) {
         EXPECT_FLOAT_EQ(move.position.y, -2.5f);
     }
     EXPECT_FALSE(std::get<Key>(parseOne("key escape up").body).down);
+    EXPECT_EQ(std::get<Key>(parseOne("key \"left shift\" down").body).code, KeyCode::LeftShift);
 }
 
 TEST(ScriptParser, ExpectationsAndUntilConditionsShareOneForm) {
@@ -218,6 +219,7 @@ TEST(ScriptParser, BadLinesAreReportedWithFileAndLineAndTheRestStillChecked) {
         {"enter /Zone", "missing the tag"},
         {"move /A 1 2", "missing Z"},
         {"key w sideways", "down or up"},
+        {"key warp down", "unknown key \"warp\""},
         {"expect", "missing what to expect"},
         {"expect sparkle /A", "unknown expectation \"sparkle\""},
         {"expect active", "missing a reference"},

@@ -49,19 +49,19 @@ float OnScreenJoystick::read(float raw) const {
     return std::copysign((magnitude - dead) / (1.0f - dead), raw);
 }
 
-float OnScreenJoystick::keyAxis(const char* negative, const char* positive) const {
+float OnScreenJoystick::keyAxis(KeyCode negative, KeyCode positive) const {
     const Input& input = engine().input();
     return (input.key(positive) ? 1.0f : 0.0f) - (input.key(negative) ? 1.0f : 0.0f);
 }
 
 float OnScreenJoystick::horizontal() const {
     if (!isActiveAndEnabled() || axes() == JoystickAxes::Vertical) return 0.0f;
-    return pressed_ ? read(dx_) : keyAxis("a", "d");
+    return pressed_ ? read(dx_) : keyAxis(KeyCode::A, KeyCode::D);
 }
 
 float OnScreenJoystick::vertical() const {
     if (!isActiveAndEnabled() || axes() == JoystickAxes::Horizontal) return 0.0f;
-    return pressed_ ? read(dy_) : keyAxis("s", "w");
+    return pressed_ ? read(dy_) : keyAxis(KeyCode::S, KeyCode::W);
 }
 
 }  // namespace cb

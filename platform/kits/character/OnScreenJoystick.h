@@ -12,6 +12,7 @@
 //   reads 0 while the component is disabled or its object inactive. Disabling lets go.
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 
 namespace cb {
 
@@ -35,7 +36,7 @@ public:
 
 private:
     float read(float raw) const;
-    float keyAxis(const char* negative, const char* positive) const;
+    float keyAxis(KeyCode negative, KeyCode positive) const;
 
     int axes_ = 0;
     float range_ = 100.0f;

@@ -8,7 +8,7 @@
 #include "platform/kits/fps/FirstPersonHooks.h"
 #include "platform/kits/fps/FirstPersonWalker.h"
 #include "platform/kits/fps/FirstPersonWeapon.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 
 namespace cb {

@@ -23,7 +23,7 @@ const bool FirstPersonWalker::registered_ = registerClass<FirstPersonWalker>("Fi
 
 namespace {
 float axis(float value) { return std::clamp(value, -1.0f, 1.0f); }
-float keyAxis(const Input& in, const char* plus, const char* minus) {
+float keyAxis(const Input& in, KeyCode plus, KeyCode minus) {
     return (in.key(plus) ? 1.0f : 0.0f) - (in.key(minus) ? 1.0f : 0.0f);
 }
 }  // namespace
@@ -110,15 +110,15 @@ void FirstPersonWalker::onTick() {
     Transform& t = transform();
     if (distance(t.position(), placedAt_) > 1e-3f) mover_->setPosition(t.position());
 
-    const float turn = axis(turnInput_ + keyAxis(in, "right", "left"));
+    const float turn = axis(turnInput_ + keyAxis(in, KeyCode::Right, KeyCode::Left));
     if (turn != 0.0f) t.rotate({0.0f, turn * turnSpeed_ * dt, 0.0f});
     if (SceneObject* view = view_.get()) {
-        pitch_ = std::clamp(pitch_ + keyAxis(in, "down", "up") * lookSpeed_ * dt, -lookLimit_, lookLimit_);
+        pitch_ = std::clamp(pitch_ + keyAxis(in, KeyCode::Down, KeyCode::Up) * lookSpeed_ * dt, -lookLimit_, lookLimit_);
         view->transform().setLocalEulerAngles({pitch_, 0.0f, 0.0f});
     }
 
-    const float strafe = axis(moveInput_.x + keyAxis(in, "d", "a"));
-    const float walk = axis(moveInput_.z + keyAxis(in, "w", "s"));
+    const float strafe = axis(moveInput_.x + keyAxis(in, KeyCode::D, KeyCode::A));
+    const float walk = axis(moveInput_.z + keyAxis(in, KeyCode::W, KeyCode::S));
     Vec3 forward = t.forward();
     Vec3 right = t.right();
     forward.y = 0.0f;
@@ -126,7 +126,7 @@ void FirstPersonWalker::onTick() {
     Vec3 direction = forward.normalized() * walk + right.normalized() * strafe;
     if (direction.lengthSquared() > 1.0f) direction = direction.normalized();
 
-    if ((jumpWanted_ || in.key("space")) && mover_->isGrounded()) mover_->setVerticalSpeed(jumpSpeed_);
+    if ((jumpWanted_ || in.key(KeyCode::Space)) && mover_->isGrounded()) mover_->setVerticalSpeed(jumpSpeed_);
     jumpWanted_ = false;
     mover_->move(direction * (walkSpeed_ * dt), dt);
     t.setPosition(mover_->position());

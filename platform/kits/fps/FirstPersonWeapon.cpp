@@ -11,8 +11,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/Renderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 
 namespace cb {
 

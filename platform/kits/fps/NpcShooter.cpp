@@ -7,7 +7,7 @@
 #include "platform/kits/fps/FirstPersonPlayer.h"
 #include "platform/kits/fps/NpcDamage.h"
 #include "platform/kits/fps/SoundAtPoint.h"
-#include "platform/ui/Renderer.h"
+#include "platform/render/Renderer.h"
 
 namespace cb {
 

@@ -47,16 +47,16 @@ void DrivingControls::cameraSwitch() {
 void DrivingControls::onTick() {
     if (controlMode_ != kKeyboard) return;
     const Input& keys = engine().input();
-    const bool forward = keys.key("w") || keys.key("up");
-    const bool back = keys.key("s") || keys.key("down");
-    const bool left = keys.key("a") || keys.key("left");
-    const bool right = keys.key("d") || keys.key("right");
+    const bool forward = keys.key(KeyCode::W) || keys.key(KeyCode::Up);
+    const bool back = keys.key(KeyCode::S) || keys.key(KeyCode::Down);
+    const bool left = keys.key(KeyCode::A) || keys.key(KeyCode::Left);
+    const bool right = keys.key(KeyCode::D) || keys.key(KeyCode::Right);
     inputs_.accelForward = forward ? 1.0f : 0.0f;
     inputs_.accelBack = back ? 1.0f : 0.0f;
     inputs_.steer = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
-    inputs_.handBrake = keys.key("space");
-    inputs_.shift = keys.key("left shift");
-    if (keys.keyDown("c", engine().time().frameCount())) cameraSwitch();
+    inputs_.handBrake = keys.key(KeyCode::Space);
+    inputs_.shift = keys.key(KeyCode::LeftShift);
+    if (keys.keyDown(KeyCode::C)) cameraSwitch();
 }
 
 }  // namespace cb

@@ -20,7 +20,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 #include "platform/core/SceneObject.h"
 
 namespace cb {

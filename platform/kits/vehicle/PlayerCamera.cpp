@@ -5,7 +5,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 
 namespace cb {
 

@@ -126,7 +126,7 @@ TEST(FirstPersonWalker, WithoutItsCapsuleItSaysSoOnceAndStandsStill) {
     FpsSceneFixture s(fpsObjects({test::kFpsFloor, R"J({"name": "Ghost", "position": [1, 0, 1],
         "components": [{"class": "FirstPersonWalker"}]})J"}));
     ASSERT_TRUE(s.loaded);
-    s.engine.input().setKey("w", true, s.engine.time().frameCount());
+    s.engine.input().setKey(KeyCode::W, true);
     s.run(0.5);
     EXPECT_EQ(log.count("FirstPersonWalker /Ghost: needs a CapsuleCollider"), 1u);
     EXPECT_EQ(s.object("/Ghost")->transform().position(), (Vec3{1, 0, 1}));

@@ -10,7 +10,7 @@
 #include "platform/kits/fps/FirstPersonPlayer.h"
 #include "platform/kits/fps/FirstPersonWeapon.h"
 #include "platform/kits/fps/NpcDamage.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 #include "tests/platform/kits/FpsSceneFixture.h"
 
 namespace cb {

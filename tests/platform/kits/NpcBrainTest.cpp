@@ -10,7 +10,7 @@
 #include "platform/kits/fps/NpcRoster.h"
 #include "platform/kits/fps/NpcShooter.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/ui/MeshRenderer.h"
+#include "platform/render/MeshRenderer.h"
 #include "tests/platform/kits/FpsSceneFixture.h"
 
 namespace cb {

@@ -14,7 +14,7 @@
 #include "platform/kits/fps/NpcSpawnPoint.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/ui/MeshRenderer.h"
+#include "platform/render/MeshRenderer.h"
 #include "tests/platform/kits/FpsSceneFixture.h"
 
 namespace cb {

@@ -60,7 +60,7 @@ TEST(OnScreenJoystick, SwitchedOffItReadsZeroAndLetsGo) {
     stick->setEnabled(true);
     EXPECT_FALSE(stick->pressed());
     // No touch: the keys stand in.
-    scene.engine.input().setKey("d", true, scene.engine.time().frameCount());
+    scene.engine.input().setKey(KeyCode::D, true);
     EXPECT_FLOAT_EQ(stick->horizontal(), 1.0f);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/kits/vehicle/PlayerCamera.h"
 #include "platform/kits/vehicle/VehicleCamera.h"
 #include "platform/kits/vehicle/VehicleManager.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 #include "tests/platform/kits/KitScene.h"
 
 namespace cb::test {

@@ -207,7 +207,7 @@ TEST(BikeController, RidesAndLeansIntoTurns) {
 TEST(VehicleController, KeyboardModeReadsTheKeys) {
     Drive d;
     d.controls->setControlMode(DrivingControls::kKeyboard);
-    d.scene.engine.input().setKey("w", true, d.scene.engine.time().frameCount());
+    d.scene.engine.input().setKey(KeyCode::W, true);
     d.scene.run(2);
     EXPECT_GT(d.position().z, 5.0f);
     EXPECT_FLOAT_EQ(d.controls->inputs().accelForward, 1.0f);
