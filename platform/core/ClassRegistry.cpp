@@ -276,6 +276,16 @@ void Traits<std::string>::load(std::string& v, const Json& j, LoadContext& c, co
 void Traits<std::string>::save(const std::string& v, SaveContext&, Json& out) { out = v; }
 void Traits<std::string>::schema(Json& out) { out = {{"type", "string"}}; }
 
+void Traits<Vec2>::load(Vec2& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
+        fail(c, p, "two numbers [x, y]", j);
+        return;
+    }
+    v = {j[0].get<float>(), j[1].get<float>()};
+}
+void Traits<Vec2>::save(const Vec2& v, SaveContext&, Json& out) { out = Json::array({v.x, v.y}); }
+void Traits<Vec2>::schema(Json& out) { out = numberTuple(2, "[x, y]"); }
+
 void Traits<Vec3>::load(Vec3& v, const Json& j, LoadContext& c, const std::string& p) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
         fail(c, p, "three numbers [x, y, z]", j);

@@ -10,7 +10,7 @@
 //   });
 //   }
 //
-// - Field types: int, float, bool, std::string, Vec3, Color, Ref<SceneObject>, Ref<C> for a
+// - Field types: int, float, bool, std::string, Vec2, Vec3, Color, Ref<SceneObject>, Ref<C> for a
 //   component class C, TemplateRef, ResourceRef, SceneName, BindingList, and std::vector of any
 //   of these.
 // - A field type of one's own (a record, a held value) gets a `field::Traits` specialisation like
@@ -273,6 +273,14 @@ template <> struct Traits<std::string> {
         return false;
     }
     static std::optional<ScalarValue> toScalar(const std::string& v) { return v; }
+};
+
+template <> struct Traits<Vec2> {
+    static constexpr bool scalar = false;
+    static constexpr const char* name = "vec2";
+    static void load(Vec2& v, const Json& j, LoadContext& c, const std::string& p);
+    static void save(const Vec2& v, SaveContext& s, Json& out);
+    static void schema(Json& out);
 };
 
 template <> struct Traits<Vec3> {

@@ -1,4 +1,4 @@
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"

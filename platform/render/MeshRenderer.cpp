@@ -1,4 +1,4 @@
-#include "platform/ui/MeshRenderer.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace cb {
 

@@ -2,7 +2,7 @@
 // A mesh drawn with its materials. See Renderer for the material fields and what headless
 // rendering keeps.
 
-#include "platform/ui/Renderer.h"
+#include "platform/render/Renderer.h"
 
 namespace cb {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Renderer.h"
+#include "platform/render/Renderer.h"
 
 #include "platform/content/Resources.h"
 #include "platform/core/Log.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace cb {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/MeshRenderer.h"
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "tests/platform/ui/WidgetScene.h"
 
 namespace cb {
