@@ -7,7 +7,7 @@
 #include "platform/core/SceneSingleton.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace cb {
 

@@ -3,7 +3,7 @@
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "platform/core/ListEntry.h"
-#include "platform/ui/MeshRenderer.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace cb {
 

@@ -4,7 +4,7 @@
 #include "platform/core/ListEntry.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/character/OnScreenJoystick.h"
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace cb {
 

@@ -11,7 +11,7 @@
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Text.h"
 
 namespace cb {

@@ -10,8 +10,8 @@
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
 #include "platform/services/ConsentGate.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Text.h"
 
 namespace cb {

@@ -6,7 +6,7 @@
 #include "level/SpecsFiller.h"
 #include "mission/My_Game_Manager.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/MeshRenderer.h"
+#include "platform/render/MeshRenderer.h"
 #include "tests/level/LevelStage.h"
 
 namespace cb {

@@ -15,8 +15,8 @@
 #include "platform/kits/vehicle/TrafficSpawner.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "tests/frontend/Stage.h"
 

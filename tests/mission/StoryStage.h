@@ -12,7 +12,7 @@
 #include "platform/kits/character/SplineFollower.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "tests/frontend/Stage.h"
 
