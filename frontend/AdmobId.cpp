@@ -37,8 +37,8 @@ void Traits<AdmobId>::load(AdmobId& v, const Json& j, LoadContext& c, const std:
     v = AdmobId{};
     for (const auto& [key, value] : j.items()) {
         Member member = nullptr;
-        for (const auto& [name, m] : kMembers)
-            if (key == name) member = m;
+        for (const auto& [label, m] : kMembers)
+            if (key == label) member = m;
         if (!member) {
             c.error(p + "/" + token(key), "AdmobId has no identifier \"" + key + "\"");
             continue;
@@ -49,12 +49,12 @@ void Traits<AdmobId>::load(AdmobId& v, const Json& j, LoadContext& c, const std:
 
 void Traits<AdmobId>::save(const AdmobId& v, SaveContext&, Json& out) {
     out = Json::object();
-    for (const auto& [name, member] : kMembers) out[name] = v.*member;
+    for (const auto& [label, member] : kMembers) out[label] = v.*member;
 }
 
 void Traits<AdmobId>::schema(Json& out) {
     Json properties = Json::object();
-    for (const auto& [name, member] : kMembers) properties[name] = {{"type", "string"}};
+    for (const auto& [label, member] : kMembers) properties[label] = {{"type", "string"}};
     out = {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
 }
 

@@ -36,8 +36,8 @@ constexpr const char* kExpected = "an anchor: \"top left\", \"top\", ... \"botto
 
 void Traits<Anchor>::load(Anchor& v, const Json& j, LoadContext& c, const std::string& p) {
     if (j.is_string()) {
-        for (const auto& [name, share] : kNamedAnchors)
-            if (j.get<std::string>() == name) {
+        for (const auto& [label, share] : kNamedAnchors)
+            if (j.get<std::string>() == label) {
                 v.share = share;
                 return;
             }
@@ -52,9 +52,9 @@ void Traits<Anchor>::load(Anchor& v, const Json& j, LoadContext& c, const std::s
 }
 
 void Traits<Anchor>::save(const Anchor& v, SaveContext&, Json& out) {
-    for (const auto& [name, share] : kNamedAnchors)
+    for (const auto& [label, share] : kNamedAnchors)
         if (v.share == share) {
-            out = name;
+            out = label;
             return;
         }
     out = Json::array({v.share.x, v.share.y});
@@ -62,7 +62,7 @@ void Traits<Anchor>::save(const Anchor& v, SaveContext&, Json& out) {
 
 void Traits<Anchor>::schema(Json& out) {
     Json names = Json::array();
-    for (const auto& [name, share] : kNamedAnchors) names.push_back(name);
+    for (const auto& [label, share] : kNamedAnchors) names.push_back(label);
     out = {{"oneOf", Json::array({{{"enum", names}},
                                   {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}})}};
 }
