@@ -152,7 +152,7 @@ public:
     virtual Json refTo(const Component* component) = 0;
 };
 
-// What one value type does, whichever class holds it: one table per type (see field::opsOf).
+// What one value type does, whichever class holds it: one table per type (field::OpsOf).
 struct ValueOps {
     void (*load)(void* value, const Json& j, LoadContext& c, const std::string& pointer);
     void (*save)(const void* value, SaveContext& s, Json& out);
