@@ -7,7 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/kits/vehicle/VehicleHooks.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 
 namespace cb {
 

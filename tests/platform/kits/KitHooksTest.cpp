@@ -6,7 +6,7 @@
 #include "platform/kits/fps/FirstPersonPlayer.h"
 #include "platform/kits/vehicle/MapDrag.h"
 #include "platform/kits/vehicle/VehicleHooks.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 #include "tests/platform/kits/FpsSceneFixture.h"
 #include "tests/platform/kits/KitScene.h"
 

@@ -5,7 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/kits/vehicle/MapDrag.h"
 #include "platform/kits/vehicle/VehicleHooks.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 #include "tests/platform/kits/KitScene.h"
 
 namespace cb::test {
