@@ -12,7 +12,7 @@
 namespace cb {
 
 namespace {
-bool shows(const Component& c) { return c.isActiveAndEnabled() && !c.state().destroyPending; }
+bool shows(const Component& c) { return c.isActiveAndEnabled() && !c.destroyPending(); }
 
 // A slider's value as a share of its range, 0 for a range of no width.
 float share(const Slider& s) {
@@ -29,7 +29,7 @@ void DrawView::collect(const Engine& engine) {
     widgets_.clear();
     Engine& e = const_cast<Engine&>(engine);  // walking reads only; the scene has no const walk
     e.scene().forEachObject([&](SceneObject& o) {
-        if (o.destroyPending || !o.activeInHierarchy()) return true;
+        if (o.destroyPending() || !o.activeInHierarchy()) return true;
         for (const auto& c : o.components()) {
             if (!shows(*c)) continue;
             if (const auto* camera = dynamic_cast<const Camera*>(c.get())) cameras_.push_back({camera, &o});
@@ -46,9 +46,9 @@ void DrawView::collect(const Engine& engine) {
 }
 
 void DrawView::collectWidgets(const SceneObject& object, const Canvas& canvas, const WidgetBox& parent) {
-    if (object.destroyPending || !object.activeInHierarchy()) return;
+    if (object.destroyPending() || !object.activeInHierarchy()) return;
     const WidgetRect* place = object.getComponent<WidgetRect>();
-    const WidgetBox rect = place && !place->state().destroyPending ? place->placeIn(parent) : parent;
+    const WidgetBox rect = place && !place->destroyPending() ? place->placeIn(parent) : parent;
     for (const auto& c : object.components()) {
         if (!shows(*c)) continue;
         DrawnWidget w;

@@ -1,4 +1,4 @@
-#include "platform/ui/HeldFloat.h"
+#include "platform/core/HeldFloat.h"
 
 #include <nlohmann/json.hpp>
 
