@@ -1,6 +1,7 @@
 #include "platform/content/ContentLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -113,7 +114,7 @@ std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::
         return true;
     };
     try {
-        return json::parse(text.begin(), text.end(), limitDepth);
+        return json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
     } catch (const TooDeep&) {
         errors.add(ContentError{displayName, "", "nested deeper than " + std::to_string(content_limits::kMaxDepth) + " levels"});
     } catch (const json::parse_error& e) {
@@ -206,10 +207,36 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
             auto doc = readJson(file, rel, errors);
             if (!doc) continue;
             if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
-                errors.add(ContentError{rel, "", "a template file is {\"object\": OBJECT}"});
+                errors.add(ContentError{rel, "", "a template file is {\"object\": OBJECT} (and optionally \"parameters\")"});
                 continue;
             }
-            lib->templates_[name] = std::move((*doc)["object"]);
+            bool ok = true;
+            for (const auto& [key, value] : doc->items())
+                if (key != "object" && key != "parameters") {
+                    errors.add(ContentError{rel, "/" + ContentErrors::escape(key), "unknown key " + quote(key) +
+                                                                                       " (expected object, parameters)"});
+                    ok = false;
+                }
+            if (auto it = doc->find("parameters"); it != doc->end()) {
+                if (!it->is_object()) {
+                    errors.add(ContentError{rel, "/parameters", "expected {name: default}, null for one an instance must give"});
+                    ok = false;
+                } else {
+                    for (const auto& [key, value] : it->items()) {
+                        bool valid = !key.empty() && (std::isalpha(static_cast<unsigned char>(key[0])) || key[0] == '_') &&
+                                     std::all_of(key.begin(), key.end(), [](char c) {
+                                         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                                     });
+                        if (!valid) {
+                            errors.add(ContentError{rel, "/parameters/" + ContentErrors::escape(key),
+                                                    "a parameter name is letters, digits and _"});
+                            ok = false;
+                        }
+                    }
+                    lib->parameters_[name] = *it;
+                }
+            }
+            if (ok) lib->templates_[name] = std::move((*doc)["object"]);
         }
     }
 
@@ -234,6 +261,11 @@ std::vector<std::string> ContentLibrary::templateNames() const {
     std::vector<std::string> names;
     for (const auto& [name, doc] : templates_) names.push_back(name);
     return names;
+}
+
+const json* ContentLibrary::templateParameters(const std::string& name) const {
+    auto it = parameters_.find(name);
+    return it == parameters_.end() ? nullptr : &it->second;
 }
 
 const json* ContentLibrary::templateDocument(const std::string& name) const {
@@ -323,12 +355,23 @@ SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& obje
 
 ContentErrors ContentLibrary::validateAll(Engine& engine) const {
     ContentErrors errors;
-    for (const auto& entry : buildList_) buildScene(engine, entry.name, 0, errors);
+    for (const auto& entry : buildList_) {
+        auto doc = readJson(root_ / entry.file, entry.file, errors);
+        if (!doc) continue;
+        Scene scene(engine, entry.name, 0);
+        SceneBuilder builder(*this, engine, scene, errors);
+        builder.addSceneDocument(*doc, entry.file);
+        if (builder.finish()) builder.runChecks();
+    }
     for (const auto& [name, doc] : templates_) {
+        // A template with parameters to give is checked where it is used, with what it is given.
+        if (const json* parameters = templateParameters(name);
+            parameters && std::any_of(parameters->begin(), parameters->end(), [](const json& v) { return v.is_null(); }))
+            continue;
         Scene scratch(engine, "(template " + name + ")", -1);
         SceneBuilder builder(*this, engine, scratch, errors);
-        builder.addObject(doc, "templates/" + name + ".json", "/object", nullptr);
-        builder.finish();
+        builder.addObject({{"template", name}}, "templates/" + name + ".json", "", nullptr);
+        if (builder.finish()) builder.runChecks();
     }
     return errors;
 }

@@ -98,6 +98,9 @@ public:
                                                    ContentErrors& errors);
 
     const nlohmann::json* templateDocument(const std::string& name) const;
+    // A template's parameters and their defaults (null: the instance must give it); null when
+    // the template takes none.
+    const nlohmann::json* templateParameters(const std::string& name) const;
 
 private:
     ContentLibrary() = default;
@@ -111,6 +114,7 @@ private:
     std::vector<SceneEntry> buildList_;
     std::vector<std::string> expected_;
     std::map<std::string, nlohmann::json, std::less<>> templates_;  // name -> the template's OBJECT
+    std::map<std::string, nlohmann::json, std::less<>> parameters_;  // name -> {"parameter": default}
     std::unique_ptr<Resources> resources_;
 };
 

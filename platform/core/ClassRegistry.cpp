@@ -64,6 +64,12 @@ const OpInfo* ClassInfo::op(std::string_view opName) const {
     return nullptr;
 }
 
+std::string recordFieldNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out.empty() ? "none" : out;
+}
+
 // ---- arguments ---------------------------------------------------------------------------
 
 const char* argKindName(ArgKind kind) {

@@ -16,6 +16,7 @@
 // - Operations take nothing, or one int, float, bool or std::string argument.
 // - Registering a name twice is a programming error, reported on stderr at start-up.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -133,6 +134,17 @@ struct FieldInfo {
     std::function<std::optional<ScalarValue>(const Component&, int index)> getScalar;
     std::function<Object*(const Component&, int index)> getRef;
     std::function<int(const Component&)> size;  // -1 for a field that is not a list
+    // List fields only: entries filled one at a time by index, the rest left at their defaults.
+    std::function<void(Component&, std::size_t count)> resize;
+    std::function<void(Component&, std::size_t index, const Json&, LoadContext&, const std::string& pointer)> loadEntry;
+};
+
+// Where a content check reports: `field` is a field name, optionally followed by "/index", or
+// "" for the component as a whole.
+class CheckContext {
+public:
+    virtual ~CheckContext() = default;
+    virtual void problem(const std::string& field, std::string message) = 0;
 };
 
 struct ClassInfo {
@@ -142,6 +154,9 @@ struct ClassInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Rules across fields and objects that one field's type cannot state; `cellblock validate`
+    // runs them on every built component of the class.
+    std::vector<std::function<void(const Component&, CheckContext&)>> checks;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OpInfo* op(std::string_view opName) const;
@@ -354,6 +369,76 @@ template <typename T> std::string typeNameOf() {
 
 }  // namespace field
 
+// ---- records ---------------------------------------------------------------------------
+
+// One field of a plain record (a struct of fields nested in a component field).
+template <typename R> struct RecordField {
+    std::string name;
+    std::function<void(R&, const Json&, LoadContext&, const std::string&)> load;
+    std::function<Json(const R&, SaveContext&)> save;
+    std::function<Json()> schema;
+};
+
+template <typename R> class RecordBuilder {
+public:
+    explicit RecordBuilder(std::vector<RecordField<R>>& fields) : fields_(fields) {}
+    template <typename V> RecordBuilder& field(std::string name, V R::*member) {
+        using Tr = field::Traits<V>;
+        fields_.push_back({std::move(name),
+                           [member](R& r, const Json& j, LoadContext& c, const std::string& p) { Tr::load(r.*member, j, c, p); },
+                           [member](const R& r, SaveContext& s) { return Tr::save(r.*member, s); },
+                           [] { return Tr::schema(); }});
+        return *this;
+    }
+    template <typename V, typename Describe> RecordBuilder& record(std::string name, V R::*member, Describe describe) {
+        auto inner = std::make_shared<std::vector<RecordField<V>>>();
+        RecordBuilder<V> builder(*inner);
+        describe(builder);
+        fields_.push_back({std::move(name),
+                           [member, inner](R& r, const Json& j, LoadContext& c, const std::string& p) {
+                               loadRecord(*inner, r.*member, j, c, p);
+                           },
+                           [member, inner](const R& r, SaveContext& s) { return saveRecord(*inner, r.*member, s); },
+                           [inner] { return recordSchema(*inner); }});
+        return *this;
+    }
+
+private:
+    std::vector<RecordField<R>>& fields_;
+};
+
+std::string recordFieldNames(const std::vector<std::string>& names);
+
+template <typename R>
+void loadRecord(const std::vector<RecordField<R>>& fields, R& record, const Json& j, LoadContext& c, const std::string& p) {
+    if (!j.is_object()) {
+        field::fail(c, p, "an object of fields", j);
+        return;
+    }
+    for (const auto& [key, value] : j.items()) {
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const RecordField<R>& f) { return f.name == key; });
+        if (it == fields.end()) {
+            std::vector<std::string> names;
+            for (const auto& f : fields) names.push_back(f.name);
+            c.error(p + "/" + key, "no field " + Json(key).dump() + " here (fields: " + recordFieldNames(names) + ")");
+            continue;
+        }
+        it->load(record, value, c, p + "/" + key);
+    }
+}
+
+template <typename R> Json saveRecord(const std::vector<RecordField<R>>& fields, const R& record, SaveContext& s) {
+    Json out = Json::object();
+    for (const auto& f : fields) out[f.name] = f.save(record, s);
+    return out;
+}
+
+template <typename R> Json recordSchema(const std::vector<RecordField<R>>& fields) {
+    Json properties = Json::object();
+    for (const auto& f : fields) properties[f.name] = f.schema();
+    return {{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
+}
+
 // ---- registration ----------------------------------------------------------------------
 
 template <typename T> class ClassBuilder {
@@ -377,6 +462,14 @@ public:
             if constexpr (field::IsVector<V>::value) return static_cast<int>(value.size());
             else return (void)value, -1;
         };
+        if constexpr (field::IsVector<V>::value) {
+            using E = typename V::value_type;
+            f.resize = [member](Component& c, std::size_t n) { (static_cast<T&>(c).*member).resize(n); };
+            f.loadEntry = [member](Component& c, std::size_t i, const Json& j, LoadContext& ctx, const std::string& p) {
+                auto& value = static_cast<T&>(c).*member;
+                if (i < value.size()) field::Traits<E>::load(value[i], j, ctx, p);
+            };
+        }
         f.setScalar = [member](Component& c, int index, const ScalarValue& s) -> bool {
             auto& value = static_cast<T&>(c).*member;
             if constexpr (field::IsVector<V>::value) {
@@ -421,6 +514,37 @@ public:
             return nullptr;
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A field that is a plain record of fields, written as a nested object.
+    template <typename R, typename Owner, typename Describe>
+    ClassBuilder& record(std::string name, R Owner::*member, Describe describe) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        auto fields = std::make_shared<std::vector<RecordField<R>>>();
+        RecordBuilder<R> builder(*fields);
+        describe(builder);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = "record";
+        f.load = [member, fields](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
+            loadRecord(*fields, static_cast<T&>(c).*member, j, ctx, p);
+        };
+        f.save = [member, fields](const Component& c, SaveContext& s) {
+            return saveRecord(*fields, static_cast<const T&>(c).*member, s);
+        };
+        f.schema = [fields] { return recordSchema(*fields); };
+        f.size = [](const Component&) { return -1; };
+        f.setScalar = [](Component&, int, const ScalarValue&) { return false; };
+        f.getScalar = [](const Component&, int) -> std::optional<ScalarValue> { return std::nullopt; };
+        f.getRef = [](const Component&, int) -> Object* { return nullptr; };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A content check of this class: `check(const T&, CheckContext&)` reports what is wrong.
+    template <typename Check> ClassBuilder& check(Check check) {
+        info_.checks.push_back([check](const Component& c, CheckContext& ctx) { check(static_cast<const T&>(c), ctx); });
         return *this;
     }
 
