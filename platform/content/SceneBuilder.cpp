@@ -346,10 +346,10 @@ SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& 
     templateStack_.pop_back();
     file_ = savedFile;
     if (!built) return nullptr;
-    applyObjectProperties(object, pointer, *built, true);
-    if (auto it = object.find("components"); it != object.end()) buildComponents(*it, at(pointer, "components"), *built, scope);
     if (auto it = object.find("set"); it != object.end())
         buildInstanceOverrides(*it, at(pointer, "set"), *built, inner, templateName);
+    applyObjectProperties(object, pointer, *built, true);
+    if (auto it = object.find("components"); it != object.end()) buildComponents(*it, at(pointer, "components"), *built, scope);
     if (auto it = object.find("id"); it != object.end() && it->is_string()) scope->ids[it->get<std::string>()] = built;
     return built;
 }
@@ -456,6 +456,14 @@ void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& po
         error(pointer, "expected {\"path\": {what changes}} or {\"[path:]Class\": {field: value}}");
         return;
     }
+    // Every path is found among the template's own names before anything renames an object.
+    struct Change {
+        SceneObject* target;
+        std::string className;  // empty: a change to the object itself
+        const json* values;
+        std::string pointer;
+    };
+    std::vector<Change> changes;
     for (const auto& [key, values] : set.items()) {
         std::string here = at(pointer, key);
         if (!values.is_object()) {
@@ -467,12 +475,12 @@ void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& po
             std::string path = key.substr(0, colon);
             SceneObject* target = path.empty() || path == "." ? &root : root.find(path);
             if (!target) error(here, missingObject(root, path, templateName));
-            else overrideComponent(*target, key.substr(colon + 1), values, here, scope);
+            else changes.push_back({target, key.substr(colon + 1), &values, here});
             continue;
         }
         // A class name alone means the component of the template's root object.
         if (ClassInfo::find(std::string_view(key)) && componentOf(root, key)) {
-            overrideComponent(root, key, values, here, scope);
+            changes.push_back({&root, key, &values, here});
             continue;
         }
         SceneObject* target = key == "." ? &root : root.find(key);
@@ -482,16 +490,22 @@ void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& po
             else error(here, missingObject(root, key, templateName));
             continue;
         }
-        applyObjectPatch(values, here, *target, scope);
+        changes.push_back({target, "", &values, here});
+    }
+    for (const Change& c : changes) {
+        if (c.className.empty()) applyObjectPatch(*c.values, c.pointer, *c.target, scope);
+        else overrideComponent(*c.target, c.className, *c.values, c.pointer, scope);
     }
 }
 
 void SceneBuilder::applyObjectPatch(const json& patch, const std::string& pointer, SceneObject& target, Scope* scope) {
+    // Added components first, so that the same change can set their fields.
+    if (auto it = patch.find("components"); it != patch.end()) buildComponents(*it, at(pointer, "components"), target, scope);
     for (const auto& [key, value] : patch.items()) {
         std::string here = at(pointer, key);
         if (std::find(std::begin(kPatchKeys), std::end(kPatchKeys), key) != std::end(kPatchKeys)) continue;
         if (key == "components") {
-            buildComponents(value, here, target, scope);
+            continue;
         } else if (key == "children") {
             if (!value.is_array()) error(here, "expected a list of objects");
             else
