@@ -1,9 +1,12 @@
 #include "app/GameCommands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "app/GameHost.h"
+#include "platform/content/ContentFormat.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
@@ -75,6 +78,52 @@ int validateContent() {
 int printSchema() {
     std::cout << sceneFileSchema().dump(2) << "\n";
     return 0;
+}
+
+int formatContentFiles(bool check, const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    const fs::path root = ContentLibrary::defaultRoot();
+    std::vector<fs::path> paths(files.begin(), files.end());
+    if (paths.empty()) {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
+        if (ec) {
+            std::fprintf(stderr, "%s: cannot list the content folder (%s)\n", root.string().c_str(), ec.message().c_str());
+            return 2;
+        }
+        std::sort(paths.begin(), paths.end());
+    }
+    int unformatted = 0, broken = 0;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        fs::path shown = fs::relative(path, root, ec);
+        std::string name = ec || shown.empty() || shown.native().starts_with("..") ? path.string() : shown.generic_string();
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "%s: cannot read the file\n", name.c_str());
+            ++broken;
+            continue;
+        }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ContentErrors errors;
+        auto formatted = content::formatContent(text, name, errors);
+        if (!formatted) {
+            std::fputs(errors.str().c_str(), stderr);
+            ++broken;
+            continue;
+        }
+        if (*formatted == text) continue;
+        ++unformatted;
+        if (check) {
+            std::printf("%s: not in the content layout (run cellblock fmt)\n", name.c_str());
+        } else {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << *formatted;
+            std::printf("%s: laid out\n", name.c_str());
+        }
+    }
+    if (broken) return 2;
+    return check && unformatted ? 1 : 0;
 }
 
 }  // namespace cb

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cb {
 
@@ -22,5 +23,9 @@ int playHeadless(const PlayOptions& options);
 int validateContent();
 // Prints the JSON Schema of scene files.
 int printSchema();
+// Writes every content file (or the files named, relative to the working folder) in the one
+// layout. With `check`, writes nothing and names the files not in it; non-zero when any, or
+// when a file cannot be read.
+int formatContentFiles(bool check, const std::vector<std::string>& files);
 
 }  // namespace cb
