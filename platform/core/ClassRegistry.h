@@ -543,8 +543,8 @@ public:
     }
 
     // A content check of this class: `check(const T&, CheckContext&)` reports what is wrong.
-    template <typename Check> ClassBuilder& check(Check check) {
-        info_.checks.push_back([check](const Component& c, CheckContext& ctx) { check(static_cast<const T&>(c), ctx); });
+    template <typename Check> ClassBuilder& check(Check rule) {
+        info_.checks.push_back([rule](const Component& c, CheckContext& ctx) { rule(static_cast<const T&>(c), ctx); });
         return *this;
     }
 
