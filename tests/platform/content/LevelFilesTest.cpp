@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "tests/support/ContentFolder.h"
@@ -164,6 +165,17 @@ TEST(LevelFiles, ALevelFilePlacesItsObjectsAndFillsItsEntriesByIndex) {
     EXPECT_FLOAT_EQ(d->settings.speed, 2.5f);
     EXPECT_EQ(d->settings.tuning.depth, 3);
     EXPECT_EQ(d->settings.marker.get(), scene.find("/Levels/Level 2/Start"));
+}
+
+TEST(LevelFiles, ARecordFieldShowsItsFieldsInTheSchema) {
+    json settings;
+    const json schema = sceneFileSchema();
+    for (const json& c : schema["$defs"]["component"]["oneOf"])
+        if (c["title"] == "TestDirector") settings = c["properties"]["settings"];
+    EXPECT_EQ(settings["type"], "object");
+    EXPECT_EQ(settings["additionalProperties"], false);
+    EXPECT_EQ(settings["properties"]["speed"]["type"], "number");
+    EXPECT_EQ(settings["properties"]["tuning"]["properties"]["depth"]["type"], "integer");
 }
 
 TEST(LevelFiles, ValidateRunsTheChecksOfEachClass) {
