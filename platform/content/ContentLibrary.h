@@ -2,24 +2,50 @@
 // The game's content: the build list, scene files, templates and named resources, read from a
 // content folder.
 //
-// Files (all JSON):
+// Files (JSON; `//` comment lines and end-of-line comments are allowed, and `cellblock fmt` keeps
+// every file in one layout, see ContentFormat.h):
 // - build.json: {"scenes": [{"name": "Splash", "file": "scenes/Splash.json"}, ...],
 //   "expected": ["Story", ...]}; a scene's build index is its place in the list. Two names may
 //   share one file. "expected" names scenes that content may already name but that are not
 //   built yet: a field naming one is accepted, and `cellblock validate` lists them.
-// - A scene file: {"objects": [OBJECT, ...], "include": ["other file", ...]}; included files
-//   hold {"objects": [...]} (and may include further), their objects following the includer's.
+// - A scene file: {"objects": [OBJECT, ...], "include": ["other file", ...], "fill": FILL}.
+//   Included files hold {"objects": [...]} or {"object": OBJECT} (and may include further),
+//   their objects following the includer's; with "under": "/Levels" they go under that object
+//   of the scene instead of at the root. One level is one such file.
+// - FILL sets single entries of list fields elsewhere in the scene, by index:
+//   {"REF:Class" or "Class": {"Levels[5]": ".", "EnemiesToKill[5]": 3, "Boss": "#boss"}}.
+//   "Class" alone is the only component of that class in the scene; "." and "./Start" start
+//   from the file's one "object" (else from its "under" object). Entries no file fills keep
+//   their defaults (empty references, 0, ""), and nothing shifts. A list given as
+//   {"size": 21} declares its entries for files to fill; a fill past that size, an entry filled
+//   twice, or a field both given and filled is refused naming both places.
 // - OBJECT: {"name", "id", "tag", "active", "position", "rotation" (Euler degrees), "scale",
 //   "components": [{"class": "Name", "enabled": bool, FIELD: VALUE, ...}], "children": [OBJECT]}
-//   or a template instance: {"template": "Name", "name", "position", ..., "set": {"[path:]Class":
-//   {FIELD: VALUE}}, "children": [...]}, whose "set" overrides fields of the template's objects.
-// - templates/NAME.json: {"object": OBJECT}, spawned by name.
+//   or a template instance: {"template": "Name", "with": {PARAMETER: VALUE}, "name", "id",
+//   "tag", "active", "position", ..., "components": [added to its root], "set": {...},
+//   "children": [added under its root]}.
+// - "set" changes the template's objects, each named by its path inside the template ("." is
+//   the root): {"Lock": {"active": false}, "Label:Text": {"text": "5"}, "Fist": {"name", "tag",
+//   "position", "rotation", "scale", "components": [added], "children": [added], "Class":
+//   {FIELD: VALUE}}}; a class name alone is the root's component of that class. A path the
+//   template does not have is refused with the children that are there.
+// - templates/NAME.json: {"parameters": {"n": null, "locked": true}, "object": OBJECT}, spawned
+//   by name. A parameter's value is its default; null means every instance must give it. In the
+//   template, a text "${n}" is replaced by the value given (a number stays a number, a list a
+//   list), "Level ${n}" has it written in, and "${n+1}" / "${n-1}" count from an integer.
+// - A repeat block stands for copies of "each" in any list (objects, children, field values),
+//   or as a whole field value: {"repeat": 10, "as": "i", "each": {"name": "Level ${i+1}"}} with
+//   i from 0, or {"repeat": ["line", ...], "as": "line", "index": "k", "each": ...} over a list.
+// - A list field given as "REF/*" (or "REF/*:Class") is the children of REF, in order.
+// - A field that is a record (a struct of fields) is written as a nested object of its fields.
 // - References: "/Root/Child" from a root of the scene, "#id" (the object given that id; inside
 //   a template instance its own ids come first), "." the object itself, "./Child", "../Sibling";
 //   a component is meant by "REF:Class", or by REF alone when its object has one such component.
 // - Bindings: "REF.Operation" or "REF.Operation(argument)", the argument an int, a float
 //   (with a point), true/false, or a "text"; REF may also be a bare class name, meaning the only
 //   component of that class in the scene.
+// - `cellblock validate` builds every scene and every template whose parameters all have
+//   defaults, and runs each class's registered checks on the components built.
 //
 // - Every refusal reads `file: /json/pointer: what is wrong`, and all problems of a file are
 //   reported together; a scene with any problem is not built at all (never half-loaded).

@@ -13,6 +13,10 @@
 // - Field types: int, float, bool, std::string, Vec3, Color, Ref<SceneObject>, Ref<C> for a
 //   component class C, TemplateRef, ResourceRef, SceneName, BindingList, and std::vector of any
 //   of these.
+// - A field that is a plain record of fields: c.record("Panels", &C::Panels, [](auto& r) {
+//   r.field("Map", &Panels::Map); }), written in content as a nested object (records nest).
+// - A content check: c.check([](const C& c, cb::CheckContext& ctx) { ... ctx.problem(...); }),
+//   run by `cellblock validate` on every component of the class it builds.
 // - Operations take nothing, or one int, float, bool or std::string argument.
 // - Registering a name twice is a programming error, reported on stderr at start-up.
 
