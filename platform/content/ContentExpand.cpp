@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 
 #include "platform/content/ContentError.h"
 
@@ -26,20 +27,28 @@ bool validName(std::string_view name) {
 
 struct Placeholder {
     std::string name;
-    long long offset = 0;
+    std::vector<std::pair<char, long long>> steps;  // "+1", "*4": counted from an integer, left to right
+    bool asText = false;  // ":text": written as a text even when it is the whole value
     bool valid = false;
 };
 
 Placeholder parsePlaceholder(std::string_view inner) {
     Placeholder p;
-    std::size_t sign = inner.find_first_of("+-");
-    p.name = std::string(inner.substr(0, sign));
-    if (sign != std::string_view::npos) {
-        std::string_view digits = inner.substr(sign + 1);
+    if (inner.ends_with(":text")) {
+        p.asText = true;
+        inner.remove_suffix(5);
+    }
+    std::size_t op = inner.find_first_of("+-*");
+    p.name = std::string(inner.substr(0, op));
+    while (op != std::string_view::npos) {
+        const char kind = inner[op];
+        std::size_t next = inner.find_first_of("+-*", op + 1);
+        std::string_view digits = inner.substr(op + 1, next == std::string_view::npos ? std::string_view::npos : next - op - 1);
         long long k = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || k > 1000000000) return p;
-        p.offset = inner[sign] == '-' ? -k : k;
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || k > 1000000) return p;
+        p.steps.emplace_back(kind, k);
+        op = next;
     }
     p.valid = validName(p.name);
     return p;
@@ -82,7 +91,7 @@ private:
     // What a placeholder stands for, or null (reported) when it cannot be replaced.
     const json* lookup(const Placeholder& p, const std::string& whole, const std::string& pointer) {
         if (!p.valid) {
-            problems_.push_back({pointer, "a placeholder reads ${name}, ${name+k} or ${name-k}, not " + quote(whole)});
+            problems_.push_back({pointer, "a placeholder reads ${name}, or ${name+k}, ${name-k}, ${name*k} and their chains, optionally followed by :text, not " + quote(whole)});
             return nullptr;
         }
         auto it = names_.find(p.name);
@@ -94,12 +103,20 @@ private:
     }
 
     std::optional<json> withOffset(const json& v, const Placeholder& p, const std::string& pointer) {
-        if (p.offset == 0) return v;
+        if (p.steps.empty()) return v;
         if (!v.is_number_integer()) {
             problems_.push_back({pointer, quote(p.name) + " is not an integer, so it cannot be counted from"});
             return std::nullopt;
         }
-        return json(v.get<long long>() + p.offset);
+        long long n = v.get<long long>();
+        for (auto [kind, k] : p.steps) {
+            if (std::abs(n) > 1000000000) {
+                problems_.push_back({pointer, "the count from " + quote(p.name) + " grows too large"});
+                return std::nullopt;
+            }
+            n = kind == '+' ? n + k : kind == '-' ? n - k : n * k;
+        }
+        return json(n);
     }
 
     json text(const std::string& s, const std::string& pointer) {
@@ -131,7 +148,7 @@ private:
             if (!v) return s;
             auto value = withOffset(*v, p, pointer);
             if (!value) return s;
-            if (open == 0 && pos == s.size()) {
+            if (open == 0 && pos == s.size() && !p.asText) {
                 whole = true;
                 wholeValue = std::move(*value);
                 break;

@@ -26,7 +26,7 @@ inline constexpr std::size_t kMaxRepeatCopies = 100000;
 
 // A copy of `value` with every "${name}", "${name+k}" and "${name-k}" replaced from `names`: a
 // text that is one placeholder becomes the value itself (a number stays a number), a
-// placeholder inside a longer text is written into it. Names that a repeat block inside binds
+// placeholder inside a longer text is written into it, as is "${name:text}" alone. Names that a repeat block inside binds
 // are left for that block. A name neither given nor bound is a problem.
 nlohmann::json substitute(const nlohmann::json& value, const Names& names, const std::string& pointer,
                           Problems& problems);

@@ -258,6 +258,7 @@ private:
                     out += c;
                 }
                 forceBreak = true;
+                lineHasMember = true;  // the comment line is done: the member starts below it
             }
             auto one = flat(*item.value);
             const std::size_t width = item.key.size() + 2 + (one ? one->size() : 0);
@@ -268,7 +269,8 @@ private:
                 newline(inner);
                 col = inner;
                 lineHasMember = false;
-            } else if (forceBreak && !lineHasMember && col != inner) {
+            } else if (!lineHasMember && col > inner &&
+                       (forceBreak || col + (item.value->kind == Node::Scalar ? width + after : item.key.size() + 3) > kWidth)) {
                 newline(inner);
                 col = inner;
             }
@@ -309,7 +311,12 @@ private:
         const std::size_t inner = indent + 2;
         const bool plain = !hasComments(node);
         // [{"class": "Camera", ...}]: one object, opened on the list's line.
-        if (plain && node.items.size() == 1 && node.items[0].value->kind == Node::Object) {
+        auto firstFits = [&](const Node& o) {
+            if (o.items.empty()) return true;
+            auto one = flat(*o.items[0].value);
+            return one && column + 2 + o.items[0].key.size() + 2 + one->size() + 1 <= kWidth;
+        };
+        if (plain && node.items.size() == 1 && node.items[0].value->kind == Node::Object && firstFits(*node.items[0].value)) {
             out += '[';
             write(*node.items[0].value, indent, column + 1, suffix + 1);
             out += ']';

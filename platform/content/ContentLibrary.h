@@ -32,7 +32,8 @@
 // - templates/NAME.json: {"parameters": {"n": null, "locked": true}, "object": OBJECT}, spawned
 //   by name. A parameter's value is its default; null means every instance must give it. In the
 //   template, a text "${n}" is replaced by the value given (a number stays a number, a list a
-//   list), "Level ${n}" has it written in, and "${n+1}" / "${n-1}" count from an integer.
+//   list), "Level ${n}" and "${n:text}" have it written into a text, and "${n+1}", "${n-1}",
+//   "${n*4}" (and chains, "${n*4+2}", left to right) count from an integer.
 // - A repeat block stands for copies of "each" in any list (objects, children, field values),
 //   or as a whole field value: {"repeat": 10, "as": "i", "each": {"name": "Level ${i+1}"}} with
 //   i from 0, or {"repeat": ["line", ...], "as": "line", "index": "k", "each": ...} over a list.

@@ -103,7 +103,7 @@ TEST(LevelFiles, AnInstanceChangesTheObjectsOfItsTemplateByPath) {
 
 TEST(LevelFiles, ParametersAndRepeatBlocksWriteRepetitionOnce) {
     Level l(Files{{"templates/Entry.json", R"J({"parameters": {"n": null, "locked": true},
-        "object": {"name": "Level ${n}", "components": [{"class": "TestDirector", "count": "${n-1}", "label": "L${n}!"}],
+        "object": {"name": "Level ${n}", "components": [{"class": "TestDirector", "count": "${n-1}", "label": "${n:text}"}],
                    "children": [{"name": "Lock", "active": "${locked}"}]}})J"},
                   {"templates/Dialogue.json", R"J({"parameters": {"lines": null},
         "object": {"name": "Dialogue", "children": [{"name": "Lines", "children": [
@@ -125,7 +125,7 @@ TEST(LevelFiles, ParametersAndRepeatBlocksWriteRepetitionOnce) {
         ASSERT_TRUE(entry) << n;
         EXPECT_EQ(panel->Levels[n - 1].get(), entry);
         EXPECT_EQ(entry->getComponent<Director>()->count, n - 1);
-        EXPECT_EQ(entry->getComponent<Director>()->label, "L" + std::to_string(n) + "!");
+        EXPECT_EQ(entry->getComponent<Director>()->label, std::to_string(n));
         EXPECT_EQ(entry->findChild("Lock")->activeSelf(), n != 1);
     }
     EXPECT_EQ(panel->EnemiesToKill, (std::vector<int>{7, 0, 1}));
