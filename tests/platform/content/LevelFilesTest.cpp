@@ -129,9 +129,26 @@ TEST(LevelFiles, ParametersAndRepeatBlocksWriteRepetitionOnce) {
         EXPECT_EQ(entry->findChild("Lock")->activeSelf(), n != 1);
     }
     EXPECT_EQ(panel->EnemiesToKill, (std::vector<int>{7, 0, 1}));
+    EXPECT_EQ(panel->PlayerPositions.size(), 0u);
     ASSERT_EQ(panel->lines.size(), 3u);
     EXPECT_EQ(panel->lines[1].get(), scene->find("/Talk/Lines/Line 2"));
     EXPECT_EQ(scene->find("/Talk/Lines/Line 3")->getComponent<Director>()->label, "Fine.");
+}
+
+TEST(LevelFiles, PlaceholdersCountAndKeepTheirType) {
+    Level l(Files{});
+    ASSERT_TRUE(l.opened);
+    auto scene = l.build(R"J({"objects": [{"repeat": ["a", "b", "c"], "as": "x", "index": "k", "each": {
+        "name": "${x}${k*4+2}", "position": ["${k*4+2}", "${k-1}", 0],
+        "components": [{"class": "TestDirector", "count": "${k*3}", "label": "${k:text}", "EnemiesToKill": ["${k}", 5]}]}}]})J");
+    ASSERT_TRUE(scene) << l.errors.str();
+    SceneObject* c = scene->find("/c10");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->transform().localPosition(), (Vec3{10, 1, 0}));
+    EXPECT_EQ(c->getComponent<Director>()->count, 6);
+    EXPECT_EQ(c->getComponent<Director>()->label, "2");
+    EXPECT_EQ(c->getComponent<Director>()->EnemiesToKill, (std::vector<int>{2, 5}));
+    EXPECT_TRUE(scene->find("/a2") && scene->find("/b6"));
 }
 
 TEST(LevelFiles, ALevelFilePlacesItsObjectsAndFillsItsEntriesByIndex) {
@@ -218,6 +235,10 @@ TEST(LevelFiles, EveryNewConstructIsRefusedWhereItIsMisused) {
          "/objects/0/repeat: a repeat count is a non-negative integer"},
         {"an unknown name in a repeat", {}, R"J({"objects": [{"repeat": 2, "as": "i", "each": {"name": "x${j}"}}]})J",
          R"(scenes/Main.json: /objects/0/each/name: the parameter "j" is never given)"},
+        {"counting from a text", {}, R"J({"objects": [{"repeat": ["a"], "as": "s", "each": {"name": "${s+1}"}}]})J",
+         R"(/objects/0/each/name: "s" is not an integer, so it cannot be counted from)"},
+        {"a repeat block with an unknown key", {}, R"J({"objects": [{"repeat": 1, "as": "i", "times": 2, "each": {}}]})J",
+         R"(/objects/0/times: unknown key "times" in a repeat block (repeat, as, index, each))"},
         {"a parent path that does not exist", {{"scenes/L.json", R"J({"under": "/Levels", "objects": []})J"}},
          R"J({"objects": [{"name": "Level"}], "include": ["scenes/L.json"]})J",
          R"(scenes/L.json: /under: no object at "/Levels" to place this file's objects under (roots: Level))"},
