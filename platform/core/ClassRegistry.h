@@ -419,7 +419,9 @@ void loadRecord(const std::vector<RecordField<R>>& fields, R& record, const Json
         field::fail(c, p, "an object of fields", j);
         return;
     }
-    for (const auto& [key, value] : j.items()) {
+    for (auto entry = j.begin(); entry != j.end(); ++entry) {
+        const std::string& key = entry.key();
+        const Json& value = entry.value();
         auto it = std::find_if(fields.begin(), fields.end(), [&](const RecordField<R>& f) { return f.name == key; });
         if (it == fields.end()) {
             std::vector<std::string> names;
