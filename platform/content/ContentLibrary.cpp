@@ -319,7 +319,10 @@ SceneObject* ContentLibrary::spawn(Engine& engine, const std::string& templateNa
         Log::error("no template named ", quote(templateName));
         return nullptr;
     }
-    return buildIntoLiveScene(engine, *doc, "templates/" + templateName + ".json", "/object", parent, position, rotation);
+    // Built as an instance, so that the template's parameter defaults apply (and one without a
+    // default is refused).
+    return buildIntoLiveScene(engine, json{{"template", templateName}}, "templates/" + templateName + ".json", "", parent,
+                              position, rotation);
 }
 
 SceneObject* ContentLibrary::clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,

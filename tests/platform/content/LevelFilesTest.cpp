@@ -135,6 +135,21 @@ TEST(LevelFiles, ParametersAndRepeatBlocksWriteRepetitionOnce) {
     EXPECT_EQ(scene->find("/Talk/Lines/Line 3")->getComponent<Director>()->label, "Fine.");
 }
 
+TEST(LevelFiles, ASpawnedTemplateTakesItsParameterDefaults) {
+    Level l(Files{{"templates/Guard.json", R"J({"parameters": {"hp": 100}, "object": {"name": "Guard ${hp}",
+                    "components": [{"class": "TestDirector", "count": "${hp}"}]}})J"},
+                  {"templates/Named.json", R"J({"parameters": {"who": null}, "object": {"name": "${who}"}})J"}});
+    ASSERT_TRUE(l.opened);
+    ASSERT_TRUE(l.engine.scenes().loadNow("Main"));
+    SceneObject* guard = l.folder.library()->spawn(l.engine, "Guard", nullptr, {}, Quat::identity());
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(guard->name(), "Guard 100");
+    EXPECT_EQ(guard->getComponent<Director>()->count, 100);
+    LogCapture log;
+    EXPECT_EQ(l.folder.library()->spawn(l.engine, "Named", nullptr, {}, Quat::identity()), nullptr);
+    EXPECT_TRUE(log.contains("the parameter \"who\" of the template \"Named\" is never given"));
+}
+
 TEST(LevelFiles, PlaceholdersCountAndKeepTheirType) {
     Level l(Files{});
     ASSERT_TRUE(l.opened);
