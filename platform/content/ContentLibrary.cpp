@@ -10,6 +10,7 @@
 #include "platform/content/SceneBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 
 #ifndef CELLBLOCK_SOURCE_DIR
 #define CELLBLOCK_SOURCE_DIR "."
@@ -24,7 +25,7 @@ namespace {
 
 struct TooDeep {};
 
-std::string quote(std::string_view s) { return json(std::string(s)).dump(); }
+std::string quote(std::string_view s) { return quoteForMessage(s); }
 
 // Line and column of a byte offset, for parse errors a person can find.
 std::string lineAndColumn(std::string_view text, std::size_t offset) {
@@ -38,6 +39,25 @@ std::string lineAndColumn(std::string_view text, std::size_t offset) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser's own words for what is wrong, without the text it had read when it stopped: the
+// line and column say where, and what a file holds stays out of messages (it may not be content
+// at all). The token it expected is one of the parser's fixed names, so it is kept.
+std::string parseProblem(const std::string& what) {
+    std::string problem = what;
+    if (auto column = what.find("column "); column != std::string::npos)
+        if (auto colon = what.find(": ", column); colon != std::string::npos) problem = what.substr(colon + 2);
+    auto lastRead = problem.find("; last read: ");
+    if (lastRead == std::string::npos) return problem;
+    static const char* const kTokens[] = {"true literal", "false literal", "null literal", "string literal",
+                                          "number literal", "'['", "'{'", "']'", "'}'", "':'", "','",
+                                          "end of input", "'[', '{', or a literal"};
+    std::string expected;
+    if (auto at = problem.rfind("; expected "); at != std::string::npos && at > lastRead)
+        for (const char* token : kTokens)
+            if (problem.compare(at + 11, std::string::npos, token) == 0) expected = problem.substr(at);
+    return problem.substr(0, lastRead) + expected;
 }
 
 // Writes a subtree back out as content, references inside it as ids of the copy.
@@ -97,6 +117,8 @@ fs::path ContentLibrary::defaultRoot() {
 }
 
 std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::string& displayName, ContentErrors& errors) {
+    // Some editors open every file with a byte-order mark; lines and columns count from after it.
+    text = withoutByteOrderMark(text);
     if (text.size() > content_limits::kMaxFileBytes) {
         errors.add(ContentError{displayName, "", "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) +
                                                      " bytes"});
@@ -117,15 +139,13 @@ std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::
     } catch (const TooDeep&) {
         errors.add(ContentError{displayName, "", "nested deeper than " + std::to_string(content_limits::kMaxDepth) + " levels"});
     } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
         errors.add(ContentError{displayName, "", "not valid JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
-                                                     ": " + what});
+                                                     ": " + parseProblem(e.what())});
     } catch (const json::exception& e) {
         // A number too large for a double ("1e999") is refused as out of range, not as a parse error.
         std::string what = e.what();
         if (auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
-        errors.add(ContentError{displayName, "", "not valid JSON: " + what});
+        errors.add(ContentError{displayName, "", "not valid JSON: " + textForMessage(what)});
     }
     return std::nullopt;
 }

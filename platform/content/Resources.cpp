@@ -11,6 +11,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 
 namespace cb {
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kListFile = "resources.json";
 
-std::string inQuotes(std::string_view text) { return json(std::string(text)).dump(); }
+std::string inQuotes(std::string_view text) { return quoteForMessage(text); }
 
 // Lets the resource list read colours exactly as a field does, with the same messages.
 class ListContext final : public LoadContext {

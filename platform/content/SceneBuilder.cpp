@@ -7,6 +7,7 @@
 #include "platform/content/ContentLimits.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
+#include "platform/core/MessageText.h"
 
 namespace cb {
 
@@ -14,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string quote(std::string_view s) { return json(std::string(s)).dump(); }
+std::string quote(std::string_view s) { return quoteForMessage(s); }
 
 std::string at(const std::string& pointer, std::string_view key) {
     return pointer + "/" + ContentErrors::escape(std::string(key));
