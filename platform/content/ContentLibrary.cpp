@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "platform/content/ContentLimits.h"
+#include "platform/content/ContentPath.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneBuilder.h"
 #include "platform/core/Engine.h"
@@ -107,6 +110,39 @@ private:
     std::map<const SceneObject*, std::string> ids_;
 };
 
+// Template -> the templates its copies spawn (their fields name them), with where each is named.
+using SpawnGraph = std::map<std::string, std::map<std::string, SceneBuilder::NamedTemplate, std::less<>>, std::less<>>;
+
+// A template whose copies spawn it again, directly or through others, fills the scene without
+// end: each cycle is refused once, where its last step is named.
+void reportSpawnCycles(const SpawnGraph& graph, ContentErrors& errors) {
+    enum class Mark { Unseen, OnPath, Done };
+    std::map<std::string, Mark, std::less<>> marks;
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& name) {
+        marks[name] = Mark::OnPath;
+        path.push_back(name);
+        auto edges = graph.find(name);
+        if (edges != graph.end())
+            for (const auto& [next, where] : edges->second) {
+                const Mark mark = marks[next];
+                if (mark == Mark::OnPath) {
+                    std::string ring;
+                    for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it) ring += *it + " -> ";
+                    errors.add(ContentError{where.file, where.pointer,
+                                            "a spawn cycle: " + ring + next +
+                                                " (each copy would spawn another without end)"});
+                } else if (mark == Mark::Unseen && graph.count(next)) {
+                    visit(next);
+                }
+            }
+        path.pop_back();
+        marks[name] = Mark::Done;
+    };
+    for (const auto& [name, edges] : graph)
+        if (marks[name] == Mark::Unseen) visit(name);
+}
+
 }  // namespace
 
 ContentLibrary::~ContentLibrary() = default;
@@ -176,7 +212,12 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
     lib->root_ = root;
     const std::size_t before = errors.size();
 
-    if (auto doc = readJson(root / "build.json", "build.json", errors)) {
+    std::optional<json> doc;
+    if (ContentPath list = contentPathOf(root, root / "build.json"); !list)
+        errors.add(ContentError{"build.json", "", list.problem});
+    else
+        doc = readJson(list.path, "build.json", errors);
+    if (doc) {
         ContentErrors e("build.json");
         const json* scenes = doc->is_object() && doc->contains("scenes") ? &(*doc)["scenes"] : nullptr;
         if (!scenes || !scenes->is_array() || scenes->empty()) {
@@ -194,7 +235,9 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                 if (std::any_of(lib->buildList_.begin(), lib->buildList_.end(),
                                 [&](const SceneEntry& x) { return x.name == entry.name; }))
                     e.add(at + "/name", "the scene " + quote(entry.name) + " is listed twice");
-                else if (std::error_code missing; !fs::is_regular_file(root / entry.file, missing))
+                else if (ContentPath file = contentPath(root, entry.file); !file)
+                    e.add(at + "/file", file.problem);
+                else if (std::error_code missing; !fs::is_regular_file(file.path, missing))
                     e.add(at + "/file", "no file " + quote(entry.file));
                 else lib->buildList_.push_back(std::move(entry));
             }
@@ -221,15 +264,20 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
             if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            std::string rel = fs::relative(file, root).generic_string();
-            std::string name = fs::relative(file, root / "templates").replace_extension().generic_string();
-            auto doc = readJson(file, rel, errors);
-            if (!doc) continue;
-            if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+            std::string rel = file.lexically_relative(root).generic_string();
+            std::string name = file.lexically_relative(root / "templates").replace_extension().generic_string();
+            ContentPath confined = contentPathOf(root, file);
+            if (!confined) {
+                errors.add(ContentError{rel, "", confined.problem});
+                continue;
+            }
+            auto templateDoc = readJson(confined.path, rel, errors);
+            if (!templateDoc) continue;
+            if (!templateDoc->is_object() || !templateDoc->contains("object") || !(*templateDoc)["object"].is_object()) {
                 errors.add(ContentError{rel, "", "a template file is {\"object\": OBJECT}"});
                 continue;
             }
-            lib->templates_[name] = std::move((*doc)["object"]);
+            lib->templates_[name] = std::move((*templateDoc)["object"]);
         }
     }
 
@@ -282,7 +330,12 @@ std::unique_ptr<Scene> ContentLibrary::buildScene(Engine& engine, const std::str
         errors.add(ContentError{"build.json", "/scenes", "no scene named " + quote(name)});
         return nullptr;
     }
-    auto doc = readJson(root_ / it->file, it->file, errors);
+    ContentPath file = contentPath(root_, it->file);
+    if (!file) {
+        errors.add(ContentError{"build.json", "/scenes", file.problem});
+        return nullptr;
+    }
+    auto doc = readJson(file.path, it->file, errors);
     if (!doc) return nullptr;
     return buildSceneFrom(engine, *doc, it->file, name, buildIndex, errors);
 }
@@ -307,7 +360,8 @@ SceneObject* ContentLibrary::spawn(Engine& engine, const std::string& templateNa
         Log::error("no template named ", quote(templateName));
         return nullptr;
     }
-    return buildIntoLiveScene(engine, *doc, "templates/" + templateName + ".json", "/object", parent, position, rotation);
+    return buildIntoLiveScene(engine, *doc, "templates/" + templateName + ".json", "/object", parent, position, rotation,
+                              templateName);
 }
 
 SceneObject* ContentLibrary::clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
@@ -319,12 +373,20 @@ SceneObject* ContentLibrary::clone(Engine& engine, const SceneObject& original, 
 
 SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& object, const std::string& file,
                                                 const std::string& pointer, SceneObject* parent, Vec3 position,
-                                                Quat rotation) const {
+                                                Quat rotation, const std::string& templateName) const {
+    if (engine.scene().objectCount() >= content_limits::kMaxSpawnedSceneObjects) {
+        if (!spawnCapLogged_)
+            Log::error("the scene ", quote(engine.scene().name()), " holds ", engine.scene().objectCount(),
+                       " objects: no more are spawned (first refused: ", file, ")");
+        spawnCapLogged_ = true;
+        return nullptr;
+    }
     ContentErrors errors;
     SceneObject* root = nullptr;
     bool ok;
     {
         SceneBuilder builder(*this, engine, engine.scene(), errors);
+        if (!templateName.empty()) builder.buildingTemplate(templateName);
         root = builder.addObject(object, file, pointer, parent);
         ok = builder.finish() && root;
         if (ok) {
@@ -344,13 +406,22 @@ SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& obje
 ContentErrors ContentLibrary::validateAll(Engine& engine) const {
     ContentErrors errors;
     for (const auto& entry : buildList_) buildScene(engine, entry.name, 0, errors);
+    SpawnGraph spawns;
     for (const auto& [name, doc] : templates_) {
         Scene scratch(engine, "(template " + name + ")", -1);
         SceneBuilder builder(*this, engine, scratch, errors);
+        builder.buildingTemplate(name);
         builder.addObject(doc, "templates/" + name + ".json", "/object", nullptr);
         builder.finish();
+        spawns[name] = builder.templatesNamed();
     }
-    return errors;
+    reportSpawnCycles(spawns, errors);
+    // A scene and a template that both instance a broken template report its problem once.
+    ContentErrors once;
+    std::set<std::string> seen;
+    for (const auto& e : errors.all())
+        if (seen.insert(e.str()).second) once.add(e);
+    return once;
 }
 
 }  // namespace cb

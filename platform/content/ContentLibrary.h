@@ -80,7 +80,8 @@ public:
     void install(Engine& engine) const;
 
     // Spawns a copy of a template at a world pose, under `parent` (or as a root), and runs its
-    // creation pass. Null (logged) when there is no such template.
+    // creation pass. Null (logged) when there is no such template, or when the scene already
+    // holds content_limits::kMaxSpawnedSceneObjects objects (logged once).
     SceneObject* spawn(Engine& engine, const std::string& templateName, SceneObject* parent, Vec3 position,
                        Quat rotation) const;
     // Spawns a copy of a scene object and its subtree; references inside the copy point into the
@@ -88,7 +89,8 @@ public:
     SceneObject* clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
                        Quat rotation) const;
 
-    // Every scene of the build list and every template, built and thrown away.
+    // Every scene of the build list and every template, built and thrown away; and no template
+    // that spawns itself, directly or through the templates it spawns.
     ContentErrors validateAll(Engine& engine) const;
 
     // Reads a content file with the limits applied; null with a located error when refused.
@@ -104,7 +106,8 @@ private:
     // Builds one object tree into the loaded scene and runs its creation pass; null (logged) when
     // it does not build, leaving nothing behind.
     SceneObject* buildIntoLiveScene(Engine& engine, const nlohmann::json& object, const std::string& file,
-                                    const std::string& pointer, SceneObject* parent, Vec3 position, Quat rotation) const;
+                                    const std::string& pointer, SceneObject* parent, Vec3 position, Quat rotation,
+                                    const std::string& templateName = {}) const;
     friend class SceneBuilder;
 
     std::filesystem::path root_;
@@ -112,6 +115,7 @@ private:
     std::vector<std::string> expected_;
     std::map<std::string, nlohmann::json, std::less<>> templates_;  // name -> the template's OBJECT
     std::unique_ptr<Resources> resources_;
+    mutable bool spawnCapLogged_ = false;
 };
 
 }  // namespace cb

@@ -5,6 +5,7 @@
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
+#include "platform/content/ContentPath.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MessageText.h"
@@ -124,6 +125,7 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
             return;
         }
         for (std::size_t i = 0; i < it->size(); ++i) {
+            if (tooManyBytes_ || tooManyObjects_) return;  // reported once, where the bound was passed
             file_ = file;
             const json& name = (*it)[i];
             if (!name.is_string()) {
@@ -136,8 +138,14 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                 continue;
             }
             std::string included = name.get<std::string>();
+            ContentPath path = contentPath(library_.root(), included);
+            if (!path) {
+                error(at("/include", i), path.problem);
+                continue;
+            }
+            if (!countIncluded(path.path, at("/include", i))) return;
             ContentErrors readErrors(included);
-            auto doc = ContentLibrary::readJson(library_.root() / included, included, readErrors);
+            auto doc = ContentLibrary::readJson(path.path, included, readErrors);
             if (!doc) {
                 for (const auto& e : readErrors.all()) errors_.add(e);
                 failed_ = true;
@@ -167,6 +175,7 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
         error(pointer, "objects nest deeper than " + std::to_string(content_limits::kMaxDepth));
         return nullptr;
     }
+    if (tooManyObjects_) return nullptr;
     const bool isInstance = object.contains("template");
     for (const auto& [key, value] : object.items()) {
         bool known = isInstance ? std::find(std::begin(kInstanceKeys), std::end(kInstanceKeys), key) != std::end(kInstanceKeys)
@@ -189,10 +198,12 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
         scopes_.push_back(std::make_unique<Scope>());
         Scope* inner = scopes_.back().get();
         inner->outer = scope;
+        if (!enterTemplate(name.get<std::string>(), at(pointer, "template"))) return nullptr;
         std::string savedFile = file_;
         file_ = "templates/" + name.get<std::string>() + ".json";
         built = buildObject(*templ, "/object", parent, inner, depth);
         file_ = savedFile;
+        instancing_.pop_back();
         if (!built) return nullptr;
         applyObjectProperties(object, pointer, *built, true);
         if (auto it = object.find("set"); it != object.end()) buildInstanceOverrides(*it, at(pointer, "set"), *built, inner);
@@ -204,6 +215,7 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
             else error(at(pointer, "name"), "expected a text");
         }
         if (name.find('/') != std::string::npos) error(at(pointer, "name"), "a name cannot contain '/'");
+        if (!countObject(pointer)) return nullptr;
         built = &engine_.createObjectIn(scene_, name, parent);
         applyObjectProperties(object, pointer, *built, false);
         if (auto it = object.find("id"); it != object.end()) {
@@ -318,6 +330,49 @@ void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& po
     }
 }
 
+bool SceneBuilder::enterTemplate(const std::string& name, const std::string& pointer) {
+    if (auto it = std::find(instancing_.begin(), instancing_.end(), name); it != instancing_.end()) {
+        std::string ring;
+        for (; it != instancing_.end(); ++it) ring += *it + " -> ";
+        error(pointer, "the template " + quote(name) + " instances itself (" + ring + name + ")");
+        return false;
+    }
+    if (instancing_.size() >= static_cast<std::size_t>(content_limits::kMaxTemplateNesting)) {
+        error(pointer, "templates instance one another more than " + std::to_string(content_limits::kMaxTemplateNesting) +
+                           " deep (" + instancing_.front() + " -> ... -> " + name + ")");
+        return false;
+    }
+    instancing_.push_back(name);
+    return true;
+}
+
+bool SceneBuilder::countObject(const std::string& pointer) {
+    if (objectsMade_ < content_limits::kMaxBuildObjects) {
+        ++objectsMade_;
+        return true;
+    }
+    if (!tooManyObjects_)
+        error(pointer, "the scene makes more than " + std::to_string(content_limits::kMaxBuildObjects) +
+                           " objects with this one (includes and template instances counted)");
+    tooManyObjects_ = true;
+    return false;
+}
+
+bool SceneBuilder::countIncluded(const std::filesystem::path& file, const std::string& pointer) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) return true;  // the read says what is wrong with it
+    if (size <= content_limits::kMaxIncludedBytes - bytesIncluded_) {
+        bytesIncluded_ += size;
+        return true;
+    }
+    if (!tooManyBytes_)
+        error(pointer, "the included files come to more than " + std::to_string(content_limits::kMaxIncludedBytes) +
+                           " bytes with this one (each inclusion counted)");
+    tooManyBytes_ = true;
+    return false;
+}
+
 // ---- pass two ------------------------------------------------------------------------------
 
 bool SceneBuilder::finish() {
@@ -335,7 +390,8 @@ bool SceneBuilder::finish() {
                 error(at(a.pointer, key), info->name + " has no field " + quote(key) + " (fields: " + listNames(names) + ")");
                 continue;
             }
-            field->load(*a.component, value, *this, at(a.pointer, key));
+            fieldPointer_ = at(a.pointer, key);
+            field->load(*a.component, value, *this, fieldPointer_);
         }
     }
     current_ = nullptr;
@@ -472,6 +528,10 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
         return false;
     }
     Arg arg;
+    if (parts->hasArg && op->arg == ArgKind::None) {
+        error(pointer, info->name + "." + op->name + " takes no argument, not " + quote(parts->arg));
+        return false;
+    }
     if (parts->hasArg) {
         auto parsed = parseArg(parts->arg);
         if (!parsed) {
@@ -492,7 +552,11 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
     return true;
 }
 
-bool SceneBuilder::knowsTemplate(const std::string& name) { return library_.hasTemplate(name); }
+bool SceneBuilder::knowsTemplate(const std::string& name) {
+    // Asked only by a field naming a template to spawn: kept for the check of spawn cycles.
+    if (!templatesNamed_.count(name)) templatesNamed_[name] = {file_, fieldPointer_};
+    return library_.hasTemplate(name);
+}
 
 bool SceneBuilder::knowsResource(const std::string& name) { return library_.resources().has(name); }
 

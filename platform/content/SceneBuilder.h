@@ -4,6 +4,8 @@
 // only after a build succeeds, in the engine's creation pass; a build with any problem leaves
 // nothing behind.
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +36,15 @@ public:
                            SceneObject* parent);
     // Pass two: sets every field recorded in pass one. Returns false when anything failed.
     bool finish();
+    // The object added next is the template `name` itself (a spawn, a check of the template): an
+    // instance of it inside is a cycle from the first level on.
+    void buildingTemplate(const std::string& name) { instancing_.push_back(name); }
+    // Every template a field of this build names to spawn, with where the first naming is.
+    struct NamedTemplate {
+        std::string file;
+        std::string pointer;
+    };
+    const std::map<std::string, NamedTemplate, std::less<>>& templatesNamed() const { return templatesNamed_; }
 
     // LoadContext
     void error(const std::string& pointer, std::string message) override;
@@ -70,6 +81,10 @@ private:
     void buildInstanceOverrides(const nlohmann::json& set, const std::string& pointer, SceneObject& root,
                                 Scope* scope);
     SceneObject* lookupId(std::string_view id) const;
+    // The bounds on one build: false (reported once) past them.
+    bool enterTemplate(const std::string& name, const std::string& pointer);
+    bool countObject(const std::string& pointer);
+    bool countIncluded(const std::filesystem::path& file, const std::string& pointer);
     SceneObject* resolveObjectQuiet(std::string_view ref, std::string& why) const;
 
     const ContentLibrary& library_;
@@ -85,6 +100,14 @@ private:
     SceneObject* current_ = nullptr;
     Scope* scope_ = nullptr;
     bool failed_ = false;
+    std::string fieldPointer_;  // of the field being set, while pass two runs
+    // Bounds and cycles:
+    std::vector<std::string> instancing_;  // the templates being instanced, outermost first
+    std::map<std::string, NamedTemplate, std::less<>> templatesNamed_;
+    std::size_t objectsMade_ = 0;
+    std::uintmax_t bytesIncluded_ = 0;
+    bool tooManyObjects_ = false;
+    bool tooManyBytes_ = false;
 };
 
 }  // namespace cb

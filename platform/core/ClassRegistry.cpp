@@ -267,7 +267,19 @@ void Traits<BindingList>::load(BindingList& v, const Json& j, LoadContext& c, co
             continue;
         }
         Binding b;
-        if (c.resolveBinding(j[i].get<std::string>(), at, b)) v.entries().push_back(std::move(b));
+        if (!c.resolveBinding(j[i].get<std::string>(), at, b)) continue;
+        const ArgKind wanted = b.op ? b.op->arg : ArgKind::None;
+        const bool passed = v.passes() == wanted || (wanted == ArgKind::Float && v.passes() == ArgKind::Int);
+        if (std::holds_alternative<std::monostate>(b.arg) && wanted != ArgKind::None && !passed) {
+            // Left to the tap, it would only log there and do nothing.
+            const Component* target = b.target.get();
+            const std::string opName = (target ? target->className() + "." : std::string()) + b.op->name;
+            c.error(at, opName + " takes " + argKindName(wanted) +
+                            (v.passes() == ArgKind::None ? std::string() : ", and this list passes " + std::string(argKindName(v.passes()))) +
+                            ": give it in the binding, as \"" + b.op->name + "(argument)\"");
+            continue;
+        }
+        v.entries().push_back(std::move(b));
     }
 }
 Json Traits<BindingList>::save(const BindingList& v, SaveContext& s) {
