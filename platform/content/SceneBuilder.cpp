@@ -138,21 +138,32 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                 continue;
             }
             std::string included = name.get<std::string>();
-            ContentPath path = contentPath(library_.root(), included);
-            if (!path) {
-                error(at("/include", i), path.problem);
-                continue;
+            // A file included again is read once: its problems are reported once, and a file
+            // included over and over costs its objects, not its reading.
+            auto [cached, first] = includedFiles_.try_emplace(included);
+            if (first) {
+                ContentPath path = contentPath(library_.root(), included);
+                if (!path) {
+                    error(at("/include", i), path.problem);
+                    continue;
+                }
+                std::error_code unreadable;  // the read below says what is wrong
+                cached->second.bytes = std::filesystem::file_size(path.path, unreadable);
+                if (!unreadable && !countIncluded(cached->second.bytes, at("/include", i))) return;
+                ContentErrors readErrors(included);
+                auto doc = ContentLibrary::readJson(path.path, included, readErrors);
+                if (!doc) {
+                    for (const auto& e : readErrors.all()) errors_.add(e);
+                    failed_ = true;
+                    continue;
+                }
+                documents_.push_back(std::make_unique<json>(std::move(*doc)));
+                cached->second.document = documents_.back().get();
+            } else {
+                if (!cached->second.document) continue;  // reported where it was first included
+                if (!countIncluded(cached->second.bytes, at("/include", i))) return;
             }
-            if (!countIncluded(path.path, at("/include", i))) return;
-            ContentErrors readErrors(included);
-            auto doc = ContentLibrary::readJson(path.path, included, readErrors);
-            if (!doc) {
-                for (const auto& e : readErrors.all()) errors_.add(e);
-                failed_ = true;
-                continue;
-            }
-            documents_.push_back(std::make_unique<json>(std::move(*doc)));
-            addSceneDocument(*documents_.back(), included, includeDepth + 1);
+            addSceneDocument(*cached->second.document, included, includeDepth + 1);
         }
     }
 }
@@ -358,10 +369,7 @@ bool SceneBuilder::countObject(const std::string& pointer) {
     return false;
 }
 
-bool SceneBuilder::countIncluded(const std::filesystem::path& file, const std::string& pointer) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) return true;  // the read says what is wrong with it
+bool SceneBuilder::countIncluded(std::uintmax_t size, const std::string& pointer) {
     if (size <= content_limits::kMaxIncludedBytes - bytesIncluded_) {
         bytesIncluded_ += size;
         return true;

@@ -84,7 +84,7 @@ private:
     // The bounds on one build: false (reported once) past them.
     bool enterTemplate(const std::string& name, const std::string& pointer);
     bool countObject(const std::string& pointer);
-    bool countIncluded(const std::filesystem::path& file, const std::string& pointer);
+    bool countIncluded(std::uintmax_t bytes, const std::string& pointer);
     SceneObject* resolveObjectQuiet(std::string_view ref, std::string& why) const;
 
     const ContentLibrary& library_;
@@ -95,6 +95,11 @@ private:
     std::vector<Assignment> assignments_;
     std::vector<SceneObject*> built_;
     std::vector<std::unique_ptr<nlohmann::json>> documents_;  // included files, kept while building
+    struct Included {
+        std::uintmax_t bytes = 0;
+        const nlohmann::json* document = nullptr;  // null: refused or unreadable, reported once
+    };
+    std::map<std::string, Included, std::less<>> includedFiles_;  // by the name the content gives
     // While pass two runs:
     std::string file_;
     SceneObject* current_ = nullptr;
