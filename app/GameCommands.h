@@ -2,6 +2,7 @@
 // The `cellblock` program's commands other than `run`.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +20,9 @@ struct PlayOptions {
 // game quits.
 int playHeadless(const PlayOptions& options);
 // Checks every scene, template and resource; prints each problem; non-zero when any.
-int validateContent();
+int validateContent(std::FILE* out = stdout);
 // Prints the JSON Schema of scene files.
-int printSchema();
+int printSchema(std::FILE* out = stdout);
+// Both: non-zero as well when what they print cannot be written (a full disk), said on stderr.
 
 }  // namespace cb
