@@ -512,11 +512,7 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
             error(pointer, "unknown class " + quote(parts->target) + " (a target is a class name or a reference)");
             return false;
         }
-        std::vector<Component*> all;
-        scene_.forEachObject([&](SceneObject& o) {
-            for (const auto& c : o.components())
-                if (c->classInfo() == info) all.push_back(c.get());
-        });
+        const std::vector<Component*>& all = componentsOfClass(info);
         if (all.size() != 1) {
             error(pointer, std::to_string(all.size()) + " components of class " + info->name +
                                " in the scene; name the object that carries the one meant");
@@ -558,6 +554,21 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
     out.arg = std::move(arg);
     out.source = text;
     return true;
+}
+
+const std::vector<Component*>& SceneBuilder::componentsOfClass(const ClassInfo* info) {
+    // Gathered once, when pass two first asks: every object exists by then, and a scene of many
+    // bindings by class name is not walked once per binding.
+    if (!byClassGathered_) {
+        scene_.forEachObject([&](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (c->classInfo()) byClass_[c->classInfo()].push_back(c.get());
+        });
+        byClassGathered_ = true;
+    }
+    static const std::vector<Component*> kNone;
+    auto it = byClass_.find(info);
+    return it == byClass_.end() ? kNone : it->second;
 }
 
 bool SceneBuilder::knowsTemplate(const std::string& name) {

@@ -85,6 +85,7 @@ private:
     bool enterTemplate(const std::string& name, const std::string& pointer);
     bool countObject(const std::string& pointer);
     bool countIncluded(std::uintmax_t bytes, const std::string& pointer);
+    const std::vector<Component*>& componentsOfClass(const ClassInfo* info);
     SceneObject* resolveObjectQuiet(std::string_view ref, std::string& why) const;
 
     const ContentLibrary& library_;
@@ -113,6 +114,8 @@ private:
     std::uintmax_t bytesIncluded_ = 0;
     bool tooManyObjects_ = false;
     bool tooManyBytes_ = false;
+    std::map<const ClassInfo*, std::vector<Component*>> byClass_;  // the scene's components, in file order
+    bool byClassGathered_ = false;
 };
 
 }  // namespace cb
