@@ -24,7 +24,11 @@
 // - Every refusal reads `file: /json/pointer: what is wrong`, and all problems of a file are
 //   reported together; a scene with any problem is not built at all (never half-loaded).
 // - Files are bounded: size, nesting depth and NUL bytes are checked before parsing (see
-//   ContentLimits.h).
+//   ContentLimits.h). A build is bounded too: the objects it makes, the bytes it includes and
+//   how deep templates instance one another; a template that instances itself (directly or
+//   through others) is refused with its ring of templates.
+// - Every file is named from the content folder and read only from inside it (ContentPath.h).
+// - A UTF-8 byte-order mark may open a file.
 
 #include <filesystem>
 #include <map>
