@@ -1,9 +1,14 @@
 #include "app/GameCommands.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "app/GameHost.h"
+#include "platform/content/ContentFormat.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
@@ -12,6 +17,21 @@
 #include "platform/services/DataFolder.h"
 
 namespace cb {
+
+namespace {
+
+// A listing that never reached its reader is a failure, whatever it said: the stream is flushed
+// and checked, since a write into a full disk fails only when the buffer goes out. errno is
+// cleared before the first write, so what it holds here is why a write failed.
+int written(std::FILE* out, int code) {
+    const bool flushed = std::fflush(out) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(out)) return code;
+    std::fprintf(stderr, "cellblock: the output could not be written (%s)\n", std::strerror(error ? error : EIO));
+    return code == 0 ? 1 : code;
+}
+
+}  // namespace
 
 int playHeadless(const PlayOptions& options) {
     Log::setStderrLevel(LogLevel::Info);
@@ -47,7 +67,7 @@ int playHeadless(const PlayOptions& options) {
     return 0;
 }
 
-int validateContent() {
+int validateContent(std::FILE* out) {
     GameHostOpening opening;
     ContentErrors errors;
     {
@@ -56,25 +76,74 @@ int validateContent() {
         errors = std::move(opening.contentErrors);
         if (opening.host) errors.append(opening.host->content().validateAll(opening.host->engine()));
     }
+    errno = 0;
     if (!errors.empty()) {
-        std::fputs(errors.str().c_str(), stdout);
-        std::printf("%zu problem%s\n", errors.size(), errors.size() == 1 ? "" : "s");
-        return 1;
+        std::fputs(errors.str().c_str(), out);
+        std::fprintf(out, "%zu problem%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+        return written(out, 1);
     }
     const ContentLibrary& library = opening.host->content();
-    std::printf("content is valid: %zu scenes, %zu templates\n", library.buildList().size(),
-                library.templateNames().size());
+    std::fprintf(out, "content is valid: %zu scenes, %zu templates\n", library.buildList().size(),
+                 library.templateNames().size());
     if (!library.expectedScenes().empty()) {
         std::string names;
         for (const auto& name : library.expectedScenes()) names += (names.empty() ? "" : ", ") + name;
-        std::printf("expected, not built yet: %s\n", names.c_str());
+        std::fprintf(out, "expected, not built yet: %s\n", names.c_str());
     }
-    return 0;
+    return written(out, 0);
 }
 
-int printSchema() {
-    std::cout << sceneFileSchema().dump(2) << "\n";
-    return 0;
+int printSchema(std::FILE* out) {
+    const std::string schema = sceneFileSchema().dump(2) + "\n";
+    errno = 0;
+    std::fputs(schema.c_str(), out);
+    return written(out, 0);
+}
+
+int formatContentFiles(bool check, const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    const fs::path root = ContentLibrary::defaultRoot();
+    std::vector<fs::path> paths(files.begin(), files.end());
+    if (paths.empty()) {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
+        if (ec) {
+            std::fprintf(stderr, "%s: cannot list the content folder (%s)\n", root.string().c_str(), ec.message().c_str());
+            return 2;
+        }
+        std::sort(paths.begin(), paths.end());
+    }
+    int unformatted = 0, broken = 0;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        fs::path shown = fs::relative(path, root, ec);
+        std::string name = ec || shown.empty() || shown.native().starts_with("..") ? path.string() : shown.generic_string();
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "%s: cannot read the file\n", name.c_str());
+            ++broken;
+            continue;
+        }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ContentErrors errors;
+        auto formatted = content::formatContent(text, name, errors);
+        if (!formatted) {
+            std::fputs(errors.str().c_str(), stderr);
+            ++broken;
+            continue;
+        }
+        if (*formatted == text) continue;
+        ++unformatted;
+        if (check) {
+            std::printf("%s: not in the content layout (run cellblock fmt)\n", name.c_str());
+        } else {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << *formatted;
+            std::printf("%s: laid out\n", name.c_str());
+        }
+    }
+    if (broken) return 2;
+    return check && unformatted ? 1 : 0;
 }
 
 }  // namespace cb

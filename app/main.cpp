@@ -1,4 +1,5 @@
-// cellblock: play the game, run a scenario script, check the content, print the content schema.
+// cellblock: play the game, run a scenario script, check the content, print the content schema,
+// lay out the content files.
 #include <CLI/CLI.hpp>
 
 #include "app/GameCommands.h"
@@ -25,11 +26,17 @@ int main(int argc, char** argv) {
 
     app.add_subcommand("validate", "check every scene, template and resource");
     app.add_subcommand("schema", "print the JSON Schema of scene files");
+    bool formatCheck = false;
+    std::vector<std::string> formatFiles;
+    auto* fmtCommand = app.add_subcommand("fmt", "write every content file in the one content layout");
+    fmtCommand->add_flag("--check", formatCheck, "write nothing; fail when a file is not in the layout");
+    fmtCommand->add_option("files", formatFiles, "only these files");
 
     CLI11_PARSE(app, argc, argv);
     if (*playCommand) return cb::playHeadless(play);
     if (*runCommand) return cb::runScenarioFile(scenario);
     if (app.got_subcommand("validate")) return cb::validateContent();
     if (app.got_subcommand("schema")) return cb::printSchema();
+    if (*fmtCommand) return cb::formatContentFiles(formatCheck, formatFiles);
     return 0;
 }

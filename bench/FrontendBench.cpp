@@ -37,7 +37,7 @@ void json_parse_player_selection(benchmark::State& state) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        benchmark::DoNotOptimize(nlohmann::json::parse(text.str()));
+        benchmark::DoNotOptimize(nlohmann::json::parse(text.str(), nullptr, true, /*ignore_comments=*/true));
     }
 }
 BENCHMARK(json_parse_player_selection)->Name("json_parse/MyPlayerSelection")->Unit(benchmark::kMicrosecond);

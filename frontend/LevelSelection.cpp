@@ -18,6 +18,39 @@ namespace {
 constexpr const char* kMission = "Mission1";
 constexpr int kMostUnlocked = 10;
 
+// Entry k of the panel must be a level button of this panel that chooses level k, with its lock
+// and highlight where start-up and SelectLevel look for them.
+void checkEntries(const LevelSelection& panel, CheckContext& ctx) {
+    for (std::size_t k = 0; k < panel.Levels.size(); ++k) {
+        const std::string at = "Levels/" + std::to_string(k);
+        const SceneObject* entry = panel.Levels[k].get();
+        if (!entry) {
+            ctx.problem(at, "level entry " + std::to_string(k) + " is not given");
+            continue;
+        }
+        bool inside = false;
+        for (const SceneObject* o = entry->parent(); o && !inside; o = o->parent()) inside = o == &panel.object();
+        if (!inside) ctx.problem(at, entry->path() + " is not inside the panel " + panel.object().path());
+        const Button* button = entry->getComponent<Button>();
+        if (!button) {
+            ctx.problem(at, entry->path() + " has no Button");
+            continue;
+        }
+        bool chooses = false;
+        for (const Binding& b : button->onClick().entries()) {
+            const int* arg = std::get_if<int>(&b.arg);
+            chooses = chooses || (b.target.get() == &panel && b.op && b.op->name == "SelectLevel" && arg &&
+                                  *arg == static_cast<int>(k));
+        }
+        if (!chooses)
+            ctx.problem(at, entry->path() + ": its button does not call this panel's SelectLevel(" + std::to_string(k) + ")");
+        if (entry->children().size() < 3)
+            ctx.problem(at, entry->path() + " needs its lock as child 1 and its highlight as child 2");
+        else if (k == 0 && (!button->interactable() || entry->children()[1]->activeSelf()))
+            ctx.problem(at, entry->path() + ": the first level is placed unlocked (nothing unlocks it)");
+    }
+}
+
 const bool registered = registerClass<LevelSelection>("LevelSelection", [](auto& c) {
     c.field("Levels", &LevelSelection::Levels)
         .field("NextButton_On_Levels", &LevelSelection::NextButton_On_Levels)
@@ -31,6 +64,7 @@ const bool registered = registerClass<LevelSelection>("LevelSelection", [](auto&
     c.op("SelectLevel", &LevelSelection::SelectLevel)
         .op("Next_on_Levels", &LevelSelection::Next_on_Levels)
         .op("Back_On_Level", &LevelSelection::Back_On_Level);
+    c.check(checkEntries);
 });
 
 }  // namespace

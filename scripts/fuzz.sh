@@ -15,7 +15,7 @@ cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
 
 seeds_for() {
   case "$1" in
-    fuzz_scene_loader) echo content/scenes content/templates ;;
+    fuzz_scene_loader) echo content/scenes content/templates tests/fuzz/seeds/fuzz_scene_loader ;;
     fuzz_animation_graph) echo content/anim ;;
     fuzz_build_list) echo content ;;
     fuzz_scenario_script) echo tests/scenarios ;;

@@ -2,29 +2,60 @@
 // The game's content: the build list, scene files, templates and named resources, read from a
 // content folder.
 //
-// Files (all JSON):
+// Files (JSON; `//` comment lines and end-of-line comments are allowed, and `cellblock fmt` keeps
+// every file in one layout, see ContentFormat.h):
 // - build.json: {"scenes": [{"name": "Splash", "file": "scenes/Splash.json"}, ...],
 //   "expected": ["Story", ...]}; a scene's build index is its place in the list. Two names may
 //   share one file. "expected" names scenes that content may already name but that are not
 //   built yet: a field naming one is accepted, and `cellblock validate` lists them.
-// - A scene file: {"objects": [OBJECT, ...], "include": ["other file", ...]}; included files
-//   hold {"objects": [...]} (and may include further), their objects following the includer's.
+// - A scene file: {"objects": [OBJECT, ...], "include": ["other file", ...], "fill": FILL}.
+//   Included files hold {"objects": [...]} or {"object": OBJECT} (and may include further),
+//   their objects following the includer's; with "under": "/Levels" they go under that object
+//   of the scene instead of at the root. One level is one such file.
+// - FILL sets single entries of list fields elsewhere in the scene, by index:
+//   {"REF:Class" or "Class": {"Levels[5]": ".", "EnemiesToKill[5]": 3, "Boss": "#boss"}}.
+//   "Class" alone is the only component of that class in the scene; "." and "./Start" start
+//   from the file's one "object" (else from its "under" object). Entries no file fills keep
+//   their defaults (empty references, 0, ""), and nothing shifts. A list given as
+//   {"size": 21} declares its entries for files to fill; a fill past that size, an entry filled
+//   twice, or a field both given and filled is refused naming both places.
 // - OBJECT: {"name", "id", "tag", "active", "position", "rotation" (Euler degrees), "scale",
 //   "components": [{"class": "Name", "enabled": bool, FIELD: VALUE, ...}], "children": [OBJECT]}
-//   or a template instance: {"template": "Name", "name", "position", ..., "set": {"[path:]Class":
-//   {FIELD: VALUE}}, "children": [...]}, whose "set" overrides fields of the template's objects.
-// - templates/NAME.json: {"object": OBJECT}, spawned by name.
+//   or a template instance: {"template": "Name", "with": {PARAMETER: VALUE}, "name", "id",
+//   "tag", "active", "position", ..., "components": [added to its root], "set": {...},
+//   "children": [added under its root]}.
+// - "set" changes the template's objects, each named by its path inside the template ("." is
+//   the root): {"Lock": {"active": false}, "Label:Text": {"text": "5"}, "Fist": {"name", "tag",
+//   "position", "rotation", "scale", "components": [added], "children": [added], "Class":
+//   {FIELD: VALUE}}}; a class name alone is the root's component of that class. A path the
+//   template does not have is refused with the children that are there.
+// - templates/NAME.json: {"parameters": {"n": null, "locked": true}, "object": OBJECT}, spawned
+//   by name. A parameter's value is its default; null means every instance must give it. In the
+//   template, a text "${n}" is replaced by the value given (a number stays a number, a list a
+//   list), "Level ${n}" and "${n:text}" have it written into a text, and "${n+1}", "${n-1}",
+//   "${n*4}" (and chains, "${n*4+2}", left to right) count from an integer.
+// - A repeat block stands for copies of "each" in any list (objects, children, field values),
+//   or as a whole field value: {"repeat": 10, "as": "i", "each": {"name": "Level ${i+1}"}} with
+//   i from 0, or {"repeat": ["line", ...], "as": "line", "index": "k", "each": ...} over a list.
+// - A list field given as "REF/*" (or "REF/*:Class") is the children of REF, in order.
+// - A field that is a record (a struct of fields) is written as a nested object of its fields.
 // - References: "/Root/Child" from a root of the scene, "#id" (the object given that id; inside
 //   a template instance its own ids come first), "." the object itself, "./Child", "../Sibling";
 //   a component is meant by "REF:Class", or by REF alone when its object has one such component.
 // - Bindings: "REF.Operation" or "REF.Operation(argument)", the argument an int, a float
 //   (with a point), true/false, or a "text"; REF may also be a bare class name, meaning the only
 //   component of that class in the scene.
+// - `cellblock validate` builds every scene and every template whose parameters all have
+//   defaults, and runs each class's registered checks on the components built.
 //
 // - Every refusal reads `file: /json/pointer: what is wrong`, and all problems of a file are
 //   reported together; a scene with any problem is not built at all (never half-loaded).
 // - Files are bounded: size, nesting depth and NUL bytes are checked before parsing (see
-//   ContentLimits.h).
+//   ContentLimits.h). A build is bounded too: the objects it makes, the bytes it includes and
+//   how deep templates instance one another; a template that instances itself (directly or
+//   through others) is refused with its ring of templates.
+// - Every file is named from the content folder and read only from inside it (ContentPath.h).
+// - A UTF-8 byte-order mark may open a file.
 
 #include <filesystem>
 #include <map>
@@ -80,7 +111,8 @@ public:
     void install(Engine& engine) const;
 
     // Spawns a copy of a template at a world pose, under `parent` (or as a root), and runs its
-    // creation pass. Null (logged) when there is no such template.
+    // creation pass. Null (logged) when there is no such template, or when the scene already
+    // holds content_limits::kMaxSpawnedSceneObjects objects (logged once).
     SceneObject* spawn(Engine& engine, const std::string& templateName, SceneObject* parent, Vec3 position,
                        Quat rotation) const;
     // Spawns a copy of a scene object and its subtree; references inside the copy point into the
@@ -88,7 +120,8 @@ public:
     SceneObject* clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
                        Quat rotation) const;
 
-    // Every scene of the build list and every template, built and thrown away.
+    // Every scene of the build list and every template, built and thrown away; and no template
+    // that spawns itself, directly or through the templates it spawns.
     ContentErrors validateAll(Engine& engine) const;
 
     // Reads a content file with the limits applied; null with a located error when refused.
@@ -98,20 +131,26 @@ public:
                                                    ContentErrors& errors);
 
     const nlohmann::json* templateDocument(const std::string& name) const;
+    // A template's parameters and their defaults (null: the instance must give it); null when
+    // the template takes none.
+    const nlohmann::json* templateParameters(const std::string& name) const;
 
 private:
     ContentLibrary() = default;
     // Builds one object tree into the loaded scene and runs its creation pass; null (logged) when
     // it does not build, leaving nothing behind.
     SceneObject* buildIntoLiveScene(Engine& engine, const nlohmann::json& object, const std::string& file,
-                                    const std::string& pointer, SceneObject* parent, Vec3 position, Quat rotation) const;
+                                    const std::string& pointer, SceneObject* parent, Vec3 position, Quat rotation,
+                                    const std::string& templateName = {}) const;
     friend class SceneBuilder;
 
     std::filesystem::path root_;
     std::vector<SceneEntry> buildList_;
     std::vector<std::string> expected_;
     std::map<std::string, nlohmann::json, std::less<>> templates_;  // name -> the template's OBJECT
+    std::map<std::string, nlohmann::json, std::less<>> parameters_;  // name -> {"parameter": default}
     std::unique_ptr<Resources> resources_;
+    mutable bool spawnCapLogged_ = false;
 };
 
 }  // namespace cb

@@ -5,8 +5,10 @@
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
+#include "platform/content/ContentPath.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
+#include "platform/core/MessageText.h"
 
 namespace cb {
 
@@ -14,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string quote(std::string_view s) { return json(std::string(s)).dump(); }
+std::string quote(std::string_view s) { return quoteForMessage(s); }
 
 std::string at(const std::string& pointer, std::string_view key) {
     return pointer + "/" + ContentErrors::escape(std::string(key));
@@ -28,7 +30,8 @@ std::string listNames(const std::vector<std::string>& names) {
 }
 
 const char* const kObjectKeys[] = {"name", "id", "tag", "active", "position", "rotation", "scale", "components", "children"};
-const char* const kInstanceKeys[] = {"template", "name", "id", "tag", "active", "position", "rotation", "scale", "set", "children"};
+const char* const kInstanceKeys[] = {"template", "with", "name", "id", "tag", "active", "position", "rotation",
+                                    "scale", "components", "set", "children"};
 
 bool readVec3(const json& j, Vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
@@ -97,36 +100,78 @@ void SceneBuilder::error(const std::string& pointer, std::string message) {
 
 // ---- pass one ------------------------------------------------------------------------------
 
+void SceneBuilder::report(const content::Problems& problems) {
+    for (const auto& p : problems) error(p.pointer, p.message);
+}
+
 void SceneBuilder::addSceneDocument(const json& document, const std::string& file, int includeDepth) {
     file_ = file;
     if (!document.is_object()) {
         error("", "a scene file is an object with \"objects\" (and optionally \"include\")");
         return;
     }
+    const bool included = includeDepth > 0;
     for (const auto& [key, value] : document.items()) {
-        if (key != "objects" && key != "include" && key != "scene")
-            error(at("", key), "unknown key " + quote(key) + " (expected objects, include)");
+        bool known = key == "objects" || key == "include" || key == "scene" || key == "fill" ||
+                     (included && (key == "under" || key == "object"));
+        if (!known)
+            error(at("", key), "unknown key " + quote(key) +
+                                   (included ? " (expected objects, object, under, fill, include)"
+                                             : key == "under" || key == "object"
+                                                 ? " (only an included file has \"under\" and \"object\")"
+                                                 : " (expected objects, fill, include)"));
     }
+    includeStack_.push_back(file);
+    SceneObject* under = nullptr;
+    if (auto it = document.find("under"); included && it != document.end()) {
+        if (!it->is_string() || !it->get<std::string>().starts_with("/")) {
+            error("/under", "expected the path of an object from a root, \"/Root/Child\"");
+        } else if (!(under = scene_.find(it->get<std::string>()))) {
+            std::vector<std::string> roots;
+            for (SceneObject* o : built_) roots.push_back(o->name());
+            error("/under", "no object at " + quote(it->get<std::string>()) + " to place this file's objects under (roots: " +
+                                listNames(roots) + ")");
+        }
+        if (!under) {
+            includeStack_.pop_back();
+            return;
+        }
+    }
+    auto place = [&](const json& o, const std::string& pointer) -> SceneObject* {
+        file_ = file;
+        SceneObject* made = buildObject(o, pointer, under, scopes_.front().get(), 1);
+        if (made && !under) built_.push_back(made);
+        return made;
+    };
+    SceneObject* single = nullptr;
+    if (auto it = document.find("object"); included && it != document.end()) single = place(*it, "/object");
     if (auto it = document.find("objects"); it != document.end()) {
         if (!it->is_array()) error("/objects", "expected a list of objects");
-        else
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                file_ = file;
-                if (SceneObject* o = buildObject((*it)[i], at("/objects", i), nullptr, scopes_.front().get(), 1))
-                    built_.push_back(o);
-            }
+        else eachObject(*it, "/objects", [&](const json& o, const std::string& pointer) { place(o, pointer); });
     }
+    file_ = file;
+    if (auto it = document.find("fill"); it != document.end())
+        fills_.push_back({&*it, file, "/fill", single ? single : under, scopes_.front().get()});
     if (auto it = document.find("include"); it != document.end()) {
         file_ = file;
         if (!it->is_array()) {
             error("/include", "expected a list of file names");
+            includeStack_.pop_back();
             return;
         }
         for (std::size_t i = 0; i < it->size(); ++i) {
+            if (tooManyBytes_ || tooManyObjects_) return;  // reported once, where the bound was passed
             file_ = file;
             const json& name = (*it)[i];
             if (!name.is_string()) {
                 error(at("/include", i), "expected a file name");
+                continue;
+            }
+            std::string includedName = std::filesystem::path(name.get<std::string>()).lexically_normal().generic_string();
+            if (std::find(includeStack_.begin(), includeStack_.end(), includedName) != includeStack_.end()) {
+                std::string chain;
+                for (const auto& f : includeStack_) chain += f + " -> ";
+                error(at("/include", i), "the includes form a cycle: " + chain + includedName);
                 continue;
             }
             if (includeDepth + 1 > content_limits::kMaxIncludeDepth) {
@@ -134,17 +179,56 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                                              " files (an include cycle?)");
                 continue;
             }
-            std::string included = name.get<std::string>();
-            ContentErrors readErrors(included);
-            auto doc = ContentLibrary::readJson(library_.root() / included, included, readErrors);
-            if (!doc) {
-                for (const auto& e : readErrors.all()) errors_.add(e);
-                failed_ = true;
-                continue;
+            // A file included again is read once: its problems are reported once, and a file
+            // included over and over costs its objects, not its reading.
+            auto [cached, first] = includedFiles_.try_emplace(includedName);
+            if (first) {
+                // Checked as the author wrote it, so that a refusal names what the file says.
+                ContentPath path = contentPath(library_.root(), name.get<std::string>());
+                if (!path) {
+                    error(at("/include", i), path.problem);
+                    continue;
+                }
+                std::error_code unreadable;  // the read below says what is wrong
+                cached->second.bytes = std::filesystem::file_size(path.path, unreadable);
+                if (!unreadable && !countIncluded(cached->second.bytes, at("/include", i))) return;
+                ContentErrors readErrors(includedName);
+                auto doc = ContentLibrary::readJson(path.path, includedName, readErrors);
+                if (!doc) {
+                    for (const auto& e : readErrors.all()) errors_.add(e);
+                    failed_ = true;
+                    continue;
+                }
+                documents_.push_back(std::make_unique<json>(std::move(*doc)));
+                cached->second.document = documents_.back().get();
+            } else {
+                if (!cached->second.document) continue;  // reported where it was first included
+                if (!countIncluded(cached->second.bytes, at("/include", i))) return;
             }
-            documents_.push_back(std::make_unique<json>(std::move(*doc)));
-            addSceneDocument(*documents_.back(), included, includeDepth + 1);
+            addSceneDocument(*cached->second.document, includedName, includeDepth + 1);
         }
+    }
+    includeStack_.pop_back();
+}
+
+void SceneBuilder::eachObject(const json& list, const std::string& pointer,
+                              const std::function<void(const json&, const std::string&)>& build) {
+    for (std::size_t i = 0; i < list.size(); ++i) eachEntry(list[i], at(pointer, i), build);
+}
+
+void SceneBuilder::eachEntry(const json& entry, const std::string& pointer,
+                             const std::function<void(const json&, const std::string&)>& build) {
+    if (!content::isRepeat(entry)) {
+        build(entry, pointer);
+        return;
+    }
+    content::Problems problems;
+    auto copies = content::expandRepeat(entry, pointer, problems, copies_);
+    report(problems);
+    if (!problems.empty()) return;
+    for (json& copy : copies) {
+        documents_.push_back(std::make_unique<json>(std::move(copy)));
+        eachEntry(*documents_.back(), at(pointer, "each"), build);
     }
 }
 
@@ -166,36 +250,20 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
         error(pointer, "objects nest deeper than " + std::to_string(content_limits::kMaxDepth));
         return nullptr;
     }
+    if (tooManyObjects_) return nullptr;
     const bool isInstance = object.contains("template");
     for (const auto& [key, value] : object.items()) {
         bool known = isInstance ? std::find(std::begin(kInstanceKeys), std::end(kInstanceKeys), key) != std::end(kInstanceKeys)
                                 : std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) != std::end(kObjectKeys);
-        if (!known) error(at(pointer, key), "unknown key " + quote(key) + (isInstance && key == "components"
-                                                                                ? " (a template instance changes its components with \"set\")"
+        if (!known) error(at(pointer, key), "unknown key " + quote(key) + (!isInstance && key == "with"
+                                                                                ? " (\"with\" gives a template instance its parameters)"
                                                                                 : ""));
     }
 
     SceneObject* built = nullptr;
     if (isInstance) {
-        const json& name = object["template"];
-        const json* templ = name.is_string() ? library_.templateDocument(name.get<std::string>()) : nullptr;
-        if (!templ) {
-            error(at(pointer, "template"), name.is_string() ? "no template named " + quote(name.get<std::string>())
-                                                           : "expected a template name");
-            return nullptr;
-        }
-        // The template's own ids are its own; the instance's scope sits inside the includer's.
-        scopes_.push_back(std::make_unique<Scope>());
-        Scope* inner = scopes_.back().get();
-        inner->outer = scope;
-        std::string savedFile = file_;
-        file_ = "templates/" + name.get<std::string>() + ".json";
-        built = buildObject(*templ, "/object", parent, inner, depth);
-        file_ = savedFile;
+        built = buildInstance(object, pointer, parent, scope, depth);
         if (!built) return nullptr;
-        applyObjectProperties(object, pointer, *built, true);
-        if (auto it = object.find("set"); it != object.end()) buildInstanceOverrides(*it, at(pointer, "set"), *built, inner);
-        if (auto it = object.find("id"); it != object.end() && it->is_string()) scope->ids[it->get<std::string>()] = built;
     } else {
         std::string name = "Object";
         if (auto it = object.find("name"); it != object.end()) {
@@ -203,6 +271,7 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
             else error(at(pointer, "name"), "expected a text");
         }
         if (name.find('/') != std::string::npos) error(at(pointer, "name"), "a name cannot contain '/'");
+        if (!countObject(pointer)) return nullptr;
         built = &engine_.createObjectIn(scene_, name, parent);
         applyObjectProperties(object, pointer, *built, false);
         if (auto it = object.find("id"); it != object.end()) {
@@ -217,8 +286,88 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
     if (auto it = object.find("children"); it != object.end()) {
         if (!it->is_array()) error(at(pointer, "children"), "expected a list of objects");
         else
-            for (std::size_t i = 0; i < it->size(); ++i) buildObject((*it)[i], at(at(pointer, "children"), i), built, scope, depth + 1);
+            eachObject(*it, at(pointer, "children"),
+                       [&](const json& child, const std::string& here) { buildObject(child, here, built, scope, depth + 1); });
     }
+    return built;
+}
+
+SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& pointer, SceneObject* parent,
+                                         Scope* scope, int depth) {
+    const json& name = object["template"];
+    const json* templ = name.is_string() ? library_.templateDocument(name.get<std::string>()) : nullptr;
+    if (!templ) {
+        error(at(pointer, "template"), name.is_string() ? "no template named " + quote(name.get<std::string>())
+                                                       : "expected a template name");
+        return nullptr;
+    }
+    const std::string templateName = name.get<std::string>();
+    const std::string templateFile = "templates/" + templateName + ".json";
+
+    // Parameters: the template's defaults, then what the instance gives.
+    const json* parameters = library_.templateParameters(templateName);
+    const json* given = object.contains("with") ? &object["with"] : nullptr;
+    if (given || parameters) {
+        content::Names names;
+        bool ok = true;
+        if (given && !given->is_object()) {
+            error(at(pointer, "with"), "expected {parameter: value}");
+            return nullptr;
+        }
+        if (given && !parameters && !given->empty()) {
+            error(at(pointer, "with"), "the template " + quote(templateName) + " takes no parameters");
+            return nullptr;
+        }
+        std::vector<std::string> declared;
+        for (const auto& [key, value] : parameters->items()) declared.push_back(key);
+        if (given)
+            for (const auto& [key, value] : given->items()) {
+                if (!parameters->contains(key)) {
+                    error(at(at(pointer, "with"), key), "the template " + quote(templateName) + " has no parameter " +
+                                                            quote(key) + " (parameters: " + listNames(declared) + ")");
+                    ok = false;
+                } else {
+                    names[key] = value;
+                }
+            }
+        for (const auto& [key, value] : parameters->items()) {
+            if (names.count(key)) continue;
+            if (value.is_null()) {
+                error(given ? at(pointer, "with") : pointer,
+                      "the parameter " + quote(key) + " of the template " + quote(templateName) + " is never given");
+                ok = false;
+            } else {
+                names[key] = value;
+            }
+        }
+        if (!ok) return nullptr;
+        content::Problems problems;
+        auto copy = std::make_unique<json>(content::substitute(*templ, names, "/object", problems));
+        std::string savedFile = file_;
+        file_ = templateFile;
+        report(problems);
+        file_ = savedFile;
+        if (!problems.empty()) return nullptr;
+        documents_.push_back(std::move(copy));
+        templ = documents_.back().get();
+    }
+
+    // The template's own ids are its own; the instance's scope sits inside the includer's.
+    scopes_.push_back(std::make_unique<Scope>());
+    Scope* inner = scopes_.back().get();
+    inner->outer = scope;
+    if (!enterTemplate(templateName, at(pointer, "template"))) return nullptr;
+    std::string savedFile = file_;
+    file_ = templateFile;
+    SceneObject* built = buildObject(*templ, "/object", parent, inner, depth);
+    instancing_.pop_back();
+    file_ = savedFile;
+    if (!built) return nullptr;
+    if (auto it = object.find("set"); it != object.end())
+        buildInstanceOverrides(*it, at(pointer, "set"), *built, inner, templateName);
+    applyObjectProperties(object, pointer, *built, true);
+    if (auto it = object.find("components"); it != object.end()) buildComponents(*it, at(pointer, "components"), *built, scope);
+    if (auto it = object.find("id"); it != object.end() && it->is_string()) scope->ids[it->get<std::string>()] = built;
     return built;
 }
 
@@ -277,69 +426,417 @@ void SceneBuilder::buildComponents(const json& list, const std::string& pointer,
             else error(at(here, "enabled"), "expected true or false");
         }
         assignments_.push_back({&c, &entry, file_, here, &object, scope});
+        origins_.push_back({&c, file_, here});
     }
 }
 
-void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& pointer, SceneObject& root, Scope* scope) {
+namespace {
+
+std::string componentNames(const SceneObject& o) {
+    std::vector<std::string> names;
+    for (const auto& c : o.components())
+        if (c->classInfo()) names.push_back(c->classInfo()->name);
+    return listNames(names);
+}
+
+Component* componentOf(const SceneObject& o, std::string_view className) {
+    for (const auto& c : o.components())
+        if (c->classInfo() && c->classInfo()->name == className) return c.get();
+    return nullptr;
+}
+
+// Why `path` names nothing in a template: the first name that is missing, and what is there.
+std::string missingObject(const SceneObject& root, const std::string& path, const std::string& templateName) {
+    const SceneObject* at = &root;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view step = rest.substr(0, slash);
+        const SceneObject* next = at->findChild(step);
+        if (!next) break;
+        at = next;
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    std::vector<std::string> children;
+    for (const SceneObject* c : at->children()) children.push_back(c->name());
+    return "the template " + quote(templateName) + " has no object " + quote(path) + " (the children of " +
+           quote(at->name()) + ": " + listNames(children) + ")";
+}
+
+const char* const kPatchKeys[] = {"name", "tag", "active", "position", "rotation", "scale"};
+
+}  // namespace
+
+void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& pointer, SceneObject& root, Scope* scope,
+                                          const std::string& templateName) {
     if (!set.is_object()) {
-        error(pointer, "expected {\"[path:]Class\": {field: value}}");
+        error(pointer, "expected {\"path\": {what changes}} or {\"[path:]Class\": {field: value}}");
         return;
     }
+    // Every path is found among the template's own names before anything renames an object.
+    struct Change {
+        SceneObject* target;
+        std::string className;  // empty: a change to the object itself
+        const json* values;
+        std::string pointer;
+    };
+    std::vector<Change> changes;
     for (const auto& [key, values] : set.items()) {
         std::string here = at(pointer, key);
-        std::size_t colon = key.rfind(':');
-        std::string path = colon == std::string::npos ? "" : key.substr(0, colon);
-        std::string className = colon == std::string::npos ? key : key.substr(colon + 1);
-        SceneObject* target = path.empty() ? &root : root.find(path);
-        if (!target) {
-            error(here, "the template has no object " + quote(path));
-            continue;
-        }
-        Component* found = nullptr;
-        for (const auto& c : target->components())
-            if (c->classInfo() && c->classInfo()->name == className) {
-                found = c.get();
-                break;
-            }
-        if (!found) {
-            error(here, quote(target->name()) + " has no " + className);
-            continue;
-        }
         if (!values.is_object()) {
-            error(here, "expected {field: value}");
+            error(here, "expected an object");
             continue;
         }
-        if (auto it = values.find("enabled"); it != values.end()) {
-            if (it->is_boolean()) found->setEnabled(it->get<bool>());
-            else error(at(here, "enabled"), "expected true or false");
+        std::size_t colon = key.rfind(':');
+        if (colon != std::string::npos) {
+            std::string path = key.substr(0, colon);
+            SceneObject* target = path.empty() || path == "." ? &root : root.find(path);
+            if (!target) error(here, missingObject(root, path, templateName));
+            else changes.push_back({target, key.substr(colon + 1), &values, here});
+            continue;
         }
-        assignments_.push_back({found, &values, file_, here, target, scope});
+        // A class name alone means the component of the template's root object.
+        if (ClassInfo::find(std::string_view(key)) && componentOf(root, key)) {
+            changes.push_back({&root, key, &values, here});
+            continue;
+        }
+        SceneObject* target = key == "." ? &root : root.find(key);
+        if (!target) {
+            if (ClassInfo::find(std::string_view(key)))
+                error(here, quote(root.name()) + " has no " + key + " (its components: " + componentNames(root) + ")");
+            else error(here, missingObject(root, key, templateName));
+            continue;
+        }
+        changes.push_back({target, "", &values, here});
     }
+    for (const Change& c : changes) {
+        if (c.className.empty()) applyObjectPatch(*c.values, c.pointer, *c.target, scope);
+        else overrideComponent(*c.target, c.className, *c.values, c.pointer, scope);
+    }
+}
+
+void SceneBuilder::applyObjectPatch(const json& patch, const std::string& pointer, SceneObject& target, Scope* scope) {
+    // Added components first, so that the same change can set their fields.
+    if (auto it = patch.find("components"); it != patch.end()) buildComponents(*it, at(pointer, "components"), target, scope);
+    for (const auto& [key, value] : patch.items()) {
+        std::string here = at(pointer, key);
+        if (std::find(std::begin(kPatchKeys), std::end(kPatchKeys), key) != std::end(kPatchKeys)) continue;
+        if (key == "components") {
+            continue;
+        } else if (key == "children") {
+            if (!value.is_array()) error(here, "expected a list of objects");
+            else
+                eachObject(value, here, [&](const json& child, const std::string& p) { buildObject(child, p, &target, scope, 2); });
+        } else if (ClassInfo::find(std::string_view(key))) {
+            overrideComponent(target, key, value, here, scope);
+        } else {
+            error(here, "unknown key " + quote(key) +
+                            " (an object of a template takes name, tag, active, position, rotation, scale, components, "
+                            "children, or the class of one of its components)");
+        }
+    }
+    applyObjectProperties(patch, pointer, target, true);
+}
+
+void SceneBuilder::overrideComponent(SceneObject& target, const std::string& className, const json& values,
+                                     const std::string& pointer, Scope* scope) {
+    Component* found = componentOf(target, className);
+    if (!found) {
+        error(pointer, quote(target.name()) + " has no " + className + " (its components: " + componentNames(target) + ")");
+        return;
+    }
+    if (!values.is_object()) {
+        error(pointer, "expected {field: value}");
+        return;
+    }
+    if (auto it = values.find("enabled"); it != values.end()) {
+        if (it->is_boolean()) found->setEnabled(it->get<bool>());
+        else error(at(pointer, "enabled"), "expected true or false");
+    }
+    assignments_.push_back({found, &values, file_, pointer, &target, scope});
+}
+
+bool SceneBuilder::enterTemplate(const std::string& name, const std::string& pointer) {
+    if (auto it = std::find(instancing_.begin(), instancing_.end(), name); it != instancing_.end()) {
+        std::string ring;
+        for (; it != instancing_.end(); ++it) ring += *it + " -> ";
+        error(pointer, "the template " + quote(name) + " instances itself (" + ring + name + ")");
+        return false;
+    }
+    if (instancing_.size() >= static_cast<std::size_t>(content_limits::kMaxTemplateNesting)) {
+        error(pointer, "templates instance one another more than " + std::to_string(content_limits::kMaxTemplateNesting) +
+                           " deep (" + instancing_.front() + " -> ... -> " + name + ")");
+        return false;
+    }
+    instancing_.push_back(name);
+    return true;
+}
+
+bool SceneBuilder::countObject(const std::string& pointer) {
+    if (objectsMade_ < content_limits::kMaxBuildObjects) {
+        ++objectsMade_;
+        return true;
+    }
+    if (!tooManyObjects_)
+        error(pointer, "the scene makes more than " + std::to_string(content_limits::kMaxBuildObjects) +
+                           " objects with this one (includes and template instances counted)");
+    tooManyObjects_ = true;
+    return false;
+}
+
+bool SceneBuilder::countIncluded(std::uintmax_t size, const std::string& pointer) {
+    if (size <= content_limits::kMaxIncludedBytes - bytesIncluded_) {
+        bytesIncluded_ += size;
+        return true;
+    }
+    if (!tooManyBytes_)
+        error(pointer, "the included files come to more than " + std::to_string(content_limits::kMaxIncludedBytes) +
+                           " bytes with this one (each inclusion counted)");
+    tooManyBytes_ = true;
+    return false;
 }
 
 // ---- pass two ------------------------------------------------------------------------------
+
+namespace {
+
+// The most entries a list filled by index may have; far beyond any level count.
+constexpr long long kMaxFilledEntries = 10000;
+
+class Checker final : public CheckContext {
+public:
+    Checker(ContentErrors& errors, std::string file, std::string pointer, bool& failed)
+        : errors_(errors), file_(std::move(file)), pointer_(std::move(pointer)), failed_(failed) {}
+    void problem(const std::string& field, std::string message) override {
+        failed_ = true;
+        errors_.add(ContentError{file_, field.empty() ? pointer_ : pointer_ + "/" + field, std::move(message)});
+    }
+
+private:
+    ContentErrors& errors_;
+    std::string file_, pointer_;
+    bool& failed_;
+};
+
+}  // namespace
 
 bool SceneBuilder::finish() {
     for (const Assignment& a : assignments_) {
         file_ = a.file;
         current_ = a.object;
         scope_ = a.scope;
-        const ClassInfo* info = a.component->classInfo();
         for (const auto& [key, value] : a.values->items()) {
             if (key == "class" || key == "enabled") continue;
-            const FieldInfo* field = info->field(key);
-            if (!field) {
-                std::vector<std::string> names;
-                for (const auto& f : info->fields) names.push_back(f.name);
-                error(at(a.pointer, key), info->name + " has no field " + quote(key) + " (fields: " + listNames(names) + ")");
-                continue;
-            }
-            field->load(*a.component, value, *this, at(a.pointer, key));
+            loadField(*a.component, key, value, at(a.pointer, key));
         }
     }
+    applyFills();
     current_ = nullptr;
     scope_ = nullptr;
     return !failed_;
+}
+
+void SceneBuilder::runChecks() {
+    for (const Origin& o : origins_) {
+        const ClassInfo* info = o.component->classInfo();
+        if (!info) continue;
+        Checker checker(errors_, o.file, o.pointer, failed_);
+        for (const auto& check : info->checks) check(*o.component, checker);
+    }
+}
+
+void SceneBuilder::loadField(Component& component, const std::string& key, const json& value, const std::string& pointer) {
+    const ClassInfo* info = component.classInfo();
+    const FieldInfo* field = info->field(key);
+    if (!field) {
+        std::vector<std::string> names;
+        for (const auto& f : info->fields) names.push_back(f.name);
+        error(pointer, info->name + " has no field " + quote(key) + " (fields: " + listNames(names) + ")");
+        return;
+    }
+    Given& given = given_[{&component, key}];
+    given = {file_, pointer, -1, false};
+    // {"size": N} on a list: N empty entries, for included files to fill one by one.
+    if (field->isList && value.is_object() && value.size() == 1 && value.contains("size")) {
+        const json& n = value["size"];
+        if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > kMaxFilledEntries) {
+            error(at(pointer, "size"), "expected a number of entries from 0 to " + std::to_string(kMaxFilledEntries));
+            return;
+        }
+        field->resize(component, 0);
+        field->resize(component, static_cast<std::size_t>(n.get<long long>()));
+        given.size = n.get<long long>();
+        given.declared = true;
+        return;
+    }
+    json storage;
+    const json& prepared = prepare(*field, value, pointer, storage);
+    fieldPointer_ = pointer;
+    field->load(component, prepared, *this, pointer);
+    if (field->isList && prepared.is_array()) given.size = static_cast<long long>(prepared.size());
+}
+
+const json& SceneBuilder::prepare(const FieldInfo& field, const json& value, const std::string& pointer, json& storage) {
+    const json* v = &value;
+    if (content::containsRepeat(value)) {
+        content::Problems problems;
+        storage = content::expandValue(value, pointer, problems, copies_);
+        report(problems);
+        v = &storage;
+    }
+    // "REF/*" (or "REF/*:Class"): the children of REF, in order.
+    if (field.isList && v->is_string()) {
+        const std::string text = v->get<std::string>();
+        std::size_t star = text.find("/*");
+        bool whole = star != std::string::npos && (star + 2 == text.size() || text[star + 2] == ':');
+        if (whole) {
+            std::string suffix = text.substr(star + 2);
+            SceneObject* base = resolveObject(text.substr(0, star), pointer);
+            json list = json::array();
+            if (base)
+                for (SceneObject* child : base->children()) {
+                    listed_.push_back(child);
+                    list.push_back("\x01" + std::to_string(listed_.size() - 1) + suffix);
+                }
+            storage = std::move(list);
+            v = &storage;
+        }
+    }
+    return *v;
+}
+
+Component* SceneBuilder::fillTarget(const std::string& target, const std::string& pointer) {
+    if (target.empty()) {
+        error(pointer, "expected a component: \"REF:Class\" or a class name");
+        return nullptr;
+    }
+    const char first = target.front();
+    if (first == '/' || first == '#' || first == '.') {
+        if (target.find(':') != std::string::npos)
+            return resolveComponent(target, pointer, [](Component*) { return true; }, "component");
+        SceneObject* object = resolveObject(target, pointer);
+        if (!object) return nullptr;
+        std::vector<Component*> registered;
+        for (const auto& c : object->components())
+            if (c->classInfo()) registered.push_back(c.get());
+        if (registered.size() == 1) return registered.front();
+        error(pointer, quote(object->path()) + " has " + std::to_string(registered.size()) +
+                           " components; name the one meant, \"REF:Class\" (its components: " + componentNames(*object) + ")");
+        return nullptr;
+    }
+    const ClassInfo* info = ClassInfo::find(std::string_view(target));
+    if (!info) {
+        error(pointer, "unknown class " + quote(target) + " (a target is a class name or a reference)");
+        return nullptr;
+    }
+    std::vector<Component*> all;
+    scene_.forEachObject([&](SceneObject& o) {
+        for (const auto& c : o.components())
+            if (c->classInfo() == info) all.push_back(c.get());
+    });
+    if (all.size() != 1) {
+        error(pointer, std::to_string(all.size()) + " components of class " + info->name +
+                           " in the scene; name the object that carries the one meant");
+        return nullptr;
+    }
+    return all.front();
+}
+
+void SceneBuilder::applyFills() {
+    std::map<std::pair<Component*, std::string>, std::map<long long, Given>> entries;
+    for (const Fill& fill : fills_) {
+        file_ = fill.file;
+        current_ = fill.base;
+        scope_ = fill.scope;
+        if (!fill.values->is_object()) {
+            error(fill.pointer, "expected {\"REF:Class\": {\"Field[index]\": value, \"Field\": value}}");
+            continue;
+        }
+        for (const auto& [target, fields] : fill.values->items()) {
+            std::string here = at(fill.pointer, target);
+            Component* component = fillTarget(target, here);
+            if (!component) continue;
+            if (!fields.is_object()) {
+                error(here, "expected {\"Field[index]\": value, \"Field\": value}");
+                continue;
+            }
+            const ClassInfo* info = component->classInfo();
+            for (const auto& [key, value] : fields.items()) {
+                std::string where = at(here, key);
+                std::string name = key;
+                long long index = -1;
+                if (std::size_t open = key.find('['); open != std::string::npos) {
+                    std::string digits = key.substr(open + 1, key.size() - open - 2);
+                    bool ok = key.back() == ']' && !digits.empty() && digits.size() < 9 &&
+                              std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+                    if (!ok) {
+                        error(where, "an entry reads \"Field[index]\", the index a number from 0");
+                        continue;
+                    }
+                    name = key.substr(0, open);
+                    index = std::stoll(digits);
+                }
+                const FieldInfo* field = info->field(name);
+                if (!field) {
+                    std::vector<std::string> names;
+                    for (const auto& f : info->fields) names.push_back(f.name);
+                    error(where, info->name + " has no field " + quote(name) + " (fields: " + listNames(names) + ")");
+                    continue;
+                }
+                auto givenAt = given_.find({component, name});
+                if (index < 0) {
+                    if (givenAt != given_.end()) {
+                        error(where, info->name + "." + name + " is given twice: here and at " + givenAt->second.file + ": " +
+                                         givenAt->second.pointer);
+                        continue;
+                    }
+                    loadField(*component, name, value, where);
+                    continue;
+                }
+                if (!field->isList) {
+                    error(where, info->name + "." + name + " is not a list");
+                    continue;
+                }
+                const std::string entry = name + "[" + std::to_string(index) + "]";
+                auto& filled = entries[{component, name}];
+                if (auto other = filled.find(index); other != filled.end()) {
+                    error(where, "the entry " + entry + " is filled twice: here and at " + other->second.file + ": " +
+                                     other->second.pointer);
+                    continue;
+                }
+                if (givenAt != given_.end() && !givenAt->second.declared) {
+                    const Given& g = givenAt->second;
+                    error(where, index < g.size ? "the entry " + entry + " is given twice: here and in the list at " + g.file +
+                                                      ": " + g.pointer
+                                                : "the entry " + entry + " is past the end of the list given at " + g.file +
+                                                      ": " + g.pointer + " (" + std::to_string(g.size) + " entries)");
+                    continue;
+                }
+                if (givenAt != given_.end() && index >= givenAt->second.size) {
+                    error(where, "the entry " + entry + " is past the end of " + name + ", declared with " +
+                                     std::to_string(givenAt->second.size) + " entries at " + givenAt->second.file + ": " +
+                                     givenAt->second.pointer);
+                    continue;
+                }
+                if (index >= kMaxFilledEntries) {
+                    error(where, "an index from 0 to " + std::to_string(kMaxFilledEntries - 1) + " is expected");
+                    continue;
+                }
+                filled[index] = {file_, where, -1, false};
+                if (field->size(*component) <= index) field->resize(*component, static_cast<std::size_t>(index + 1));
+                json storage;
+                const json* v = &value;
+                if (content::containsRepeat(value)) {
+                    content::Problems problems;
+                    storage = content::expandValue(value, where, problems, copies_);
+                    report(problems);
+                    v = &storage;
+                }
+                fieldPointer_ = where;
+                field->loadEntry(*component, static_cast<std::size_t>(index), *v, *this, where);
+            }
+        }
+    }
 }
 
 SceneObject* SceneBuilder::lookupId(std::string_view id) const {
@@ -357,6 +854,13 @@ SceneObject* SceneBuilder::resolveObjectQuiet(std::string_view ref, std::string&
     }
     SceneObject* base = nullptr;
     std::string_view rest;
+    if (ref.front() == '\x01') {  // an entry of a "REF/*" list
+        std::size_t n = 0;
+        for (char c : ref.substr(1)) n = n * 10 + static_cast<std::size_t>(c - '0');
+        if (n < listed_.size()) return listed_[n];
+        why = "no object";
+        return nullptr;
+    }
     if (ref.front() == '/') {
         SceneObject* found = scene_.find(ref);
         if (!found) {
@@ -447,11 +951,7 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
             error(pointer, "unknown class " + quote(parts->target) + " (a target is a class name or a reference)");
             return false;
         }
-        std::vector<Component*> all;
-        scene_.forEachObject([&](SceneObject& o) {
-            for (const auto& c : o.components())
-                if (c->classInfo() == info) all.push_back(c.get());
-        });
+        const std::vector<Component*>& all = componentsOfClass(info);
         if (all.size() != 1) {
             error(pointer, std::to_string(all.size()) + " components of class " + info->name +
                                " in the scene; name the object that carries the one meant");
@@ -471,6 +971,10 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
         return false;
     }
     Arg arg;
+    if (parts->hasArg && op->arg == ArgKind::None) {
+        error(pointer, info->name + "." + op->name + " takes no argument, not " + quote(parts->arg));
+        return false;
+    }
     if (parts->hasArg) {
         auto parsed = parseArg(parts->arg);
         if (!parsed) {
@@ -491,7 +995,26 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
     return true;
 }
 
-bool SceneBuilder::knowsTemplate(const std::string& name) { return library_.hasTemplate(name); }
+const std::vector<Component*>& SceneBuilder::componentsOfClass(const ClassInfo* info) {
+    // Gathered once, when pass two first asks: every object exists by then, and a scene of many
+    // bindings by class name is not walked once per binding.
+    if (!byClassGathered_) {
+        scene_.forEachObject([&](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (c->classInfo()) byClass_[c->classInfo()].push_back(c.get());
+        });
+        byClassGathered_ = true;
+    }
+    static const std::vector<Component*> kNone;
+    auto it = byClass_.find(info);
+    return it == byClass_.end() ? kNone : it->second;
+}
+
+bool SceneBuilder::knowsTemplate(const std::string& name) {
+    // Asked only by a field naming a template to spawn: kept for the check of spawn cycles.
+    if (!templatesNamed_.count(name)) templatesNamed_[name] = {file_, fieldPointer_};
+    return library_.hasTemplate(name);
+}
 
 bool SceneBuilder::knowsResource(const std::string& name) { return library_.resources().has(name); }
 

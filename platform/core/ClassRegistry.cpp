@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 #include "platform/core/SceneObject.h"
 
 namespace cb {
@@ -72,10 +73,9 @@ void* entryOf(const FieldInfo& f, const Component& c, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= f.list->size(list)) return nullptr;
     return f.list->at(list, static_cast<std::size_t>(index));
 }
-}  // namespace
 
-void FieldInfo::load(Component& c, const Json& j, LoadContext& ctx, const std::string& pointer) const {
-    void* v = locate(c, member);
+// A value, or a list of values, wherever it sits: in a component or in a record.
+void loadValue(const ValueOps* value, const ListOps* list, void* v, const Json& j, LoadContext& ctx, const std::string& pointer) {
     if (!list) {
         value->load(v, j, ctx, pointer);
         return;
@@ -88,28 +88,50 @@ void FieldInfo::load(Component& c, const Json& j, LoadContext& ctx, const std::s
     for (std::size_t i = 0; i < j.size(); ++i) list->entry->load(list->at(v, i), j[i], ctx, pointer + "/" + std::to_string(i));
 }
 
-Json FieldInfo::save(const Component& c, SaveContext& s) const {
-    Json out;
-    void* v = valueIn(*this, c);
+void saveValue(const ValueOps* value, const ListOps* list, void* v, SaveContext& s, Json& out) {
     if (!list) {
         value->save(v, s, out);
-        return out;
+        return;
     }
     out = Json::array();
     for (std::size_t i = 0, n = list->size(v); i < n; ++i) list->entry->save(list->at(v, i), s, out.emplace_back());
+}
+
+void schemaOf(const ValueOps* value, const ListOps* list, Json& out) {
+    if (!list) {
+        value->schema(out);
+        return;
+    }
+    Json items;
+    list->entry->schema(items);
+    out = {{"type", "array"}, {"items", std::move(items)}};
+}
+}  // namespace
+
+void FieldInfo::load(Component& c, const Json& j, LoadContext& ctx, const std::string& pointer) const {
+    loadValue(value, list, locate(c, member), j, ctx, pointer);
+}
+
+Json FieldInfo::save(const Component& c, SaveContext& s) const {
+    Json out;
+    saveValue(value, list, valueIn(*this, c), s, out);
     return out;
 }
 
 Json FieldInfo::schema() const {
     Json out;
-    if (!list) {
-        value->schema(out);
-        return out;
-    }
-    Json items;
-    list->entry->schema(items);
-    out = {{"type", "array"}, {"items", std::move(items)}};
+    schemaOf(value, list, out);
     return out;
+}
+
+void FieldInfo::resize(Component& c, std::size_t count) const {
+    if (list) list->resize(locate(c, member), count);
+}
+
+void FieldInfo::loadEntry(Component& c, std::size_t index, const Json& j, LoadContext& ctx, const std::string& pointer) const {
+    if (!list) return;
+    void* v = locate(c, member);
+    if (index < list->size(v)) list->entry->load(list->at(v, index), j, ctx, pointer);
 }
 
 bool FieldInfo::setScalar(Component& c, int index, const ScalarValue& s) const {
@@ -144,6 +166,39 @@ const OpInfo* ClassInfo::op(std::string_view opName) const {
     for (const auto& o : ops)
         if (o.name == opName) return &o;
     return nullptr;
+}
+
+// ---- records -----------------------------------------------------------------------------
+
+void loadRecord(const std::vector<RecordSlot>& slots, void* record, const Json& j, LoadContext& c, const std::string& p) {
+    if (!j.is_object()) {
+        field::fail(c, p, "an object of fields", j);
+        return;
+    }
+    for (auto entry = j.begin(); entry != j.end(); ++entry) {
+        const std::string& key = entry.key();
+        auto it = std::find_if(slots.begin(), slots.end(), [&](const RecordSlot& f) { return f.name == key; });
+        if (it == slots.end()) {
+            std::string names;
+            for (const auto& f : slots) names += (names.empty() ? "" : ", ") + f.name;
+            c.error(p + "/" + key, "no field " + quoteForMessage(key) + " here (fields: " + (names.empty() ? "none" : names) + ")");
+            continue;
+        }
+        loadValue(it->value, it->list, it->locate(record, it->member), entry.value(), c, p + "/" + key);
+    }
+}
+
+void saveRecord(const std::vector<RecordSlot>& slots, const void* record, SaveContext& s, Json& out) {
+    out = Json::object();
+    // A value read through a const record is never written.
+    void* r = const_cast<void*>(record);
+    for (const auto& f : slots) saveValue(f.value, f.list, f.locate(r, f.member), s, out[f.name]);
+}
+
+void recordSchema(const std::vector<RecordSlot>& slots, Json& out) {
+    Json properties = Json::object();
+    for (const auto& f : slots) schemaOf(f.value, f.list, properties[f.name]);
+    out = {{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
 }
 
 // ---- arguments ---------------------------------------------------------------------------
@@ -224,16 +279,11 @@ std::string describe(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null: return "null";
         case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-        case Json::value_t::string: {
-            std::string s = j.get<std::string>();
-            if (s.size() > 40) s = s.substr(0, 40) + "...";
-            return Json(s).dump();
-        }
+        case Json::value_t::string: return quoteForMessage(j.get<std::string>(), 40);
         case Json::value_t::array: return "a list";
         case Json::value_t::object: return "an object";
         default: {
-            std::string s = j.dump();
-            return s.size() > 40 ? s.substr(0, 40) + "..." : s;
+            return textForMessage(j.dump(), 40);
         }
     }
 }
@@ -253,6 +303,13 @@ void Traits<int>::load(int& v, const Json& j, LoadContext& c, const std::string&
     else fail(c, p, "an integer", j);
 }
 void Traits<int>::save(const int& v, SaveContext&, Json& out) { out = v; }
+
+bool loadEnumValue(int& v, const Json& j, LoadContext& c, const std::string& p) {
+    if (!j.is_number_integer() || j.get<std::int64_t>() < INT32_MIN || j.get<std::int64_t>() > INT32_MAX)
+        return fail(c, p, "an integer", j);
+    v = j.get<int>();
+    return true;
+}
 void Traits<int>::schema(Json& out) { out = {{"type", "integer"}}; }
 
 void Traits<float>::load(float& v, const Json& j, LoadContext& c, const std::string& p) {
@@ -333,7 +390,7 @@ void Traits<TemplateRef>::load(TemplateRef& v, const Json& j, LoadContext& c, co
         return;
     }
     v.name = j.get<std::string>();
-    if (!c.knowsTemplate(v.name)) c.error(p, "no template named " + Json(v.name).dump());
+    if (!c.knowsTemplate(v.name)) c.error(p, "no template named " + quoteForMessage(v.name));
 }
 void Traits<TemplateRef>::save(const TemplateRef& v, SaveContext&, Json& out) {
     out = v.name.empty() ? Json() : Json(v.name);
@@ -350,7 +407,7 @@ void Traits<ResourceRef>::load(ResourceRef& v, const Json& j, LoadContext& c, co
         return;
     }
     v.name = j.get<std::string>();
-    if (!c.knowsResource(v.name)) c.error(p, "no resource named " + Json(v.name).dump());
+    if (!c.knowsResource(v.name)) c.error(p, "no resource named " + quoteForMessage(v.name));
 }
 void Traits<ResourceRef>::save(const ResourceRef& v, SaveContext&, Json& out) {
     out = v.name.empty() ? Json() : Json(v.name);
@@ -363,7 +420,7 @@ void Traits<SceneName>::load(SceneName& v, const Json& j, LoadContext& c, const 
         return;
     }
     v.name = j.get<std::string>();
-    if (!c.knowsScene(v.name)) c.error(p, "no scene named " + Json(v.name).dump() + " in the build list");
+    if (!c.knowsScene(v.name)) c.error(p, "no scene named " + quoteForMessage(v.name) + " in the build list");
 }
 void Traits<SceneName>::save(const SceneName& v, SaveContext&, Json& out) { out = v.name; }
 void Traits<SceneName>::schema(Json& out) {
@@ -415,7 +472,19 @@ void Traits<BindingList>::load(BindingList& v, const Json& j, LoadContext& c, co
             continue;
         }
         Binding b;
-        if (c.resolveBinding(j[i].get<std::string>(), at, b)) v.entries().push_back(std::move(b));
+        if (!c.resolveBinding(j[i].get<std::string>(), at, b)) continue;
+        const ArgKind wanted = b.op ? b.op->arg : ArgKind::None;
+        const bool passed = v.passes() == wanted || (wanted == ArgKind::Float && v.passes() == ArgKind::Int);
+        if (std::holds_alternative<std::monostate>(b.arg) && wanted != ArgKind::None && !passed) {
+            // Left to the tap, it would only log there and do nothing.
+            const Component* target = b.target.get();
+            const std::string opName = (target ? target->className() + "." : std::string()) + b.op->name;
+            c.error(at, opName + " takes " + argKindName(wanted) +
+                            (v.passes() == ArgKind::None ? std::string() : ", and this list passes " + std::string(argKindName(v.passes()))) +
+                            ": give it in the binding, as \"" + b.op->name + "(argument)\"");
+            continue;
+        }
+        v.entries().push_back(std::move(b));
     }
 }
 void Traits<BindingList>::save(const BindingList& v, SaveContext& s, Json& out) {

@@ -10,13 +10,17 @@
 //   });
 //   }
 //
-// - Field types: int, float, bool, std::string, Vec2, Vec3, Color, Ref<SceneObject>, Ref<C> for a
-//   component class C, TemplateRef, ResourceRef, SceneName, BindingList, and std::vector of any
-//   of these.
-// - A field type of one's own (a record, a held value) gets a `field::Traits` specialisation like
+// - Field types: int, an enum (as its integer), float, bool, std::string, Vec2, Vec3, Color,
+//   Ref<SceneObject>, Ref<C> for a component class C, TemplateRef, ResourceRef, SceneName,
+//   BindingList, and std::vector of any of these.
+// - A field type of one's own (a held value) gets a `field::Traits` specialisation like
 //   those below, declared beside the type and defined in its .cpp file: this header and every
 //   registration compile without the JSON header, which would otherwise cost each of them more
 //   than the rest of what they include.
+// - A field that is a plain record of fields: c.record("Panels", &C::Panels, [](auto& r) {
+//   r.field("Map", &Panels::Map); }), written in content as a nested object (records nest).
+// - A content check: c.check([](const C& c, cb::CheckContext& ctx) { ... ctx.problem(...); }),
+//   run by `cellblock validate` on every component of the class it builds.
 // - Operations take nothing, or one int, float, bool or std::string argument.
 // - Registering a name twice is a programming error, reported on stderr at start-up.
 
@@ -97,6 +101,13 @@ struct Binding {
 
 class BindingList {
 public:
+    // `passes`: the kind of value the owner hands to a binding that carries no argument of its
+    // own (a slider's float); nothing for a button. A binding to an operation that needs an
+    // argument the list does not pass is refused when the content loads.
+    BindingList() = default;
+    explicit BindingList(ArgKind passes) : passes_(passes) {}
+    ArgKind passes() const { return passes_; }
+
     // Calls each binding in order; a binding without an argument gets `dynamic` (a slider's
     // value). A binding whose target is gone logs one line and is skipped.
     void invoke(const Arg& dynamic = {}) const;
@@ -107,6 +118,7 @@ public:
 
 private:
     std::vector<Binding> entries_;
+    ArgKind passes_ = ArgKind::None;
 };
 
 // A template (an object tree to spawn) by name.
@@ -167,7 +179,8 @@ struct ValueOps {
 struct ListOps {
     const ValueOps* entry;
     std::size_t (*size)(const void* list);
-    void (*reset)(void* list, std::size_t size);  // to `size` default entries
+    void (*reset)(void* list, std::size_t size);   // to `size` default entries
+    void (*resize)(void* list, std::size_t size);  // keeping the entries it has
     void* (*at)(void* list, std::size_t index);
 };
 
@@ -184,6 +197,9 @@ struct FieldInfo {
     std::optional<ScalarValue> getScalar(const Component& c, int index) const;
     Object* getRef(const Component& c, int index) const;
     int size(const Component& c) const;  // -1 for a field that is not a list
+    // List fields only: entries filled one at a time by index, the rest left at their defaults.
+    void resize(Component& c, std::size_t count) const;
+    void loadEntry(Component& c, std::size_t index, const Json& j, LoadContext& ctx, const std::string& pointer) const;
 
     // Filled in by ClassBuilder: the value's type (`list` for a list field, else `value`), and
     // where the value sits in a component of the class.
@@ -193,6 +209,14 @@ struct FieldInfo {
     MemberSlot member;
 };
 
+// Where a content check reports: `field` is a field name, optionally followed by "/index", or
+// "" for the component as a whole.
+class CheckContext {
+public:
+    virtual ~CheckContext() = default;
+    virtual void problem(const std::string& field, std::string message) = 0;
+};
+
 struct ClassInfo {
     std::string name;
     std::type_index type = typeid(void);
@@ -200,6 +224,9 @@ struct ClassInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Rules across fields and objects that one field's type cannot state; `cellblock validate`
+    // runs them on every built component of the class.
+    std::vector<std::function<void(const Component&, CheckContext&)>> checks;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OpInfo* op(std::string_view opName) const;
@@ -219,6 +246,8 @@ struct ClassInfo {
 namespace field {
 
 bool fail(LoadContext& ctx, const std::string& pointer, const char* expected, const Json& got);
+// Reads an integer into `v`; false (reported) when the value is not one.
+bool loadEnumValue(int& v, const Json& j, LoadContext& c, const std::string& p);
 
 template <typename T, typename = void> struct Traits;
 
@@ -372,6 +401,24 @@ template <> struct Traits<BindingList> {
     static void schema(Json& out);
 };
 
+// An enum field is written, read and scripted as its integer value.
+template <typename E> struct Traits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(sizeof(E) <= sizeof(int), "an enum field's values fit in an int");
+    static constexpr bool scalar = true;
+    static constexpr const char* name = "int";
+    static void load(E& v, const Json& j, LoadContext& c, const std::string& p) {
+        int i = static_cast<int>(v);
+        if (loadEnumValue(i, j, c, p)) v = static_cast<E>(i);
+    }
+    static void save(const E& v, SaveContext& s, Json& out) { Traits<int>::save(static_cast<int>(v), s, out); }
+    static void schema(Json& out) { Traits<int>::schema(out); }
+    static bool fromScalar(E& v, const ScalarValue& s) {
+        if (auto* i = std::get_if<int>(&s)) return v = static_cast<E>(*i), true;
+        return false;
+    }
+    static std::optional<ScalarValue> toScalar(const E& v) { return static_cast<int>(v); }
+};
+
 template <typename T> struct IsVector : std::false_type {};
 template <typename E> struct IsVector<std::vector<E>> : std::true_type {
     using Element = E;
@@ -416,9 +463,10 @@ template <typename E> struct ListOpsOf {
         list.clear();
         list.resize(n);
     }
+    static void resize(void* l, std::size_t n) { static_cast<std::vector<E>*>(l)->resize(n); }
     static void* at(void* l, std::size_t i) { return &(*static_cast<std::vector<E>*>(l))[i]; }
 
-    static constexpr ListOps kOps{&OpsOf<E>::kOps, &size, &reset, &at};
+    static constexpr ListOps kOps{&OpsOf<E>::kOps, &size, &reset, &resize, &at};
 };
 
 // Where a field of type V, declared in Owner, sits in a component of class T.
@@ -434,6 +482,81 @@ template <typename T, typename Owner, typename A> void invokeOpWith(Component& c
 }
 
 }  // namespace field
+
+// ---- records ---------------------------------------------------------------------------
+
+// One field of a plain record (a struct of fields held in a component field), reached as a
+// component's own fields are: through its type's table and where it sits in the record.
+struct RecordSlot {
+    std::string name;
+    const ValueOps* value = nullptr;  // or, for a list,
+    const ListOps* list = nullptr;
+    void* (*locate)(void* record, const MemberSlot&) = nullptr;
+    MemberSlot member;
+};
+
+// A record reads, writes and describes itself by walking its slots, out of line.
+void loadRecord(const std::vector<RecordSlot>& slots, void* record, const Json& j, LoadContext& c, const std::string& p);
+void saveRecord(const std::vector<RecordSlot>& slots, const void* record, SaveContext& s, Json& out);
+void recordSchema(const std::vector<RecordSlot>& slots, Json& out);
+
+namespace field {
+template <typename R, typename V> void* locateInRecord(void* record, const MemberSlot& slot) {
+    return &(static_cast<R*>(record)->*slot.as<V R::*>());
+}
+}  // namespace field
+
+template <typename R, typename Describe> struct RecordOpsOf;
+
+template <typename R> class RecordBuilder {
+public:
+    explicit RecordBuilder(std::vector<RecordSlot>& slots) : slots_(slots) {}
+    template <typename V> RecordBuilder& field(std::string name, V R::*member) {
+        RecordSlot slot = slotFor<V>(std::move(name), member);
+        if constexpr (field::IsVector<V>::value) slot.list = &field::ListOpsOf<typename V::value_type>::kOps;
+        else slot.value = &field::OpsOf<V>::kOps;
+        slots_.push_back(std::move(slot));
+        return *this;
+    }
+    // A record inside this one, written as a nested object.
+    template <typename V, typename Describe> RecordBuilder& record(std::string name, V R::*member, Describe describe) {
+        RecordSlot slot = slotFor<V>(std::move(name), member);
+        slot.value = RecordOpsOf<V, Describe>::describedBy(describe);
+        slots_.push_back(std::move(slot));
+        return *this;
+    }
+
+private:
+    template <typename V> static RecordSlot slotFor(std::string name, V R::*member) {
+        RecordSlot slot;
+        slot.name = std::move(name);
+        slot.locate = &field::locateInRecord<R, V>;
+        slot.member = MemberSlot::of(member);
+        return slot;
+    }
+    std::vector<RecordSlot>& slots_;
+};
+
+// The one table of a record type as one registration describes it (each description is a
+// lambda of its own type, so two descriptions of one struct never share a table).
+template <typename R, typename Describe> struct RecordOpsOf {
+    static inline std::vector<RecordSlot> slots;
+
+    static void load(void* v, const Json& j, LoadContext& c, const std::string& p) { loadRecord(slots, v, j, c, p); }
+    static void save(const void* v, SaveContext& s, Json& out) { saveRecord(slots, v, s, out); }
+    static void schema(Json& out) { recordSchema(slots, out); }
+    static constexpr ValueOps kOps{&load, &save, &schema, nullptr, nullptr, nullptr};
+
+    static const ValueOps* describedBy(Describe& describe) {
+        static const bool described = [&] {
+            RecordBuilder<R> builder(slots);
+            describe(builder);
+            return true;
+        }();
+        (void)described;
+        return &kOps;
+    }
+};
 
 // ---- registration ----------------------------------------------------------------------
 
@@ -452,6 +575,26 @@ public:
         f.locate = &field::locate<T, V, Owner>;
         f.member = MemberSlot::of(member);
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A field that is a plain record of fields, written as a nested object.
+    template <typename R, typename Owner, typename Describe>
+    ClassBuilder& record(std::string name, R Owner::*member, Describe describe) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = "record";
+        f.value = RecordOpsOf<R, Describe>::describedBy(describe);
+        f.locate = &field::locate<T, R, Owner>;
+        f.member = MemberSlot::of(member);
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A content check of this class: `check(const T&, CheckContext&)` reports what is wrong.
+    template <typename Check> ClassBuilder& check(Check rule) {
+        info_.checks.push_back([rule](const Component& c, CheckContext& ctx) { rule(static_cast<const T&>(c), ctx); });
         return *this;
     }
 

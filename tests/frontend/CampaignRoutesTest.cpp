@@ -21,14 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A content folder holding the real selection scene and resources, and empty gameplay scenes.
+// A content folder holding the real selection scene, templates and resources, and empty gameplay
+// scenes.
 struct Content {
     fs::path root = fs::temp_directory_path() / ("cellblock-campaigns-" + std::to_string(::getpid()));
     Content() {
         const fs::path real = fs::path(CELLBLOCK_SOURCE_DIR) / "content";
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
-        fs::create_directories(root / "templates");
+        fs::copy(real / "templates", root / "templates", fs::copy_options::recursive);
         fs::copy_file(real / "resources.json", root / "resources.json");
         fs::copy_file(real / "scenes/MyModeandLevels.json", root / "scenes/MyModeandLevels.json");
         std::ofstream(root / "scenes/Empty.json") << R"({"objects": []})";

@@ -7,6 +7,7 @@
 #include "mission/GlobalScripts.h"
 #include "platform/ui/Button.h"
 #include "tests/frontend/Stage.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb {
 namespace {
@@ -114,6 +115,39 @@ TEST(LevelPanel, BrokenEntriesAreReportedAndTheOthersStillUnlock) {
     EXPECT_FALSE(p.entry(2).child(1)->activeSelf());
     EXPECT_TRUE(p.unlocked(0));
     EXPECT_TRUE(p.unlocked(3));
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+// `cellblock validate` holds a panel's entries to what start-up and SelectLevel assume.
+TEST(LevelPanel, ValidateRefusesEntriesThatDoNotMatchThePanel) {
+    test::ContentFolder folder({{"build.json", R"J({"scenes": [{"name": "Levels", "file": "scenes/Levels.json"}]})J"},
+                                {"scenes/Levels.json", R"J({"objects": [
+      {"name": "Panel", "components": [{"class": "LevelSelection",
+         "Levels": ["./Level 1", "./Level 2", "./Level 3", "/Elsewhere", "./Level 5"]}], "children": [
+        {"name": "Level 1", "components": [{"class": "Button", "interactable": false, "onClick": ["/Panel.SelectLevel(0)"]}],
+         "children": [{"name": "Label"}, {"name": "Lock"}, {"name": "Highlight"}]},
+        {"name": "Level 2", "components": [{"class": "Button", "onClick": ["/Panel.SelectLevel(1)"]}],
+         "children": [{"name": "Label"}, {"name": "Lock"}, {"name": "Highlight"}]},
+        {"name": "Level 3", "components": [{"class": "Button", "onClick": ["/Panel.SelectLevel(3)"]}],
+         "children": [{"name": "Label"}, {"name": "Lock"}, {"name": "Highlight"}]},
+        {"name": "Level 5", "components": [{"class": "Button", "onClick": ["/Panel.SelectLevel(4)"]}],
+         "children": [{"name": "Label"}]}]},
+      {"name": "Elsewhere", "components": [{"class": "Button", "onClick": ["/Panel.SelectLevel(3)"]}],
+       "children": [{"name": "Label"}, {"name": "Lock"}, {"name": "Highlight"}]}]})J"}});
+    Engine engine;
+    ASSERT_TRUE(folder.open(engine));
+    LogCapture quiet;
+    ContentErrors errors = folder.library()->validateAll(engine);
+    const std::string at = "scenes/Levels.json: /objects/0/components/0/Levels/";
+    EXPECT_EQ(errors.str(), at + "0: /Panel/Level 1: the first level is placed unlocked (nothing unlocks it)\n" + at +
+                                "2: /Panel/Level 3: its button does not call this panel's SelectLevel(2)\n" + at +
+                                "3: /Elsewhere is not inside the panel /Panel\n" + at +
+                                "4: /Panel/Level 5 needs its lock as child 1 and its highlight as child 2\n");
 }
 
 }  // namespace

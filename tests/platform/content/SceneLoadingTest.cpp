@@ -250,7 +250,8 @@ TEST(SceneLoading, IncludesAddTheirObjectsAndCyclesAreStopped) {
 
     auto loop = l.build(json::parse(R"J({"include": ["scenes/Loop.json"]})J"));
     EXPECT_EQ(loop, nullptr);
-    EXPECT_NE(l.errors.str().find("an include cycle?"), std::string::npos);
+    EXPECT_NE(l.errors.str().find("the includes form a cycle: test.json -> scenes/Loop.json -> scenes/Loop.json"), std::string::npos)
+        << l.errors.str();
 }
 
 TEST(SceneLoading, BadBuildListIsRefused) {
