@@ -1,7 +1,7 @@
 #include "platform/timeline/CutScene.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -21,7 +21,7 @@ void Traits<CutSceneCue>::load(CutSceneCue& v, const Json& j, LoadContext& c, co
         if (key != "at" && key != "do") c.error(p + "/" + key, "a cue has only \"at\" and \"do\", not \"" + key + "\"");
     auto at = j.find("at");
     if (at == j.end()) c.error(p, "a cue needs \"at\": the seconds from the cut scene's start");
-    else if (!at->is_number() || !std::isfinite(at->get<double>()) || at->get<double>() < 0)
+    else if (!at->is_number() || !(at->get<double>() >= 0) || at->get<double>() > std::numeric_limits<float>::max())
         fail(c, p + "/at", "seconds, 0 or more", *at);
     else v.at = at->get<float>();
     auto does = j.find("do");
@@ -76,7 +76,10 @@ void CutScene::onEnabled() {
 
     order_.resize(cues.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) { return cues[a].at < cues[b].at; });
+    // By time, then as written; std::sort needs no buffer, unlike a stable sort.
+    std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+        return cues[a].at < cues[b].at || (cues[a].at == cues[b].at && a < b);
+    });
     for (const CutSceneCue& cue : cues)
         if (cue.at > length)
             Log::warning(object().path(), ": CutScene cue at ", cue.at, " s is past its length of ", length,

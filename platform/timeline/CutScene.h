@@ -70,7 +70,7 @@ private:
     double heldElapsed_ = 0;  // elapsed() once stopped or ended
     std::uint64_t run_ = 0;   // counts starts, so a run a binding replaced goes no further
     RoutineId routine_;
-    std::vector<std::size_t> order_;  // cues by time, kept to spare a sort's allocation per play
+    std::vector<std::size_t> order_;  // cues by time; kept, so a replay allocates nothing
 };
 
 }  // namespace cb
