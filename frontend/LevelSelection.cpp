@@ -103,9 +103,10 @@ void LevelSelection::SelectLevel(int index) {
 }
 
 void LevelSelection::Next_on_Levels() {
+    if (loading_.running(*this)) return;
     if (SceneObject* panel = refField(*this, LoadingPanel, "LoadingPanel")) panel->setActive(true);
     Ref<SceneObject> bar = LoadingBar ? Ref<SceneObject>(&LoadingBar->object()) : Ref<SceneObject>();
-    startRoutine(loadSceneBehindBar(*this, Scene_Name.name, bar, LoadingPercentage, TimeLoadNextScene));
+    loading_.start(*this, Scene_Name.name, bar, LoadingPercentage, TimeLoadNextScene);
 }
 
 void LevelSelection::Back_On_Level() {

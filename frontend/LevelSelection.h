@@ -12,10 +12,13 @@
 // - A locked entry cannot be chosen because its button is not interactable; `SelectLevel` itself
 //   does not look at `levelOpen`. An index outside `Levels` still sets the level index, logs one
 //   line and shows neither highlight nor next button.
+// - `Next_on_Levels` loads `Scene_Name` behind the shared loading routine; a second press while it
+//   runs does nothing.
 // - Button handlers only; nothing happens per frame.
 
 #include <vector>
 
+#include "frontend/LoadingRoutine.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -48,6 +51,8 @@ public:
 
 private:
     void clearHighlights();
+
+    SceneLoading loading_;
 };
 
 }  // namespace cb
