@@ -37,8 +37,8 @@ void Traits<AdmobId>::load(AdmobId& v, const Json& j, LoadContext& c, const std:
     v = AdmobId{};
     for (const auto& [key, value] : j.items()) {
         Member member = nullptr;
-        for (const auto& [label, m] : kMembers)
-            if (key == label) member = m;
+        for (const auto& [identifier, m] : kMembers)
+            if (key == identifier) member = m;
         if (!member) {
             c.error(p + "/" + token(key), "AdmobId has no identifier \"" + key + "\"");
             continue;
@@ -49,12 +49,12 @@ void Traits<AdmobId>::load(AdmobId& v, const Json& j, LoadContext& c, const std:
 
 void Traits<AdmobId>::save(const AdmobId& v, SaveContext&, Json& out) {
     out = Json::object();
-    for (const auto& [label, member] : kMembers) out[label] = v.*member;
+    for (const auto& [identifier, member] : kMembers) out[identifier] = v.*member;
 }
 
 void Traits<AdmobId>::schema(Json& out) {
     Json properties = Json::object();
-    for (const auto& [label, member] : kMembers) properties[label] = {{"type", "string"}};
+    for (const auto& [identifier, member] : kMembers) properties[identifier] = {{"type", "string"}};
     out = {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
 }
 
