@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameCommands.h"
-#include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/ScenarioProgram.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Cellblock"};

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameHost.h"
+#include "app/scenario/ScenarioProgram.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScenarioWiring.h"
 #include "platform/content/ContentLibrary.h"

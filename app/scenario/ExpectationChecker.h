@@ -1,0 +1,40 @@
+#pragma once
+// The expectations of a scenario script (`expect CLAUSE`, and the conditions of `until`),
+// checked against the engine, the store and what the run has recorded.
+//
+// - A clause that holds is ok; one that does not is a failure (exit 1) whose `got` says what was
+//   there; a clause that cannot be judged (a service this run lacks, a field of the wrong type)
+//   is unusable (exit 2).
+// - Counts of events, interstitials and log lines run from the start of the run or the last
+//   `forget`.
+
+#include "app/scenario/RefResolver.h"
+#include "app/scenario/ScenarioValues.h"
+#include "app/scenario/ScriptParser.h"
+
+namespace cb {
+class Engine;
+class LogCapture;
+class PrefStore;
+}  // namespace cb
+
+namespace cb::scenario {
+
+class ExpectationChecker {
+public:
+    // All outlive the checker. `log` holds the run's log lines.
+    ExpectationChecker(Engine& engine, PrefStore& prefs, RefResolver& refs, const LogCapture& log)
+        : engine_(engine), prefs_(prefs), refs_(refs), log_(log) {}
+
+    Outcome check(const Expectation& e);
+
+private:
+    template <typename Read> Outcome numberOf(const Expectation& e, WidgetKind kind, Read read);
+
+    Engine& engine_;
+    PrefStore& prefs_;
+    RefResolver& refs_;
+    const LogCapture& log_;
+};
+
+}  // namespace cb::scenario
