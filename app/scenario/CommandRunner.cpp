@@ -28,7 +28,7 @@ Outcome CommandRunner::validate(const Command& command) const {
                 return refs_.validateRef(c.field);
             else if constexpr (std::is_same_v<T, Touch>)
                 return refs_.validateRef(c.trigger);
-            else if constexpr (std::is_same_v<T, Move>)
+            else if constexpr (std::is_same_v<T, Move> || std::is_same_v<T, Activate>)
                 return refs_.validateRef(c.object);
             else if constexpr (std::is_same_v<T, Expect>)
                 return refs_.validateRef(c.what.ref);
@@ -37,6 +37,8 @@ Outcome CommandRunner::validate(const Command& command) const {
             else if constexpr (std::is_same_v<T, Call>)
                 return refs_.validateOp(c.op);
             else if constexpr (std::is_same_v<T, TapOp>) {
+                if (c.component)
+                    if (Outcome o = refs_.validateRef(*c.component); !o.good()) return o;
                 const ClassInfo* info = ClassInfo::find(std::string_view(c.className));
                 if (!info) return Outcome::unusable("a registered class", jsonQuoted(c.className));
                 if (!info->op(c.op)) return Outcome::unusable("an operation of " + info->name, jsonQuoted(c.op));
@@ -71,6 +73,13 @@ Outcome CommandRunner::exec(const SetSeed& c) {
     return Outcome::ok();
 }
 
+Outcome CommandRunner::exec(const SetFps& c) {
+    // Already the engine's rate when the program made the engine; an engine made elsewhere
+    // takes it from here on.
+    engine_.setFrameDelta(1.0 / c.fps);
+    return Outcome::ok();
+}
+
 Outcome CommandRunner::exec(const Start& c) {
     const ContentLibrary* library = engine_.service<const ContentLibrary>();
     if (!library) return Outcome::unusable("content to load scenes from", "none installed");
@@ -87,6 +96,9 @@ Outcome CommandRunner::exec(const Start& c) {
         for (const auto& err : errors.all()) got += "\n  " + err.str();
         return Outcome::unusable("a usable scene " + jsonQuoted(name), got);
     }
+    // A load the scene before asked for would otherwise replace this one at the end of the
+    // next frame.
+    engine_.scenes().dropPending();
     engine_.activateScene(std::move(scene));
     return Outcome::ok();
 }
@@ -119,6 +131,11 @@ Outcome CommandRunner::exec(const Until& c) {
     }
 }
 
+Outcome CommandRunner::exec(const TimeScale& c) {
+    engine_.time().setTimeScale(static_cast<float>(c.scale));
+    return Outcome::ok();
+}
+
 Outcome CommandRunner::exec(const Tap& c) {
     Found f = refs_.widget(c.button, WidgetKind::Button);
     if (!f.good()) return f.problem.orExpect("a button to tap at " + c.button.text);
@@ -134,17 +151,30 @@ Outcome CommandRunner::exec(const Tap& c) {
 Outcome CommandRunner::exec(const TapOp& c) {
     if (std::string why = unavailable(WidgetKind::Button); !why.empty())
         return Outcome::unusable("Button widgets", why);
+    const std::string what = "one active interactable button bound to " +
+                             (c.component ? c.component->text : c.className) + "." + c.op;
+    // Narrowed to one component: only bindings whose target is that very component count.
+    const Component* only = nullptr;
+    if (c.component) {
+        Found f = refs_.resolve(*c.component);
+        if (!f.good()) return f.problem.orExpect(what);
+        only = dynamic_cast<Component*>(f.object);
+    }
+    auto boundHere = [&](const BindingList& bindings) {
+        if (!only) return bindings.includes(c.className, c.op);
+        for (const Binding& b : bindings.entries())
+            if (b.target.get() == only && b.op && b.op->name == c.op) return true;
+        return false;
+    };
     std::vector<Component*> buttons;
     engine_.scene().forEachObject([&](SceneObject& o) {
         if (o.destroyPending() || !o.activeInHierarchy()) return;
         for (const auto& comp : o.components()) {
             if (comp->destroyPending() || !comp->enabled() || !isWidget(*comp, WidgetKind::Button)) continue;
             const BindingList* bindings = buttonBindings(*comp);
-            if (buttonInteractable(*comp) && bindings && bindings->includes(c.className, c.op))
-                buttons.push_back(comp.get());
+            if (buttonInteractable(*comp) && bindings && boundHere(*bindings)) buttons.push_back(comp.get());
         }
     });
-    const std::string what = "one active interactable button bound to " + c.className + "." + c.op;
     if (buttons.empty()) return Outcome::fail("none").orExpect(what);
     if (buttons.size() > 1) {
         std::string got = std::to_string(buttons.size()) + ":";
@@ -229,6 +259,18 @@ Outcome CommandRunner::exec(const Move& c) {
 Outcome CommandRunner::exec(const Key& c) {
     engine_.input().setKey(c.name, c.down, engine_.time().frameCount());
     return Outcome::ok();
+}
+
+Outcome CommandRunner::exec(const Activate& c) {
+    Found f = refs_.resolve(c.object);
+    if (!f.good()) return f.problem.orExpect("an object to " + std::string(c.active ? "activate" : "deactivate") + " at " +
+                                             c.object.text);
+    objectOf(f.object)->setActive(c.active);
+    return Outcome::ok();
+}
+
+Outcome CommandRunner::exec(const Do& c) {
+    return Outcome::unusable("the script that defines " + c.name, "a do without it");
 }
 
 Outcome CommandRunner::exec(const Expect& c) {

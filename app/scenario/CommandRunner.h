@@ -5,6 +5,8 @@
 //   unusable script stops before its first frame.
 // - `run` carries the command out against the engine; time only moves in `frames`, `wait` and
 //   `until`, always by whole frames of the engine's fixed delta.
+// - `do` is not run here: ScenarioRunner runs the definition's commands, one by one, through
+//   `run`.
 
 #include "app/scenario/ExpectationChecker.h"
 #include "app/scenario/RefResolver.h"
@@ -33,11 +35,13 @@ private:
     Outcome exec(const PrefsSet& c);
     Outcome exec(const SetLevel& c);
     Outcome exec(const SetSeed& c);
+    Outcome exec(const SetFps& c);
     Outcome exec(const Start& c);
     Outcome exec(const Forget&);
     Outcome exec(const Frames& c);
     Outcome exec(const Wait& c);
     Outcome exec(const Until& c);
+    Outcome exec(const TimeScale& c);
     Outcome exec(const Tap& c);
     Outcome exec(const TapOp& c);
     Outcome exec(const Slide& c);
@@ -46,7 +50,9 @@ private:
     Outcome exec(const Touch& c);
     Outcome exec(const Move& c);
     Outcome exec(const Key& c);
+    Outcome exec(const Activate& c);
     Outcome exec(const Expect& c);
+    Outcome exec(const Do& c);
 
     Engine& engine_;
     PrefStore& prefs_;

@@ -34,7 +34,7 @@ Outcome checkIndexing(const ClassInfo& info, const FieldInfo& f, int index) {
 
 Found missing(Found& found, std::string why) {
     found.object = nullptr;
-    found.problem = Outcome::fail(std::move(why));
+    found.problem = Outcome::nothingAt(std::move(why));
     return found;
 }
 
@@ -181,7 +181,7 @@ Found RefResolver::resolve(const RefPath& ref, std::size_t stepCount) {
         }
     }
     found.object = at;
-    if (!at) found.problem = Outcome::fail("nothing");
+    if (!at) found.problem = Outcome::nothingAt("nothing");
     return found;
 }
 
@@ -253,8 +253,8 @@ FieldTarget RefResolver::fieldTarget(const RefPath& ref) {
     }
     t.index = last.index;
     if (t.index >= 0 && t.index >= t.field->size(*t.component)) {
-        t.problem = Outcome::fail("no entry " + std::to_string(t.index) + " in " + info->name + "." + last.name +
-                                  ", which has " + std::to_string(t.field->size(*t.component)));
+        t.problem = Outcome::nothingAt("no entry " + std::to_string(t.index) + " in " + info->name + "." + last.name +
+                                       ", which has " + std::to_string(t.field->size(*t.component)));
         return t;
     }
     return t;

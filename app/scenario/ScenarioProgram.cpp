@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/GameHost.h"
+#include "app/RunRules.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/TraceFile.h"
 #include "platform/content/ContentLibrary.h"
@@ -15,6 +16,12 @@ namespace cb {
 
 using namespace scenario;
 
+namespace {
+
+constexpr double kDefaultFps = 60;
+
+}  // namespace
+
 int runScenarioFile(const ScenarioOptions& options) { return runScenarioFile(options, std::cout, std::cerr); }
 
 int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
@@ -23,10 +30,20 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
         for (const auto& e : parsed.errors) err << e.str() << '\n';
         return kScenarioUnusable;
     }
-    if (!(options.fps > 0) || !std::isfinite(options.fps)) {
-        err << options.script << ": expected --fps above 0, got " << num(options.fps) << '\n';
-        return kScenarioUnusable;
+    if (options.fps) {
+        if (std::string expected = run_rules::fpsProblem(*options.fps); !expected.empty()) {
+            err << options.script << ": expected --fps " << expected << ", got " << num(*options.fps) << '\n';
+            return kScenarioUnusable;
+        }
+        const Script& script = parsed.script;
+        if (script.fps && *script.fps != *options.fps) {
+            const int line = script.commands.empty() ? 0 : script.commands.front().line;
+            err << options.script << ":" << line << ": expected --fps to agree with the script's fps "
+                << num(*script.fps) << ", got --fps " << num(*options.fps) << '\n';
+            return kScenarioUnusable;
+        }
     }
+    const double fps = parsed.script.fps.value_or(options.fps.value_or(kDefaultFps));
     // The trace is checked first: a refused one leaves everything as it was, the store too.
     std::unique_ptr<TraceFile> trace;
     if (options.trace) {
@@ -44,7 +61,7 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
     GameHostSettings settings;
     settings.contentRoot = options.contentRoot;
     settings.prefsFile = options.prefs;
-    settings.fps = options.fps;
+    settings.fps = fps;
     settings.seed = options.seed;
     GameHostOpening opening = GameHost::open(settings);
     if (!opening.host && !opening.storeRefusal.empty()) {

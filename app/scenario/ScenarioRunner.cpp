@@ -29,21 +29,54 @@ ScenarioResult ScenarioRunner::run(const Script& script) {
     TraceWriter trace(trace_);
 
     ScenarioResult result;
+    std::string doneFrom;  // where the command that stopped the run was done from, inside out
     auto stop = [&](const Command& command, const Outcome& o) {
         result.exitCode = o.code;
         result.line = command.line;
-        result.message = script.file + ":" + std::to_string(command.line) + ": " + messageOf(command, o);
+        result.message = script.file + ":" + std::to_string(command.line) + ": " + messageOf(command, o) +
+                         (doneFrom.empty() ? "" : " (" + doneFrom + ")");
         return result;
     };
-    for (const Command& command : script.commands) {
+
+    // Every command is checked before the first one runs, those of definitions too.
+    for (const Command& command : script.commands)
         if (Outcome o = commands.validate(command); !o.good()) return stop(command, o);
-    }
-    for (const Command& command : script.commands) {
-        Outcome o = commands.run(command);
-        ++result.commandsRun;
-        trace.write(command.line, command.text, engine_.time(), o, o.good() ? std::string() : messageOf(command, o));
-        if (!o.good()) return stop(command, o);
-    }
+    for (const Definition& definition : script.definitions)
+        for (const Command& command : definition.commands)
+            if (Outcome o = commands.validate(command); !o.good()) return stop(command, o);
+
+    // Runs a block of commands; on a failure, says which command failed and how.
+    const Command* failed = nullptr;
+    Outcome failure;
+    auto runBlock = [&](auto& self, const std::vector<Command>& block) -> bool {
+        for (const Command& command : block) {
+            Outcome o;
+            if (const Do* d = std::get_if<Do>(&command.body)) {
+                if (d->definition >= script.definitions.size()) {
+                    o = Outcome::unusable("a definition of " + d->name, "none in the script");
+                } else if (!self(self, script.definitions[d->definition].commands)) {
+                    doneFrom += (doneFrom.empty() ? "in " : "; in ") + d->name + ", done at line " +
+                                std::to_string(command.line);
+                    ++result.commandsRun;
+                    trace.write(command.line, command.text, engine_.time(), failure,
+                                "expected " + d->name + " to finish, got line " + std::to_string(failed->line) +
+                                    ": " + messageOf(*failed, failure));
+                    return false;
+                }
+            } else {
+                o = commands.run(command);
+            }
+            ++result.commandsRun;
+            trace.write(command.line, command.text, engine_.time(), o, o.good() ? std::string() : messageOf(command, o));
+            if (!o.good()) {
+                failed = &command;
+                failure = std::move(o);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!runBlock(runBlock, script.commands)) return stop(*failed, failure);
     return result;
 }
 

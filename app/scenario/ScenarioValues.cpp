@@ -22,7 +22,10 @@ std::string num(double v) {
     return s;
 }
 
-std::string jsonQuoted(std::string_view s) { return nlohmann::json(std::string(s)).dump(); }
+// Script words and scene texts are not always valid UTF-8; a bad byte shows as U+FFFD.
+std::string jsonQuoted(std::string_view s) {
+    return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string vecText(Vec3 v) { return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")"; }
 

@@ -23,16 +23,26 @@ enum ScenarioExit : int { kScenarioPassed = 0, kScenarioFailed = 1, kScenarioUnu
 
 namespace scenario {
 
-// How a command came out. `expected` empty: the clause or command as written.
+// How a command came out. `expected` empty: the clause or command as written. An expectation
+// says what it saw in `got` whether it held or not, so that `not` can say it too.
 struct Outcome {
     int code = kScenarioPassed;
     std::string expected;
     std::string got;
+    bool unresolved = false;  // a reference named nothing: neither a clause nor its `not` holds
 
     static Outcome ok() { return {}; }
     static Outcome fail(std::string got) { return {kScenarioFailed, {}, std::move(got)}; }
     static Outcome unusable(std::string expected, std::string got) {
         return {kScenarioUnusable, std::move(expected), std::move(got)};
+    }
+    static Outcome judged(bool holds, std::string seen) {
+        return {holds ? kScenarioPassed : kScenarioFailed, {}, std::move(seen)};
+    }
+    static Outcome nothingAt(std::string why) {
+        Outcome o = fail(std::move(why));
+        o.unresolved = true;
+        return o;
     }
     bool good() const { return code == kScenarioPassed; }
     Outcome& orExpect(const std::string& what) {

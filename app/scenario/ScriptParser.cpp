@@ -1,11 +1,16 @@
 #include "app/scenario/ScriptParser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "app/RunRules.h"
+#include "app/scenario/ScriptLimits.h"
 
 namespace cb::scenario {
 
@@ -70,34 +75,7 @@ std::optional<Lexed> lex(std::string_view line, std::string& error) {
     return out;
 }
 
-bool looksDecimal(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t exp = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-        if (exp == 0) return false;
-    }
-    return i == s.size();
-}
-
-std::optional<double> toNumber(std::string_view s) {
-    if (!looksDecimal(s)) return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<double> toNumber(std::string_view s) { return run_rules::parseDecimal(s); }
 
 std::optional<long long> toInteger(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -108,7 +86,10 @@ std::optional<long long> toInteger(std::string_view s) {
     return v;
 }
 
-std::string quote(std::string_view s) {
+std::string quote(std::string_view s) { return quoteForMessage(s); }
+
+// The word as a script would write it, whole: for the clause text that messages repeat.
+std::string requote(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') out += '\\';
@@ -174,6 +155,22 @@ public:
         return v.value_or(0);
     }
     int count(const char* what) { return static_cast<int>(integer(what, 0, std::numeric_limits<int>::max())); }
+    // A number that must also pass one of the run rules (which returns what it expected, or "").
+    template <typename Rule> double ruled(const char* what, Rule rule) {
+        double v = number(what);
+        if (failed()) return v;
+        if (std::string expected = rule(v); !expected.empty())
+            fail("expected " + std::string(what) + " " + expected + ", got " + quote(words_[next_ - 1].text));
+        return v;
+    }
+    double seconds(const char* what) { return ruled(what, run_rules::secondsProblem); }
+    std::uint64_t seed() {
+        const Word& w = word("the seed");
+        if (failed()) return 0;
+        auto v = w.quoted ? std::nullopt : run_rules::parseSeed(w.text);
+        if (!v) fail("expected " + run_rules::seedProblem(w.text) + ", got " + quote(w.text));
+        return v.value_or(0);
+    }
     RefPath ref(const char* what = "a reference") {
         const Word& w = word(what);
         if (failed()) return {};
@@ -250,13 +247,15 @@ const struct {
     {"volume", ExpectKind::Volume},
     {"param", ExpectKind::Param},
     {"position", ExpectKind::Position},
+    {"time", ExpectKind::Time},
+    {"events", ExpectKind::Events},
 };
 
 std::string joinWords(const std::vector<Word>& words, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to && i < words.size(); ++i) {
         if (!out.empty()) out += ' ';
-        out += words[i].quoted ? quote(words[i].text) : words[i].text;
+        out += words[i].quoted ? requote(words[i].text) : words[i].text;
     }
     return out;
 }
@@ -267,6 +266,18 @@ Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::
                              words.begin() + static_cast<std::ptrdiff_t>(last));
     Expectation e;
     e.clause = joinWords(clause, 0, clause.size());
+    if (!clause.empty() && !clause[0].quoted && clause[0].text == "not") {
+        e.negated = true;
+        clause.erase(clause.begin());
+        if (clause.empty()) {
+            error = "not: missing what should not hold";
+            return e;
+        }
+        if (!clause[0].quoted && clause[0].text == "not") {
+            error = "not: one \"not\" is enough (say the clause itself)";
+            return e;
+        }
+    }
     LineReader r(clause, 1);
     if (clause.empty()) {
         error = "missing what to expect";
@@ -336,9 +347,14 @@ Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::
             e.position = r.vec3();
             if (r.left() > 0) e.tolerance = r.nonNegative("the tolerance");
             break;
+        case ExpectKind::Time:
+            e.number = r.seconds("the game seconds");
+            if (r.left() > 0) e.tolerance = r.nonNegative("the tolerance");
+            break;
+        case ExpectKind::Events: e.count = r.count("the count"); break;
     }
     r.end();
-    if (r.failed()) error = head.text + ": " + r.error();
+    if (r.failed()) error = (e.negated ? "not " : "") + head.text + ": " + r.error();
     return e;
 }
 
@@ -383,7 +399,7 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         ok(SetLevel{static_cast<int>(
             r.integer("the level index", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))});
     } else if (name == "seed") {
-        ok(SetSeed{static_cast<std::uint64_t>(r.integer("the seed", 0, std::numeric_limits<long long>::max()))});
+        ok(SetSeed{r.seed()});
     } else if (name == "start") {
         Start start;
         if (r.left() > 0) start.scene = r.text("the scene");
@@ -393,13 +409,13 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
     } else if (name == "frames") {
         ok(Frames{r.count("the number of frames")});
     } else if (name == "wait") {
-        ok(Wait{r.nonNegative("the seconds")});
+        ok(Wait{r.seconds("the seconds")});
     } else if (name == "until") {
         Until until;
         std::size_t last = words.size();
         if (words.size() >= 3 && !words[last - 2].quoted && words[last - 2].text == "within") {
             LineReader within(words, last - 1);
-            until.within = within.nonNegative("the seconds after within");
+            until.within = within.seconds("the seconds after within");
             if (within.failed()) {
                 error = "until: " + within.error();
                 return std::nullopt;
@@ -424,14 +440,21 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
     } else if (name == "tap") {
         ok(Tap{r.ref("a button")});
     } else if (name == "tap-op") {
-        std::string text = r.text("Type.Operation");
+        std::string text = r.text("[REF:]Type.Operation");
         TapOp tap;
         if (!r.failed()) {
-            std::size_t dot = text.find('.');
-            if (dot == std::string::npos || !isIdentifier(text.substr(0, dot)) || !isIdentifier(text.substr(dot + 1)))
-                r.fail("expected Type.Operation, got " + quote(text));
-            else
-                tap = TapOp{text.substr(0, dot), text.substr(dot + 1)};
+            std::string why;
+            auto op = parseOpRef(text, why);
+            const auto& steps = op ? op->target.steps : std::vector<RefStep>{};
+            const bool bare = steps.size() == 1 && steps[0].kind == RefStep::Kind::Class;
+            const bool narrowed = steps.size() > 1 && steps.back().kind == RefStep::Kind::Component;
+            if (!op || (!bare && !narrowed)) {
+                r.fail("expected [REF:]Type.Operation, got " + quote(text));
+            } else {
+                tap.className = steps.back().name;
+                tap.op = op->op;
+                if (narrowed) tap.component = std::move(op->target);
+            }
         }
         ok(tap);
     } else if (name == "slide") {
@@ -468,6 +491,12 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         move.object = r.ref("an object");
         move.position = r.vec3();
         ok(move);
+    } else if (name == "timescale") {
+        ok(TimeScale{r.ruled("the time scale", run_rules::timeScaleProblem)});
+    } else if (name == "fps") {
+        ok(SetFps{r.ruled("the frame rate", run_rules::fpsProblem)});
+    } else if (name == "activate" || name == "deactivate") {
+        ok(Activate{r.ref("an object"), name == "activate"});
     } else if (name == "key") {
         Key key;
         key.name = r.text("the key name");
@@ -594,9 +623,60 @@ std::optional<RefPath> parseRef(std::string_view text, std::string& error) {
     return ref;
 }
 
+namespace {
+
+// The line again with one run of words (from a path with spaces in it) made into one word, as
+// double quotes would have made it; whether that reads tells a missing pair of quotes apart from
+// any other mistake.
+std::optional<std::string> pathNeedingQuotes(const std::vector<Word>& words) {
+    constexpr std::size_t kPathsTried = 4, kWordsJoined = 8;
+    std::size_t tried = 0;
+    for (std::size_t i = 1; i + 1 < words.size() && tried < kPathsTried; ++i) {
+        if (words[i].quoted || words[i].text.find('/') == std::string::npos) continue;
+        ++tried;
+        for (std::size_t j = i + 1; j < words.size() && j <= i + kWordsJoined && !words[j].quoted; ++j) {
+            std::vector<Word> joined(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
+            Word path = words[i];
+            for (std::size_t k = i + 1; k <= j; ++k) path.text += " " + words[k].text;
+            joined.push_back(path);
+            joined.insert(joined.end(), words.begin() + static_cast<std::ptrdiff_t>(j + 1), words.end());
+            std::string error;
+            if (parseCommand(joined, error)) return path.text;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isName(const Word& w) { return !w.quoted && isIdentifier(w.text); }
+
+}  // namespace
+
 ParseResult parseScript(std::string_view text, const std::string& file) {
     ParseResult result;
     result.script.file = file;
+    if (text.size() > script_limits::kMaxScriptBytes) {
+        result.errors.push_back({file, 0,
+                                 "the script is " + std::to_string(text.size()) + " bytes, over the limit of " +
+                                     std::to_string(script_limits::kMaxScriptBytes)});
+        return result;
+    }
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+
+    Script& script = result.script;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t open = kNone;  // the definition being written
+    // Commands run, definitions expanded (saturating past the limit), and how deep `do` goes:
+    // for each closed definition, the one being written, and the script itself.
+    std::vector<std::size_t> sizes;
+    std::vector<int> depths;
+    std::size_t openSize = 0, topSize = 0;
+    int openDepth = 1;
+    auto count = [&](std::size_t n) {
+        std::size_t& total = open != kNone ? openSize : topSize;
+        total = std::min(total + n, script_limits::kMaxCommandsRun + 1);
+    };
+    bool sawCommand = false;
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -605,36 +685,175 @@ ParseResult parseScript(std::string_view text, const std::string& file) {
         std::string_view line = text.substr(pos, eol - pos);
         pos = eol + 1;
         ++lineNumber;
+        auto fail = [&](std::string message) { result.errors.push_back({file, lineNumber, std::move(message)}); };
+        if (line.size() > script_limits::kMaxLineBytes) {
+            fail("the line is " + std::to_string(line.size()) + " bytes, over the limit of " +
+                 std::to_string(script_limits::kMaxLineBytes));
+            continue;
+        }
         std::string error;
         auto lexed = lex(line, error);
         if (!lexed) {
-            result.errors.push_back({file, lineNumber, error});
+            fail(error);
             continue;
         }
-        if (lexed->words.empty()) continue;
-        auto body = parseCommand(lexed->words, error);
-        if (!body) {
-            result.errors.push_back({file, lineNumber, error});
-            continue;
-        }
+        const std::vector<Word>& words = lexed->words;
+        if (words.empty()) continue;
         std::string_view commandText = line.substr(0, lexed->end);
         while (!commandText.empty() && isSpace(commandText.front())) commandText.remove_prefix(1);
-        result.script.commands.push_back({lineNumber, std::string(commandText), std::move(*body)});
+        const bool first = !sawCommand;
+        sawCommand = true;
+        const std::string& head = words[0].quoted ? std::string() : words[0].text;
+        std::vector<Command>& into = open != kNone ? script.definitions[open].commands : script.commands;
+
+        if (head == "define") {
+            if (words.size() != 2 || !isName(words[1])) {
+                fail(words.size() < 2 ? "define: missing the name"
+                                      : words.size() > 2 ? "define: unexpected " + quote(words[2].text) + " at the end"
+                                                         : "define: expected a name (letters, digits, _), got " +
+                                                               quote(words[1].text));
+                continue;
+            }
+            if (open != kNone) {
+                fail("define: definitions do not nest (\"" + script.definitions[open].name + "\" from line " +
+                     std::to_string(script.definitions[open].line) + " has no end yet)");
+                continue;
+            }
+            bool taken = false;
+            for (const Definition& d : script.definitions)
+                if (d.name == words[1].text) {
+                    fail("define: " + quote(d.name) + " is already defined at line " + std::to_string(d.line));
+                    taken = true;
+                }
+            if (taken) continue;
+            script.definitions.push_back({words[1].text, lineNumber, {}});
+            open = script.definitions.size() - 1;
+            openSize = 0;
+            openDepth = 1;
+            continue;
+        }
+        if (head == "end") {
+            if (words.size() > 1) {
+                fail("end: unexpected " + quote(words[1].text) + " at the end");
+            } else if (open == kNone) {
+                fail("end: no define to end");
+            } else {
+                sizes.push_back(openSize);
+                depths.push_back(openDepth);
+                open = kNone;
+            }
+            continue;
+        }
+        if (head == "do") {
+            if (words.size() != 2 || !isName(words[1])) {
+                fail(words.size() < 2 ? "do: missing the name"
+                                      : words.size() > 2 ? "do: unexpected " + quote(words[2].text) + " at the end"
+                                                         : "do: expected a name, got " + quote(words[1].text));
+                continue;
+            }
+            const std::string& name = words[1].text;
+            std::optional<std::size_t> found;
+            for (std::size_t i = 0; i < script.definitions.size(); ++i)
+                if (script.definitions[i].name == name) found = i;
+            if (found && *found == open) {
+                fail("do: " + quote(name) + " cannot do itself (it is being defined since line " +
+                     std::to_string(script.definitions[open].line) + ")");
+                continue;
+            }
+            if (!found) {
+                fail("do: unknown definition " + quote(name) + " (define it above with define ... end)");
+                continue;
+            }
+            if (open != kNone) {
+                if (depths[*found] + 1 > script_limits::kMaxDoDepth) {
+                    fail("do: definitions done inside one another more than " +
+                         std::to_string(script_limits::kMaxDoDepth) + " deep");
+                    continue;
+                }
+                openDepth = std::max(openDepth, depths[*found] + 1);
+            }
+            into.push_back({lineNumber, std::string(commandText), Do{name, *found}});
+            count(1 + sizes[*found]);
+            if (open == kNone && topSize > script_limits::kMaxCommandsRun) {
+                fail("do: the script would run more than " + std::to_string(script_limits::kMaxCommandsRun) +
+                     " commands");
+                break;
+            }
+            continue;
+        }
+        if (head == "fps" && (!first || open != kNone)) {
+            fail("fps: only the first command may set the frame rate");
+            continue;
+        }
+
+        auto body = parseCommand(words, error);
+        if (!body) {
+            if (auto path = pathNeedingQuotes(words))
+                error += "; a path with spaces goes in double quotes: " + quote(*path);
+            fail(error);
+            continue;
+        }
+        if (const SetFps* fps = std::get_if<SetFps>(&*body)) script.fps = fps->fps;
+        into.push_back({lineNumber, std::string(commandText), std::move(*body)});
+        count(1);
+    }
+    if (open != kNone) {
+        const Definition& d = script.definitions[open];
+        result.errors.push_back({file, d.line, "define: " + quote(d.name) + " has no end"});
     }
     return result;
 }
 
 ParseResult parseScriptFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ParseResult result;
-        result.script.file = path;
-        result.errors.push_back({path, 0, "cannot read the script"});
+    ParseResult result;
+    result.script.file = path;
+    auto refuse = [&](std::string why) {
+        result.errors.push_back({path, 0, std::move(why)});
         return result;
+    };
+    // Only a regular file (or a link to one): a folder, a fifo or a device is no script, and a
+    // device may never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return refuse("cannot read the script");
+    if (std::filesystem::is_directory(status)) return refuse("expected a script file, got a folder");
+    if (!std::filesystem::is_regular_file(status)) return refuse("expected a script file, got a device, fifo or socket");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refuse("cannot read the script");
+    // Read at most one byte past the limit, whatever the file claims to be by now.
+    std::string text(script_limits::kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return refuse("cannot read the script");
+    if (text.size() > script_limits::kMaxScriptBytes)
+        return refuse("the script is over the limit of " + std::to_string(script_limits::kMaxScriptBytes) + " bytes");
+    return parseScript(text, path);
+}
+
+std::string quoteForMessage(std::string_view s) {
+    std::string out = "\"";
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        // Cut between characters, never inside one.
+        if (shown >= script_limits::kMaxShownBytes && (c & 0xC0) != 0x80)
+            return out + "\"... (" + std::to_string(s.size()) + " bytes)";
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else if (s.substr(i).starts_with("\xEF\xBB\xBF")) {
+            out += "\\ufeff";  // a byte-order mark: invisible where it stands
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++shown;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScript(text.str(), path);
+    return out + "\"";
 }
 
 }  // namespace cb::scenario
