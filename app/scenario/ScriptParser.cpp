@@ -647,7 +647,13 @@ std::optional<std::string> pathNeedingQuotes(const std::vector<Word>& words) {
     return std::nullopt;
 }
 
-bool isName(const Word& w) { return !w.quoted && isIdentifier(w.text); }
+// A definition's name: letters, digits, '_' and '-' ("open-menu"), not starting with '-'.
+bool isName(const Word& w) {
+    if (w.quoted || w.text.empty() || w.text[0] == '-') return false;
+    for (char c : w.text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -710,7 +716,7 @@ ParseResult parseScript(std::string_view text, const std::string& file) {
             if (words.size() != 2 || !isName(words[1])) {
                 fail(words.size() < 2 ? "define: missing the name"
                                       : words.size() > 2 ? "define: unexpected " + quote(words[2].text) + " at the end"
-                                                         : "define: expected a name (letters, digits, _), got " +
+                                                         : "define: expected a name (letters, digits, _ and -), got " +
                                                                quote(words[1].text));
                 continue;
             }
