@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/GameHost.h"
 #include "app/scenario/ScenarioProgram.h"
 #include "app/scenario/ScenarioRunner.h"
@@ -112,7 +114,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(registered);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / (std::string("cb_scenario_") + info->name());
+        // The process id too: other checkouts on the machine run the same tests at the same time.
+        dir_ = fs::path(::testing::TempDir()) /
+               (std::string("cb_scenario_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
