@@ -657,6 +657,149 @@ bool isName(const Word& w) {
 
 }  // namespace
 
+namespace {
+
+// Builds a script line by line: commands go to the script, or to the definition being written;
+// definitions are checked as they are named, done and closed.
+class ScriptBuilder {
+public:
+    explicit ScriptBuilder(ParseResult& result) : result_(result), script_(result.script) {}
+
+    void line(int number, std::string_view text) {
+        number_ = number;
+        if (text.size() > script_limits::kMaxLineBytes) {
+            fail("the line is " + std::to_string(text.size()) + " bytes, over the limit of " +
+                 std::to_string(script_limits::kMaxLineBytes));
+            return;
+        }
+        std::string error;
+        auto lexed = lex(text, error);
+        if (!lexed) {
+            fail(error);
+            return;
+        }
+        const std::vector<Word>& words = lexed->words;
+        if (words.empty()) return;
+        std::string_view commandText = text.substr(0, lexed->end);
+        while (!commandText.empty() && isSpace(commandText.front())) commandText.remove_prefix(1);
+        const bool first = !sawCommand_;
+        sawCommand_ = true;
+        const std::string head = words[0].quoted ? std::string() : words[0].text;
+        if (head == "define") return define(words);
+        if (head == "end") return end(words);
+        if (head == "do") return doDefinition(words, commandText);
+        if (head == "fps" && (!first || writing())) return fail("fps: only the first command may set the frame rate");
+
+        auto body = parseCommand(words, error);
+        if (!body) {
+            if (auto path = pathNeedingQuotes(words))
+                error += "; a path with spaces goes in double quotes: " + quote(*path);
+            return fail(error);
+        }
+        if (const SetFps* fps = std::get_if<SetFps>(&*body)) script_.fps = fps->fps;
+        add({number_, std::string(commandText), std::move(*body)}, 1);
+    }
+
+    // After the last line.
+    void finish() {
+        if (!writing()) return;
+        const Definition& d = script_.definitions[open_];
+        result_.errors.push_back({script_.file, d.line, "define: " + quote(d.name) + " has no end"});
+    }
+
+    // Past the limit of commands run nothing more is read: the script is refused anyway.
+    bool full() const { return topSize_ > script_limits::kMaxCommandsRun; }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    bool writing() const { return open_ != kNone; }
+    void fail(std::string message) { result_.errors.push_back({script_.file, number_, std::move(message)}); }
+
+    // `define NAME` / `end` / `do NAME` take one name and nothing else.
+    bool oneName(const std::vector<Word>& words, const char* command) {
+        if (words.size() < 2) {
+            fail(std::string(command) + ": missing the name");
+        } else if (words.size() > 2) {
+            fail(std::string(command) + ": unexpected " + quote(words[2].text) + " at the end");
+        } else if (!isName(words[1])) {
+            fail(std::string(command) + ": expected a name (letters, digits, _ and -), got " + quote(words[1].text));
+        } else {
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<std::size_t> find(const std::string& name) const {
+        for (std::size_t i = 0; i < script_.definitions.size(); ++i)
+            if (script_.definitions[i].name == name) return i;
+        return std::nullopt;
+    }
+
+    void define(const std::vector<Word>& words) {
+        if (!oneName(words, "define")) return;
+        if (writing()) {
+            const Definition& d = script_.definitions[open_];
+            return fail("define: definitions do not nest (" + quote(d.name) + " from line " + std::to_string(d.line) +
+                        " has no end yet)");
+        }
+        if (auto taken = find(words[1].text))
+            return fail("define: " + quote(words[1].text) + " is already defined at line " +
+                        std::to_string(script_.definitions[*taken].line));
+        script_.definitions.push_back({words[1].text, number_, {}});
+        open_ = script_.definitions.size() - 1;
+        openSize_ = 0;
+        openDepth_ = 1;
+    }
+
+    void end(const std::vector<Word>& words) {
+        if (words.size() > 1) return fail("end: unexpected " + quote(words[1].text) + " at the end");
+        if (!writing()) return fail("end: no define to end");
+        sizes_.push_back(openSize_);
+        depths_.push_back(openDepth_);
+        open_ = kNone;
+    }
+
+    void doDefinition(const std::vector<Word>& words, std::string_view commandText) {
+        if (!oneName(words, "do")) return;
+        const std::string& name = words[1].text;
+        auto found = find(name);
+        if (found && *found == open_)
+            return fail("do: " + quote(name) + " cannot do itself (it is being defined since line " +
+                        std::to_string(script_.definitions[open_].line) + ")");
+        if (!found) return fail("do: unknown definition " + quote(name) + " (define it above with define ... end)");
+        // Only closed definitions are found here: they come before the one being written.
+        if (writing()) {
+            if (depths_[*found] + 1 > script_limits::kMaxDoDepth)
+                return fail("do: definitions done inside one another more than " +
+                            std::to_string(script_limits::kMaxDoDepth) + " deep");
+            openDepth_ = std::max(openDepth_, depths_[*found] + 1);
+        }
+        add({number_, std::string(commandText), Do{name, *found}}, 1 + sizes_[*found]);
+        if (full())
+            fail("do: the script would run more than " + std::to_string(script_limits::kMaxCommandsRun) + " commands");
+    }
+
+    // `runs`: the commands it makes run, definitions expanded; totals saturate past the limit.
+    void add(Command command, std::size_t runs) {
+        std::size_t& total = writing() ? openSize_ : topSize_;
+        total = std::min(total + runs, script_limits::kMaxCommandsRun + 1);
+        (writing() ? script_.definitions[open_].commands : script_.commands).push_back(std::move(command));
+    }
+
+    ParseResult& result_;
+    Script& script_;
+    int number_ = 0;
+    bool sawCommand_ = false;
+    std::size_t open_ = kNone;  // the definition being written
+    std::size_t openSize_ = 0, topSize_ = 0;
+    int openDepth_ = 1;                // how deep `do` goes in the definition being written
+    std::vector<std::size_t> sizes_;  // of each closed definition, in order
+    std::vector<int> depths_;
+};
+
+}  // namespace
+
 ParseResult parseScript(std::string_view text, const std::string& file) {
     ParseResult result;
     result.script.file = file;
@@ -668,145 +811,15 @@ ParseResult parseScript(std::string_view text, const std::string& file) {
     }
     // Editors on some systems start a UTF-8 file with a byte-order mark.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-
-    Script& script = result.script;
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t open = kNone;  // the definition being written
-    // Commands run, definitions expanded (saturating past the limit), and how deep `do` goes:
-    // for each closed definition, the one being written, and the script itself.
-    std::vector<std::size_t> sizes;
-    std::vector<int> depths;
-    std::size_t openSize = 0, topSize = 0;
-    int openDepth = 1;
-    auto count = [&](std::size_t n) {
-        std::size_t& total = open != kNone ? openSize : topSize;
-        total = std::min(total + n, script_limits::kMaxCommandsRun + 1);
-    };
-    bool sawCommand = false;
+    ScriptBuilder builder(result);
     int lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
+    for (std::size_t pos = 0; pos <= text.size() && !builder.full();) {
         std::size_t eol = text.find('\n', pos);
         if (eol == std::string_view::npos) eol = text.size();
-        std::string_view line = text.substr(pos, eol - pos);
+        builder.line(++lineNumber, text.substr(pos, eol - pos));
         pos = eol + 1;
-        ++lineNumber;
-        auto fail = [&](std::string message) { result.errors.push_back({file, lineNumber, std::move(message)}); };
-        if (line.size() > script_limits::kMaxLineBytes) {
-            fail("the line is " + std::to_string(line.size()) + " bytes, over the limit of " +
-                 std::to_string(script_limits::kMaxLineBytes));
-            continue;
-        }
-        std::string error;
-        auto lexed = lex(line, error);
-        if (!lexed) {
-            fail(error);
-            continue;
-        }
-        const std::vector<Word>& words = lexed->words;
-        if (words.empty()) continue;
-        std::string_view commandText = line.substr(0, lexed->end);
-        while (!commandText.empty() && isSpace(commandText.front())) commandText.remove_prefix(1);
-        const bool first = !sawCommand;
-        sawCommand = true;
-        const std::string& head = words[0].quoted ? std::string() : words[0].text;
-        std::vector<Command>& into = open != kNone ? script.definitions[open].commands : script.commands;
-
-        if (head == "define") {
-            if (words.size() != 2 || !isName(words[1])) {
-                fail(words.size() < 2 ? "define: missing the name"
-                                      : words.size() > 2 ? "define: unexpected " + quote(words[2].text) + " at the end"
-                                                         : "define: expected a name (letters, digits, _ and -), got " +
-                                                               quote(words[1].text));
-                continue;
-            }
-            if (open != kNone) {
-                fail("define: definitions do not nest (\"" + script.definitions[open].name + "\" from line " +
-                     std::to_string(script.definitions[open].line) + " has no end yet)");
-                continue;
-            }
-            bool taken = false;
-            for (const Definition& d : script.definitions)
-                if (d.name == words[1].text) {
-                    fail("define: " + quote(d.name) + " is already defined at line " + std::to_string(d.line));
-                    taken = true;
-                }
-            if (taken) continue;
-            script.definitions.push_back({words[1].text, lineNumber, {}});
-            open = script.definitions.size() - 1;
-            openSize = 0;
-            openDepth = 1;
-            continue;
-        }
-        if (head == "end") {
-            if (words.size() > 1) {
-                fail("end: unexpected " + quote(words[1].text) + " at the end");
-            } else if (open == kNone) {
-                fail("end: no define to end");
-            } else {
-                sizes.push_back(openSize);
-                depths.push_back(openDepth);
-                open = kNone;
-            }
-            continue;
-        }
-        if (head == "do") {
-            if (words.size() != 2 || !isName(words[1])) {
-                fail(words.size() < 2 ? "do: missing the name"
-                                      : words.size() > 2 ? "do: unexpected " + quote(words[2].text) + " at the end"
-                                                         : "do: expected a name, got " + quote(words[1].text));
-                continue;
-            }
-            const std::string& name = words[1].text;
-            std::optional<std::size_t> found;
-            for (std::size_t i = 0; i < script.definitions.size(); ++i)
-                if (script.definitions[i].name == name) found = i;
-            if (found && *found == open) {
-                fail("do: " + quote(name) + " cannot do itself (it is being defined since line " +
-                     std::to_string(script.definitions[open].line) + ")");
-                continue;
-            }
-            if (!found) {
-                fail("do: unknown definition " + quote(name) + " (define it above with define ... end)");
-                continue;
-            }
-            if (open != kNone) {
-                if (depths[*found] + 1 > script_limits::kMaxDoDepth) {
-                    fail("do: definitions done inside one another more than " +
-                         std::to_string(script_limits::kMaxDoDepth) + " deep");
-                    continue;
-                }
-                openDepth = std::max(openDepth, depths[*found] + 1);
-            }
-            into.push_back({lineNumber, std::string(commandText), Do{name, *found}});
-            count(1 + sizes[*found]);
-            if (open == kNone && topSize > script_limits::kMaxCommandsRun) {
-                fail("do: the script would run more than " + std::to_string(script_limits::kMaxCommandsRun) +
-                     " commands");
-                break;
-            }
-            continue;
-        }
-        if (head == "fps" && (!first || open != kNone)) {
-            fail("fps: only the first command may set the frame rate");
-            continue;
-        }
-
-        auto body = parseCommand(words, error);
-        if (!body) {
-            if (auto path = pathNeedingQuotes(words))
-                error += "; a path with spaces goes in double quotes: " + quote(*path);
-            fail(error);
-            continue;
-        }
-        if (const SetFps* fps = std::get_if<SetFps>(&*body)) script.fps = fps->fps;
-        into.push_back({lineNumber, std::string(commandText), std::move(*body)});
-        count(1);
     }
-    if (open != kNone) {
-        const Definition& d = script.definitions[open];
-        result.errors.push_back({file, d.line, "define: " + quote(d.name) + " has no end"});
-    }
+    builder.finish();
     return result;
 }
 
