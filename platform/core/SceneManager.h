@@ -50,6 +50,11 @@ public:
     bool loadNow(const std::string& name);
 
     bool hasPendingWork() const { return pending_.has_value() || held_ != nullptr; }
+    // Forgets a requested load and a load held back, for a caller that replaces the scene itself.
+    void dropPending() {
+        pending_.reset();
+        held_.reset();
+    }
 
     // The engine's end of frame.
     void endOfFrame();
