@@ -15,6 +15,8 @@ if(CELLBLOCK_FUZZ)
   # across sections")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
   add_link_options(-fsanitize=address,undefined)
+  # The standard library's bounds checks and the engine's invariant checks, which NDEBUG drops.
+  add_compile_definitions(_GLIBCXX_ASSERTIONS CELLBLOCK_ASSERTIONS)
 endif()
 if(CELLBLOCK_SANITIZE)
   target_compile_options(cellblock_sanitize INTERFACE
