@@ -197,13 +197,17 @@ private:
         std::uint64_t frame;
     };
     void runOnce(std::size_t index, double gameBase, double realBase, std::uint64_t frame);
-    void destroyEntry(Entry& entry);
+    void destroyEntry(std::size_t index);
     void markStopped(Entry& entry);
+    void stopAt(std::size_t index);
+    void compactIfIdle();
 
+    // Entries are addressed by index while routines run and while lists are walked; emptied
+    // entries are erased only once none of that is in progress (busy_ == 0).
     std::vector<Entry> entries_;
     std::uint64_t nextSerial_ = 1;
     std::size_t live_ = 0;  // entries with a routine that has not finished or been stopped
-    bool resuming_ = false;
+    int busy_ = 0;
 };
 
 }  // namespace cb
