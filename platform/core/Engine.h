@@ -102,8 +102,12 @@ public:
     void invoke(Component& owner, double seconds, std::function<void()> call);
     DelayedCalls& delayedCalls() { return delayedCalls_; }
 
-    // Replaces the loaded scene: teardown, install, creation pass, systems, start pass.
+    // Replaces the loaded scene: teardown (unless done already), install, creation pass, systems,
+    // start pass.
     void activateScene(std::unique_ptr<Scene> scene);
+    // Tears the loaded scene down now, ahead of building the next one; the scene stays installed,
+    // empty of hooks, until `activateScene` replaces it. Once per scene.
+    void tearDownScene();
 
     void addSystem(EngineSystem& system) { systems_.push_back(&system); }
     void removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
@@ -127,13 +131,21 @@ public:
     std::size_t tickerCount() const { return tickers_.size(); }
 
 private:
-    void propagateActive(SceneObject& object, bool parentActive);
+    // Activity: the flags of a subtree are set first (markActivity records what changed), then
+    // the components of what changed are brought in line (reconcile), so hooks always see flags
+    // that agree with the hierarchy.
+    void propagateActive(SceneObject& object);
+    void clearActivity(SceneObject& object);
+    void markActivity(SceneObject& object, bool parentActive);
+    void reconcileMarked(std::size_t base);
+    void reconcile(SceneObject& object);
+    template <typename F> void visitComponents(SceneObject& object, F&& visit);
     void createComponent(Component& component);
     void goLive(Component& component);
     void goDead(Component& component);
     void destroyNow(SceneObject& object);
+    void markDestroying(SceneObject& object);
     void destroyComponentNow(Component& component);
-    void destroyHooks(SceneObject& object);
     void forgetComponent(Component& component);
     void tearDown(Scene& scene);
     void fixedSteps();
@@ -165,10 +177,17 @@ private:
     std::vector<EngineSystem*> systems_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     double physicsAccumulator_ = 0;
+    // Ids the walks over objects and components copy before they call hooks, used as a stack
+    // (each walk drops its part when done), so that nested walks share one buffer and a steady
+    // frame allocates nothing.
+    std::vector<SlotId> walk_;
     int buildDepth_ = 0;
     bool tearingDown_ = false;
+    bool sceneTornDown_ = false;
     bool quitRequested_ = false;
+    // The live engines, oldest to newest, for `current()`.
     Engine* previous_ = nullptr;
+    Engine* next_ = nullptr;
 };
 
 template <typename T> T& Engine::addComponent(SceneObject& object) {
