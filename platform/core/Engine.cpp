@@ -158,7 +158,7 @@ Component& Engine::addComponent(SceneObject& object, std::unique_ptr<Component> 
     // An object on its way out (its destroy hooks running) takes components but gives them no hooks.
     if (!building() && object.activeInHierarchy() && !tearingDown_ && !object.destroying) {
         createComponent(c);
-        if (c.enabled() && object.activeInHierarchy() && !c.state().live) goLive(c);
+        if (dueToGoLive(c)) goLive(c);
     }
     return c;
 }
@@ -176,6 +176,13 @@ void Engine::createComponent(Component& c) {
         lateTickers_.push_back({&c, kNeverTicks});
     }
     c.onCreated();
+}
+
+bool Engine::dueToGoLive(const Component& c) const {
+    // Asked again after the created hook, which may have changed any of it.
+    const auto& s = c.state();
+    return c.enabled() && !s.live && !s.destroyPending && c.object().activeInHierarchy() && !c.object().destroying &&
+           !tearingDown_;
 }
 
 void Engine::goLive(Component& c) {
@@ -246,7 +253,7 @@ void Engine::reconcile(SceneObject& object) {
         if (object.activeInHierarchy()) {
             if (s.destroyPending) return true;
             createComponent(c);
-            if (c.enabled() && !c.state().live && object.activeInHierarchy()) goLive(c);
+            if (dueToGoLive(c)) goLive(c);
         } else {
             if (s.live) goDead(c);
             if (c.state().routines) {
@@ -281,13 +288,16 @@ void Engine::setActive(SceneObject& object, bool active) {
 }
 
 void Engine::setEnabled(Component& c, bool enabled) {
-    if (building() || tearingDown_ || !c.object().activeInHierarchy() || c.state().destroyPending) return;
-    if (enabled && !c.state().live) {
-        createComponent(c);
-        if (c.enabled()) goLive(c);
-    } else if (!enabled && c.state().live) {
-        goDead(c);
+    if (building()) return;
+    if (!enabled) {
+        // Whatever the walks are doing: in the middle of one, the object's flag may already read
+        // inactive while this component has not been disabled yet.
+        if (c.state().live) goDead(c);
+        return;
     }
+    if (tearingDown_ || !c.object().activeInHierarchy() || c.state().live || c.state().destroyPending) return;
+    createComponent(c);
+    if (dueToGoLive(c)) goLive(c);
 }
 
 void Engine::setParent(SceneObject& object, SceneObject* parent, bool keepWorldPose) {
@@ -355,11 +365,13 @@ void Engine::destroyNow(SceneObject& object) {
     std::size_t next = base;
     while (next < walk_.size()) {
         const std::size_t end = walk_.size();
+        // All marked first, so that a hook bringing any of them back enables none of them again.
+        for (std::size_t i = next; i < end; ++i)
+            if (SceneObject* o = objectAt(walk_[i]))
+                for (const auto& c : o->components()) c->state().destroyPending = true;
         for (; next < end; ++next) {
             SceneObject* o = objectAt(walk_[next]);
             if (!o) continue;
-            // Marked first, so that a hook reactivating the object enables none of them again.
-            for (const auto& c : o->components()) c->state().destroyPending = true;
             visitComponents(*o, [&](Component& c) {
                 if (c.state().live) goDead(c);
                 if (c.state().created) c.onDestroyed();
@@ -419,12 +431,14 @@ RoutineId Engine::startRoutine(Component& owner, Routine routine) {
                      " cannot start a routine while its object is inactive");
         return {};
     }
+    // Its routines have been stopped for good already (a destroy hook brought the object back).
+    if (owner.object().destroying) return {};
     ++owner.state().routines;
     return routines_.start(std::move(routine), owner.id(), time_);
 }
 
 void Engine::invoke(Component& owner, double seconds, std::function<void()> call) {
-    if (tearingDown_) return;
+    if (tearingDown_ || owner.object().destroying) return;
     delayedCalls_.schedule(time_.time() + std::max(0.0, seconds), owner.id(), std::move(call));
 }
 

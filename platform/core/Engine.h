@@ -141,6 +141,7 @@ private:
     void reconcile(SceneObject& object);
     template <typename F> void visitComponents(SceneObject& object, F&& visit);
     void createComponent(Component& component);
+    bool dueToGoLive(const Component& component) const;
     void goLive(Component& component);
     void goDead(Component& component);
     void destroyNow(SceneObject& object);
