@@ -5,7 +5,8 @@
 // 1. Time: real delta (headless: fixed), game delta = real delta x time scale, fixed for the frame.
 // 2. onStarted for components that became enabled and active since the last frame.
 // 3. Physics: whole fixed steps of 0.02 s of game time (none while the time scale is 0), each
-//    followed by its trigger and collision hooks.
+//    followed by its trigger and collision hooks. The steps follow the frame's game delta, fixed
+//    in step 1, whatever the hooks do to the time scale meanwhile.
 // 4. onTick, in creation order, for enabled components on active objects; then the systems'
 //    frame tick (navigation moves its agents).
 // 5. Delayed calls whose time has come.
@@ -15,10 +16,21 @@
 //    frame, then the preference store commits.
 //
 // - Objects and components created or activated during a frame first tick in the next frame.
-// - Iteration tolerates any change the hooks make: lists are walked by index up to the length
-//   they had when the step began, and removed entries are skipped, then compacted at the end.
-// - `Engine::current()` is the engine most recently made and still alive: game statics
-//   (`Instance` accessors) use it.
+// - Iteration tolerates any change the hooks make. A walk over objects (activation, destroy,
+//   teardown, the creation pass) visits the objects as they stood when it began, each exactly
+//   once, skipping what was destroyed meanwhile: a child re-parented by a hook is still visited.
+//   An object's components are walked from a copy taken when the walk reaches it; one a hook adds
+//   is not visited, and gets from the add itself the hooks its object's state calls for.
+// - Activity flags are set for the whole affected subtree before any hook of the walk runs, so a
+//   hook sees a hierarchy whose flags agree with it; during a load that holds for the whole new
+//   scene, and `Instance` finds an active object wherever it stands in the file.
+// - Every component gets *disabled* before *destroyed*, whatever its hooks do: an object brought
+//   back while it is destroyed is disabled again, and its components are never enabled again.
+//   An object destroyed with its parent goes unless a *disabled* hook moved it out first; what a
+//   *destroyed* hook puts under a dying object goes with it.
+// - Scene loads: the old scene is torn down before the new one is built; see SceneManager.h.
+// - `Engine::current()` is the newest engine still alive, whatever order engines are destroyed
+//   in: game statics (`Instance` accessors) use it.
 
 #include <cstdint>
 #include <memory>

@@ -10,7 +10,8 @@
 //   chain of short waits keeps its total whatever the frame rate, and a routine may resume
 //   several times in one long frame.
 // - A routine stops when its component's object is deactivated or destroyed, or on `stop`; its
-//   frame (and every local in it) is destroyed then. A routine may stop itself.
+//   frame (and every local in it) is destroyed then. A routine may stop itself, and a local's
+//   destructor may start or stop routines.
 // - A condition written in place in the co_await may capture only references and `this`; one
 //   that owns what it captures (a shared_ptr, a string) must be named first:
 //       auto ready = [door = std::move(door)] { return door->open(); };
