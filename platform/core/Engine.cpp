@@ -155,7 +155,9 @@ Component& Engine::addComponent(SceneObject& object, std::unique_ptr<Component> 
     Component& c = *component;
     c.attach(object, info, hookMask);
     object.mutableComponents().push_back(std::move(component));
-    // An object on its way out (its destroy hooks running) takes components but gives them no hooks.
+    // An object on its way out (its destroy hooks running) takes components but gives them no
+    // hooks, now or if a hook brings the object back.
+    if (object.destroying) c.state().destroyPending = true;
     if (!building() && object.activeInHierarchy() && !tearingDown_ && !object.destroying) {
         createComponent(c);
         if (dueToGoLive(c)) goLive(c);
@@ -393,8 +395,14 @@ void Engine::destroyNow(SceneObject& object) {
         }
         o->setParentLink(nullptr);
     }
-    for (std::size_t i = base; i < walk_.size(); ++i)
-        if (SceneObject* o = objectAt(walk_[i])) o->scene().freeObject(*o);
+    for (std::size_t i = base; i < walk_.size(); ++i) {
+        SceneObject* o = objectAt(walk_[i]);
+        if (!o) continue;
+        // Nothing freed may still be listed for ticks.
+        for (const auto& c : o->components())
+            CB_ASSERT(c->state().tickIndex == kNoIndex && c->state().lateTickIndex == kNoIndex);
+        o->scene().freeObject(*o);
+    }
     walk_.resize(base);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -12,6 +14,13 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define CB_STRESS_UNDER_ASAN 1
+#endif
+#endif
 
 namespace cb {
 namespace {
@@ -293,6 +302,22 @@ std::string runOnce(std::uint64_t seed, int frames, long& acts) {
     return out.str();
 }
 
+// A run that crashes (a sanitizer report, a broken engine invariant) still names its seed.
+volatile std::sig_atomic_t g_seedHigh = 0;
+volatile std::sig_atomic_t g_seedLow = 0;
+extern "C" void writeTheSeed() {
+    const unsigned long long seed =
+        (static_cast<unsigned long long>(static_cast<std::uint32_t>(g_seedHigh)) << 32) | static_cast<std::uint32_t>(g_seedLow);
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "\ncontract stress: crashed with CELLBLOCK_STRESS_SEED=%llu\n", seed);
+    if (n > 0) std::fwrite(line, 1, static_cast<std::size_t>(n), stderr);
+}
+extern "C" void sayTheSeed(int signal) {
+    writeTheSeed();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 TEST(ContractStress, RandomChangesFromEveryHookKeepTheContract) {
     LogCapture quiet;  // refused moves and routines on inactive objects are logged by design
     std::uint64_t base;
@@ -303,14 +328,24 @@ TEST(ContractStress, RandomChangesFromEveryHookKeepTheContract) {
     } else {
         base = std::random_device{}();
     }
+    for (int signal : {SIGABRT, SIGSEGV}) std::signal(signal, sayTheSeed);
+#ifdef CB_STRESS_UNDER_ASAN
+    __sanitizer_set_death_callback(writeTheSeed);
+#endif
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int runs = 0;
     long acts = 0;
     for (std::uint64_t seed = base; runs == 0 || (!single && std::chrono::steady_clock::now() < until); ++seed, ++runs) {
+        g_seedHigh = static_cast<std::sig_atomic_t>(seed >> 32);
+        g_seedLow = static_cast<std::sig_atomic_t>(seed & 0xffffffffu);
         const std::string problems = runOnce(seed, 240, acts);
         ASSERT_TRUE(problems.empty()) << "seed " << seed << " (CELLBLOCK_STRESS_SEED=" << seed
                                       << " runs it alone):" << problems;
     }
+    for (int signal : {SIGABRT, SIGSEGV}) std::signal(signal, SIG_DFL);
+#ifdef CB_STRESS_UNDER_ASAN
+    __sanitizer_set_death_callback(nullptr);
+#endif
     RecordProperty("runs", runs);
     EXPECT_GT(acts, 100L * runs) << "the runs changed too little to test anything";
 }
