@@ -157,8 +157,8 @@ Component& Engine::addComponent(SceneObject& object, std::unique_ptr<Component> 
     object.mutableComponents().push_back(std::move(component));
     // An object on its way out (its destroy hooks running) takes components but gives them no
     // hooks, now or if a hook brings the object back.
-    if (object.destroying) c.state().destroyPending = true;
-    if (!building() && object.activeInHierarchy() && !tearingDown_ && !object.destroying) {
+    if (object.destroying_) c.state().destroyPending = true;
+    if (!building() && object.activeInHierarchy() && !tearingDown_ && !object.destroying_) {
         createComponent(c);
         if (dueToGoLive(c)) goLive(c);
     }
@@ -183,7 +183,7 @@ void Engine::createComponent(Component& c) {
 bool Engine::dueToGoLive(const Component& c) const {
     // Asked again after the created hook, which may have changed any of it.
     const auto& s = c.state();
-    return c.enabled() && !s.live && !s.destroyPending && c.object().activeInHierarchy() && !c.object().destroying &&
+    return c.enabled() && !s.live && !s.destroyPending && c.object().activeInHierarchy() && !c.object().destroying_ &&
            !tearingDown_;
 }
 
@@ -342,8 +342,8 @@ void Engine::destroy(Component& component) {
 void Engine::destroyImmediate(SceneObject& object) { destroyNow(object); }
 
 void Engine::markDestroying(SceneObject& object) {
-    if (!object.destroying) {
-        object.destroying = true;
+    if (!object.destroying_) {
+        object.destroying_ = true;
         walk_.push_back(object.id());
     }
     for (SceneObject* child : object.children()) markDestroying(*child);
@@ -351,7 +351,7 @@ void Engine::markDestroying(SceneObject& object) {
 
 void Engine::destroyNow(SceneObject& object) {
     const SlotId id = object.id();
-    if (object.destroying) return;  // already on its way out, from further up the stack
+    if (object.destroying_) return;  // already on its way out, from further up the stack
     // First as a deactivation: a disabled hook may still move a child out of the way (back to a
     // pool), and that child stays.
     if (object.activeInHierarchy()) {
@@ -359,7 +359,7 @@ void Engine::destroyNow(SceneObject& object) {
         propagateActive(object);
     }
     SceneObject* root = objectAt(id);
-    if (!root || root->destroying) return;
+    if (!root || root->destroying_) return;
     // Then what is under it goes with it, and so does whatever the destroy hooks put under any of
     // those: rounds until a round finds nothing new. No child outlives its parent.
     const std::size_t base = walk_.size();
@@ -389,7 +389,7 @@ void Engine::destroyNow(SceneObject& object) {
         SceneObject* o = objectAt(walk_[i]);
         if (!o) continue;
         if (SceneObject* parent = o->parent()) {
-            if (!parent->destroying) parent->unlinkChild(o);
+            if (!parent->destroying_) parent->unlinkChild(o);
         } else {
             o->scene().unlinkRoot(o);
         }
@@ -440,13 +440,13 @@ RoutineId Engine::startRoutine(Component& owner, Routine routine) {
         return {};
     }
     // Its routines have been stopped for good already (a destroy hook brought the object back).
-    if (owner.object().destroying) return {};
+    if (owner.object().destroying_) return {};
     ++owner.state().routines;
     return routines_.start(std::move(routine), owner.id(), time_);
 }
 
 void Engine::invoke(Component& owner, double seconds, std::function<void()> call) {
-    if (tearingDown_ || owner.object().destroying) return;
+    if (tearingDown_ || owner.object().destroying_) return;
     delayedCalls_.schedule(time_.time() + std::max(0.0, seconds), owner.id(), std::move(call));
 }
 

@@ -257,10 +257,10 @@ void checkAfterFrame(World& w) {
             const Record r = it == w.records.end() ? Record{} : it->second;
             if (r.live && (!o.activeInHierarchy() || !c->enabled()))
                 w.violations.push_back(o.path() + ": a component stayed enabled on an inactive object or while disabled" +
-                                       (c->enabled() ? "" : " (disabled)") + (c->state().destroyPending ? " (pending)" : "") + (c->state().live ? " (live)" : ""));
-            if (!r.live && r.created && !r.destroyed && c->enabled() && o.activeInHierarchy() && !c->state().destroyPending)
+                                       (c->enabled() ? "" : " (disabled)") + (c->destroyPending() ? " (pending)" : "") + (c->live() ? " (live)" : ""));
+            if (!r.live && r.created && !r.destroyed && c->enabled() && o.activeInHierarchy() && !c->destroyPending())
                 w.violations.push_back(o.path() + ": an enabled component on an active object was never enabled");
-            if (!r.created && o.activeInHierarchy() && !c->state().destroyPending && !o.destroyPending)
+            if (!r.created && o.activeInHierarchy() && !c->destroyPending() && !o.destroyPending())
                 w.violations.push_back(o.path() + ": a component on an active object was never created");
         }
     });

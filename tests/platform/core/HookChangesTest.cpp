@@ -18,7 +18,7 @@ struct Walks {
 
     SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
         auto& o = engine.createObjectIn(engine.scene(), name, parent);
-        o.setActiveSelfFlag(active);
+        o.setActive(active);
         return o;
     }
     Probe& probe(SceneObject& o, const std::string& label) { return test::addProbe(o, journal, label); }
