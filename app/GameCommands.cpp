@@ -1,7 +1,9 @@
 #include "app/GameCommands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -15,6 +17,21 @@
 #include "platform/services/DataFolder.h"
 
 namespace cb {
+
+namespace {
+
+// A listing that never reached its reader is a failure, whatever it said: the stream is flushed
+// and checked, since a write into a full disk fails only when the buffer goes out. errno is
+// cleared before the first write, so what it holds here is why a write failed.
+int written(std::FILE* out, int code) {
+    const bool flushed = std::fflush(out) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(out)) return code;
+    std::fprintf(stderr, "cellblock: the output could not be written (%s)\n", std::strerror(error ? error : EIO));
+    return code == 0 ? 1 : code;
+}
+
+}  // namespace
 
 int playHeadless(const PlayOptions& options) {
     Log::setStderrLevel(LogLevel::Info);
@@ -50,7 +67,7 @@ int playHeadless(const PlayOptions& options) {
     return 0;
 }
 
-int validateContent() {
+int validateContent(std::FILE* out) {
     GameHostOpening opening;
     ContentErrors errors;
     {
@@ -59,25 +76,28 @@ int validateContent() {
         errors = std::move(opening.contentErrors);
         if (opening.host) errors.append(opening.host->content().validateAll(opening.host->engine()));
     }
+    errno = 0;
     if (!errors.empty()) {
-        std::fputs(errors.str().c_str(), stdout);
-        std::printf("%zu problem%s\n", errors.size(), errors.size() == 1 ? "" : "s");
-        return 1;
+        std::fputs(errors.str().c_str(), out);
+        std::fprintf(out, "%zu problem%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+        return written(out, 1);
     }
     const ContentLibrary& library = opening.host->content();
-    std::printf("content is valid: %zu scenes, %zu templates\n", library.buildList().size(),
-                library.templateNames().size());
+    std::fprintf(out, "content is valid: %zu scenes, %zu templates\n", library.buildList().size(),
+                 library.templateNames().size());
     if (!library.expectedScenes().empty()) {
         std::string names;
         for (const auto& name : library.expectedScenes()) names += (names.empty() ? "" : ", ") + name;
-        std::printf("expected, not built yet: %s\n", names.c_str());
+        std::fprintf(out, "expected, not built yet: %s\n", names.c_str());
     }
-    return 0;
+    return written(out, 0);
 }
 
-int printSchema() {
-    std::cout << sceneFileSchema().dump(2) << "\n";
-    return 0;
+int printSchema(std::FILE* out) {
+    const std::string schema = sceneFileSchema().dump(2) + "\n";
+    errno = 0;
+    std::fputs(schema.c_str(), out);
+    return written(out, 0);
 }
 
 int formatContentFiles(bool check, const std::vector<std::string>& files) {

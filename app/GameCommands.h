@@ -2,6 +2,7 @@
 // The `cellblock` program's commands other than `run`.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,9 +21,10 @@ struct PlayOptions {
 // game quits.
 int playHeadless(const PlayOptions& options);
 // Checks every scene, template and resource; prints each problem; non-zero when any.
-int validateContent();
+int validateContent(std::FILE* out = stdout);
 // Prints the JSON Schema of scene files.
-int printSchema();
+int printSchema(std::FILE* out = stdout);
+// Both: non-zero as well when what they print cannot be written (a full disk), said on stderr.
 // Writes every content file (or the files named, relative to the working folder) in the one
 // layout. With `check`, writes nothing and names the files not in it; non-zero when any, or
 // when a file cannot be read.

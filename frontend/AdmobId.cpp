@@ -35,8 +35,8 @@ void Traits<AdmobId>::load(AdmobId& v, const Json& j, LoadContext& c, const std:
     v = AdmobId{};
     for (const auto& [key, value] : j.items()) {
         Member member = nullptr;
-        for (const auto& [name, m] : kMembers)
-            if (key == name) member = m;
+        for (const auto& [identifier, m] : kMembers)
+            if (key == identifier) member = m;
         if (!member) {
             c.error(p + "/" + token(key), "AdmobId has no identifier \"" + key + "\"");
             continue;
@@ -47,13 +47,13 @@ void Traits<AdmobId>::load(AdmobId& v, const Json& j, LoadContext& c, const std:
 
 Json Traits<AdmobId>::save(const AdmobId& v, SaveContext&) {
     Json out = Json::object();
-    for (const auto& [name, member] : kMembers) out[name] = v.*member;
+    for (const auto& [identifier, member] : kMembers) out[identifier] = v.*member;
     return out;
 }
 
 Json Traits<AdmobId>::schema() {
     Json properties = Json::object();
-    for (const auto& [name, member] : kMembers) properties[name] = {{"type", "string"}};
+    for (const auto& [identifier, member] : kMembers) properties[identifier] = {{"type", "string"}};
     return {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
 }
 

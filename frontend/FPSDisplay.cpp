@@ -19,7 +19,12 @@ const bool registered = registerClass<FPSDisplay>("FPSDisplay", [](auto& c) {
 
 int FPSDisplay::averageOf(double frames, double gameSeconds) {
     if (!(gameSeconds > 0) || !std::isfinite(frames) || frames < 0) return 0;
-    const double average = std::floor(frames / gameSeconds);
+    // Game time is a sum of frame deltas, each rounded: 600 frames of 1/60 s add up to a hair over
+    // 10 s, and the whole part of 59.9999999 would show a steady 60 as 59. A relative allowance far
+    // below the label's resolution absorbs that rounding (even over days of frames) while 59.9
+    // still reads 59.
+    constexpr double kRoundingAllowance = 1e-6;
+    const double average = std::floor(frames / gameSeconds * (1.0 + kRoundingAllowance));
     if (!(average < static_cast<double>(INT_MAX))) return INT_MAX;
     return static_cast<int>(average);
 }

@@ -1,6 +1,7 @@
 #include "frontend/LevelSelection.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/services/ConsentGate.h"
 #include "platform/core/ListEntry.h"
@@ -60,7 +61,8 @@ const bool registered = registerClass<LevelSelection>("LevelSelection", [](auto&
         .field("LoadingPercentage", &LevelSelection::LoadingPercentage)
         .field("Scene_Name", &LevelSelection::Scene_Name)
         .field("TimeLoadNextScene", &LevelSelection::TimeLoadNextScene)
-        .field("levelOpen", &LevelSelection::levelOpen);
+        .field("levelOpen", &LevelSelection::levelOpen)
+        .field("firstLevel", &LevelSelection::firstLevel);
     c.op("SelectLevel", &LevelSelection::SelectLevel)
         .op("Next_on_Levels", &LevelSelection::Next_on_Levels)
         .op("Back_On_Level", &LevelSelection::Back_On_Level);
@@ -95,7 +97,10 @@ void LevelSelection::clearHighlights() {
 
 void LevelSelection::SelectLevel(int index) {
     clearHighlights();
-    GlobalScripts::CurrLevelIndex = index;
+    // Content gives both numbers; their sum is held to the int range rather than overflowing.
+    const long long level = static_cast<long long>(firstLevel) + index;
+    GlobalScripts::CurrLevelIndex = static_cast<int>(
+        std::clamp<long long>(level, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     SceneObject* entry = listEntry(*this, Levels, index, "Levels");
     if (!entry) return;
     if (SceneObject* mark = entry->child(2)) mark->setActive(true);
@@ -103,9 +108,10 @@ void LevelSelection::SelectLevel(int index) {
 }
 
 void LevelSelection::Next_on_Levels() {
+    if (loading_.running(*this)) return;
     if (SceneObject* panel = refField(*this, LoadingPanel, "LoadingPanel")) panel->setActive(true);
     Ref<SceneObject> bar = LoadingBar ? Ref<SceneObject>(&LoadingBar->object()) : Ref<SceneObject>();
-    startRoutine(loadSceneBehindBar(*this, Scene_Name.name, bar, LoadingPercentage, TimeLoadNextScene));
+    loading_.start(*this, Scene_Name.name, bar, LoadingPercentage, TimeLoadNextScene);
 }
 
 void LevelSelection::Back_On_Level() {

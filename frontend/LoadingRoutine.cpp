@@ -35,4 +35,16 @@ Routine loadSceneBehindBar(Component& owner, std::string sceneName, Ref<SceneObj
     }
 }
 
+bool SceneLoading::running(const Component& owner) const {
+    return routine_ && owner.engine().routines().running(routine_);
+}
+
+bool SceneLoading::start(Component& owner, std::string sceneName, Ref<SceneObject> loadingBar, Ref<Text> percentage,
+                         float timeLoadNextScene) {
+    if (running(owner)) return false;
+    routine_ = owner.startRoutine(
+        loadSceneBehindBar(owner, std::move(sceneName), std::move(loadingBar), std::move(percentage), timeLoadNextScene));
+    return true;
+}
+
 }  // namespace cb

@@ -63,13 +63,11 @@ void MyMainMenu::onStarted() {
 }
 
 void MyMainMenu::PlaY() {
-    // On a device the loading panel covers the menu; a second press here must not start a second
-    // routine, which would fill the bar twice as fast.
-    if (loading_ && engine().routines().running(loading_)) return;
+    if (loading_.running(*this)) return;
     setActive(Loading_Panel, "Loading_Panel", true);
     Slider* bar = LoadingBar.get();
-    loading_ = startRoutine(loadSceneBehindBar(*this, Scene_Name.name, bar ? Ref<SceneObject>(&bar->object()) : nullptr,
-                                               LoadingPercentage, TimeLoadNextScene));
+    loading_.start(*this, Scene_Name.name, bar ? Ref<SceneObject>(&bar->object()) : nullptr, LoadingPercentage,
+                   TimeLoadNextScene);
 }
 
 void MyMainMenu::RateUS() { WebLink::open(engine(), RateUsURL); }

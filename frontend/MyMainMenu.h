@@ -8,12 +8,14 @@
 //   fresh installation has no "music" or "sound" until the player moves a slider.
 // - `MusicSelector` / `volumeSelector` (bound to the sliders' value changes) copy the slider into
 //   the sources and write the key; without their slider they do nothing.
-// - `PlaY` shows `Loading_Panel` and starts the shared loading routine on `Scene_Name`.
+// - `PlaY` shows `Loading_Panel` and starts the shared loading routine on `Scene_Name`; a second
+//   press while it runs does nothing.
 // - Missing optional objects are logged and skipped; nothing is reported to the player.
 
 #include <string>
 #include <vector>
 
+#include "frontend/LoadingRoutine.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
 
@@ -56,7 +58,7 @@ public:
 
 private:
     void setActive(const Ref<SceneObject>& object, const char* field, bool active);
-    RoutineId loading_;
+    SceneLoading loading_;
 };
 
 }  // namespace cb

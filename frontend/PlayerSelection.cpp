@@ -200,10 +200,11 @@ void PlayerSelection::onNoButtonPressed() {
 void PlayerSelection::No_Enough_Money() { setActive(NoEnoughMoney, false, "NoEnoughMoney"); }
 
 void PlayerSelection::OnNext() {
+    if (loading_.running(*this)) return;
     if (AudioSource* music = Sound.get()) music->setEnabled(false);
     setActive(LoadingPanel, true, "LoadingPanel");
     Ref<SceneObject> bar = LoadingBar ? Ref<SceneObject>(&LoadingBar->object()) : Ref<SceneObject>();
-    startRoutine(loadSceneBehindBar(*this, Scene_Name.name, bar, LoadingPercentage, TimeLoadNextScene));
+    loading_.start(*this, Scene_Name.name, bar, LoadingPercentage, TimeLoadNextScene);
 }
 
 void PlayerSelection::OnBack() {

@@ -11,10 +11,13 @@
 //   naming the field and the index and that step is skipped; nothing is read past a list.
 // - Button handlers only, besides the start-up and per-frame steps; `No_Enough_Money` is the
 //   delayed call that hides the notice 0.5 s (game time) after a refused purchase.
+// - `OnNext` loads `Scene_Name` behind the shared loading routine; a second press while it runs
+//   does nothing.
 
 #include <string>
 #include <vector>
 
+#include "frontend/LoadingRoutine.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -84,6 +87,7 @@ private:
     void updateArrows();
 
     bool reportedShortLists_ = false;  // the per-frame step reports a short list once
+    SceneLoading loading_;
 };
 
 }  // namespace cb

@@ -3,6 +3,7 @@
 #include "frontend/WebLink.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/services/ConsentGate.h"
 
 namespace cb {
 
@@ -20,7 +21,7 @@ constexpr float kSplashSeconds = 7.0f;
 }  // namespace
 
 void Splash::onStarted() {
-    if (engine().prefs().getInt("agree", 0) != 0) {
+    if (ConsentGate::agreed(engine())) {
         showSplash();
         return;
     }

@@ -2,8 +2,9 @@
 // The start-up scene: the consent panel on the very first run, then the splash picture for 7 s,
 // then the scene at build index 1 (the main menu).
 //
-// - Start-up: "agree" (absent: 0) not 0 hides `Privacy`, shows `splashe` and starts the load;
-//   0 shows `Privacy`, hides `splashe` and waits for the agree button.
+// - Start-up: "agree" (absent: 0) not 0 (`ConsentGate::agreed`, so that the splash and the gate
+//   never disagree) hides `Privacy`, shows `splashe` and starts the load; 0 shows `Privacy`,
+//   hides `splashe` and waits for the agree button.
 // - `Agree` writes "agree" = 1 and does what a later run does at start-up. Opening the privacy
 //   page is not agreeing.
 // - The wait counts game time. A missing panel or picture is logged and skipped.

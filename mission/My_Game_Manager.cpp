@@ -187,6 +187,7 @@ const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
         .op("Change_Pri", &G::Change_Pri)
         .op("Level_20_Cut_scene_Fun", &G::Level_20_Cut_scene_Fun)
         .op("onCutsceneEnable", &G::onCutsceneEnable);
+    c.check([](const Component& director, CheckContext& ctx) { static_cast<const G&>(director).checkContent(ctx); });
 });
 
 }  // namespace

@@ -128,6 +128,10 @@ public:
     void BtnNext();
     // True once a success or failure of this level has begun.
     bool levelEnded() const { return levelEnded_; }
+    // What `cellblock validate` asks of the scene: index lists covering every level, the
+    // dialogues with their lines and buttons, and every object, material and component the rules
+    // read.
+    void checkContent(CheckContext& ctx) const;
 
     // Conversations.
     void FirstConversationbtn();
@@ -175,6 +179,7 @@ public:
     void onCutsceneEnable();
 
 private:
+    void checkDialogues(CheckContext& ctx) const;
     Routine PlayText();
     // One press of dialogue `dialogue`'s ok button (0 for the first dialogue).
     void stepConversation(int dialogue);

@@ -53,6 +53,19 @@ constexpr Dialogue kDialogues[] = {
 
 }  // namespace
 
+void My_Game_Manager::checkDialogues(CheckContext& ctx) const {
+    for (const Dialogue& d : kDialogues) {
+        const auto& lines = this->*d.lines;
+        if (static_cast<int>(lines.size()) < d.lineCount)
+            ctx.problem(d.linesField, "the dialogue needs " + std::to_string(d.lineCount) + " lines, the scene gives " +
+                                          std::to_string(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i]) ctx.problem(std::string(d.linesField) + "/" + std::to_string(i), "the line is not given");
+        if (!(this->*d.next)) ctx.problem(d.nextField, std::string("the next button of ") + d.linesField + " is not given");
+        if (!(this->*d.ok)) ctx.problem(d.okField, std::string("the ok button of ") + d.linesField + " is not given");
+    }
+}
+
 void My_Game_Manager::stepConversation(int dialogue) {
     const Dialogue& d = kDialogues[dialogue];
     // The later handlers log the shared counter (the tenth too, though it steps its own).

@@ -9,7 +9,8 @@ bash scripts/install-deps.sh
 seconds=${1:-30}
 targets=(fuzz_scene_loader fuzz_animation_graph fuzz_build_list fuzz_scenario_script)
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_FUZZ=ON -DCELLBLOCK_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_WERROR=ON -DCELLBLOCK_SANITIZE=ON -DCELLBLOCK_FUZZ=ON \
+  -DCELLBLOCK_BENCH=OFF \
   > build-asan.configure.log || { cat build-asan.configure.log; exit 1; }
 cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
 

@@ -7,11 +7,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=build
-options=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+options=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCELLBLOCK_WERROR=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   build=build-asan
   export CC=clang CXX=clang++
-  options=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_FUZZ=ON -DCELLBLOCK_BENCH=OFF)
+  options=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_WERROR=ON
+           -DCELLBLOCK_SANITIZE=ON -DCELLBLOCK_FUZZ=ON -DCELLBLOCK_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 if command -v ccache > /dev/null; then

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/MessageText.h"
+
 namespace cb::scenario {
 
 namespace {
@@ -108,7 +110,10 @@ std::optional<long long> toInteger(std::string_view s) {
     return v;
 }
 
-std::string quote(std::string_view s) {
+std::string quote(std::string_view s) { return quoteForMessage(s); }
+
+// A quoted word as the script writes it, whole.
+std::string asWritten(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') out += '\\';
@@ -256,7 +261,7 @@ std::string joinWords(const std::vector<Word>& words, std::size_t from, std::siz
     std::string out;
     for (std::size_t i = from; i < to && i < words.size(); ++i) {
         if (!out.empty()) out += ' ';
-        out += words[i].quoted ? quote(words[i].text) : words[i].text;
+        out += words[i].quoted ? asWritten(words[i].text) : words[i].text;
     }
     return out;
 }
@@ -595,6 +600,7 @@ std::optional<RefPath> parseRef(std::string_view text, std::string& error) {
 }
 
 ParseResult parseScript(std::string_view text, const std::string& file) {
+    text = withoutByteOrderMark(text);
     ParseResult result;
     result.script.file = file;
     int lineNumber = 0;

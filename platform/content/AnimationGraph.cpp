@@ -1,6 +1,7 @@
 #include "platform/content/AnimationGraph.h"
 
 #include "platform/content/ContentLibrary.h"
+#include "platform/core/MessageText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +34,7 @@ std::string child(const std::string& at, std::string_view key) {
     return at + "/" + ContentErrors::escape(std::string(key));
 }
 std::string child(const std::string& at, std::size_t index) { return at + "/" + std::to_string(index); }
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) { return quoteForMessage(text); }
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -272,7 +273,8 @@ private:
                     !(value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<int>::max()))
                     out.i = static_cast<int>(value.get<std::int64_t>());
                 else
-                    errors_.add(at, "an int parameter's default must be a whole number within int range, not " + value.dump());
+                    errors_.add(at, "an int parameter's default must be a whole number within int range, not " +
+                                        textForMessage(value.dump()));
                 return;
             case Type::Bool:
                 if (value.is_boolean())

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/MessageText.h"
+
 namespace cb {
 
 struct ContentError {
@@ -12,7 +14,13 @@ struct ContentError {
     std::string pointer;  // RFC 6901 JSON pointer into the file; "" for the whole document
     std::string message;
 
-    std::string str() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message; }
+    // The file and the pointer come from content (an include's name, an object's key): shown cut
+    // and escaped like any outside text.
+    std::string str() const {
+        return textForMessage(file, kShownNameBytes) + ": " + (pointer.empty() ? "/" : textForMessage(pointer, kShownNameBytes)) +
+               ": " + message;
+    }
+    static constexpr std::size_t kShownNameBytes = 200;
 };
 
 class ContentErrors {

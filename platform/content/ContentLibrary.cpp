@@ -4,13 +4,17 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "platform/content/ContentLimits.h"
+#include "platform/content/ContentPath.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 
 #ifndef CELLBLOCK_SOURCE_DIR
 #define CELLBLOCK_SOURCE_DIR "."
@@ -25,7 +29,7 @@ namespace {
 
 struct TooDeep {};
 
-std::string quote(std::string_view s) { return json(std::string(s)).dump(); }
+std::string quote(std::string_view s) { return quoteForMessage(s); }
 
 // Line and column of a byte offset, for parse errors a person can find.
 std::string lineAndColumn(std::string_view text, std::size_t offset) {
@@ -39,6 +43,25 @@ std::string lineAndColumn(std::string_view text, std::size_t offset) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser's own words for what is wrong, without the text it had read when it stopped: the
+// line and column say where, and what a file holds stays out of messages (it may not be content
+// at all). The token it expected is one of the parser's fixed names, so it is kept.
+std::string parseProblem(const std::string& what) {
+    std::string problem = what;
+    if (auto column = what.find("column "); column != std::string::npos)
+        if (auto colon = what.find(": ", column); colon != std::string::npos) problem = what.substr(colon + 2);
+    auto lastRead = problem.find("; last read: ");
+    if (lastRead == std::string::npos) return problem;
+    static const char* const kTokens[] = {"true literal", "false literal", "null literal", "string literal",
+                                          "number literal", "'['", "'{'", "']'", "'}'", "':'", "','",
+                                          "end of input", "'[', '{', or a literal"};
+    std::string expected;
+    if (auto at = problem.rfind("; expected "); at != std::string::npos && at > lastRead)
+        for (const char* token : kTokens)
+            if (problem.compare(at + 11, std::string::npos, token) == 0) expected = problem.substr(at);
+    return problem.substr(0, lastRead) + expected;
 }
 
 // Writes a subtree back out as content, references inside it as ids of the copy.
@@ -88,6 +111,39 @@ private:
     std::map<const SceneObject*, std::string> ids_;
 };
 
+// Template -> the templates its copies spawn (their fields name them), with where each is named.
+using SpawnGraph = std::map<std::string, std::map<std::string, SceneBuilder::NamedTemplate, std::less<>>, std::less<>>;
+
+// A template whose copies spawn it again, directly or through others, fills the scene without
+// end: each cycle is refused once, where its last step is named.
+void reportSpawnCycles(const SpawnGraph& graph, ContentErrors& errors) {
+    enum class Mark { Unseen, OnPath, Done };
+    std::map<std::string, Mark, std::less<>> marks;
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& name) {
+        marks[name] = Mark::OnPath;
+        path.push_back(name);
+        auto edges = graph.find(name);
+        if (edges != graph.end())
+            for (const auto& [next, where] : edges->second) {
+                const Mark mark = marks[next];
+                if (mark == Mark::OnPath) {
+                    std::string ring;
+                    for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it) ring += *it + " -> ";
+                    errors.add(ContentError{where.file, where.pointer,
+                                            "a spawn cycle: " + ring + next +
+                                                " (each copy would spawn another without end)"});
+                } else if (mark == Mark::Unseen && graph.count(next)) {
+                    visit(next);
+                }
+            }
+        path.pop_back();
+        marks[name] = Mark::Done;
+    };
+    for (const auto& [name, edges] : graph)
+        if (marks[name] == Mark::Unseen) visit(name);
+}
+
 }  // namespace
 
 ContentLibrary::~ContentLibrary() = default;
@@ -98,6 +154,8 @@ fs::path ContentLibrary::defaultRoot() {
 }
 
 std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::string& displayName, ContentErrors& errors) {
+    // Some editors open every file with a byte-order mark; lines and columns count from after it.
+    text = withoutByteOrderMark(text);
     if (text.size() > content_limits::kMaxFileBytes) {
         errors.add(ContentError{displayName, "", "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) +
                                                      " bytes"});
@@ -118,15 +176,13 @@ std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::
     } catch (const TooDeep&) {
         errors.add(ContentError{displayName, "", "nested deeper than " + std::to_string(content_limits::kMaxDepth) + " levels"});
     } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
         errors.add(ContentError{displayName, "", "not valid JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
-                                                     ": " + what});
+                                                     ": " + parseProblem(e.what())});
     } catch (const json::exception& e) {
         // A number too large for a double ("1e999") is refused as out of range, not as a parse error.
         std::string what = e.what();
         if (auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
-        errors.add(ContentError{displayName, "", "not valid JSON: " + what});
+        errors.add(ContentError{displayName, "", "not valid JSON: " + textForMessage(what)});
     }
     return std::nullopt;
 }
@@ -157,7 +213,12 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
     lib->root_ = root;
     const std::size_t before = errors.size();
 
-    if (auto doc = readJson(root / "build.json", "build.json", errors)) {
+    std::optional<json> doc;
+    if (ContentPath list = contentPathOf(root, root / "build.json"); !list)
+        errors.add(ContentError{"build.json", "", list.problem});
+    else
+        doc = readJson(list.path, "build.json", errors);
+    if (doc) {
         ContentErrors e("build.json");
         const json* scenes = doc->is_object() && doc->contains("scenes") ? &(*doc)["scenes"] : nullptr;
         if (!scenes || !scenes->is_array() || scenes->empty()) {
@@ -175,7 +236,9 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                 if (std::any_of(lib->buildList_.begin(), lib->buildList_.end(),
                                 [&](const SceneEntry& x) { return x.name == entry.name; }))
                     e.add(at + "/name", "the scene " + quote(entry.name) + " is listed twice");
-                else if (std::error_code missing; !fs::is_regular_file(root / entry.file, missing))
+                else if (ContentPath file = contentPath(root, entry.file); !file)
+                    e.add(at + "/file", file.problem);
+                else if (std::error_code missing; !fs::is_regular_file(file.path, missing))
                     e.add(at + "/file", "no file " + quote(entry.file));
                 else lib->buildList_.push_back(std::move(entry));
             }
@@ -202,22 +265,27 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
             if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            std::string rel = fs::relative(file, root).generic_string();
-            std::string name = fs::relative(file, root / "templates").replace_extension().generic_string();
-            auto doc = readJson(file, rel, errors);
-            if (!doc) continue;
-            if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+            std::string rel = file.lexically_relative(root).generic_string();
+            std::string name = file.lexically_relative(root / "templates").replace_extension().generic_string();
+            ContentPath confined = contentPathOf(root, file);
+            if (!confined) {
+                errors.add(ContentError{rel, "", confined.problem});
+                continue;
+            }
+            auto templateDoc = readJson(confined.path, rel, errors);
+            if (!templateDoc) continue;
+            if (!templateDoc->is_object() || !templateDoc->contains("object") || !(*templateDoc)["object"].is_object()) {
                 errors.add(ContentError{rel, "", "a template file is {\"object\": OBJECT} (and optionally \"parameters\")"});
                 continue;
             }
             bool ok = true;
-            for (const auto& [key, value] : doc->items())
+            for (const auto& [key, value] : templateDoc->items())
                 if (key != "object" && key != "parameters") {
                     errors.add(ContentError{rel, "/" + ContentErrors::escape(key), "unknown key " + quote(key) +
                                                                                        " (expected object, parameters)"});
                     ok = false;
                 }
-            if (auto it = doc->find("parameters"); it != doc->end()) {
+            if (auto it = templateDoc->find("parameters"); it != templateDoc->end()) {
                 if (!it->is_object()) {
                     errors.add(ContentError{rel, "/parameters", "expected {name: default}, null for one an instance must give"});
                     ok = false;
@@ -236,7 +304,7 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                     lib->parameters_[name] = *it;
                 }
             }
-            if (ok) lib->templates_[name] = std::move((*doc)["object"]);
+            if (ok) lib->templates_[name] = std::move((*templateDoc)["object"]);
         }
     }
 
@@ -294,7 +362,12 @@ std::unique_ptr<Scene> ContentLibrary::buildScene(Engine& engine, const std::str
         errors.add(ContentError{"build.json", "/scenes", "no scene named " + quote(name)});
         return nullptr;
     }
-    auto doc = readJson(root_ / it->file, it->file, errors);
+    ContentPath file = contentPath(root_, it->file);
+    if (!file) {
+        errors.add(ContentError{"build.json", "/scenes", file.problem});
+        return nullptr;
+    }
+    auto doc = readJson(file.path, it->file, errors);
     if (!doc) return nullptr;
     return buildSceneFrom(engine, *doc, it->file, name, buildIndex, errors);
 }
@@ -334,12 +407,20 @@ SceneObject* ContentLibrary::clone(Engine& engine, const SceneObject& original, 
 
 SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& object, const std::string& file,
                                                 const std::string& pointer, SceneObject* parent, Vec3 position,
-                                                Quat rotation) const {
+                                                Quat rotation, const std::string& templateName) const {
+    if (engine.scene().objectCount() >= content_limits::kMaxSpawnedSceneObjects) {
+        if (!spawnCapLogged_)
+            Log::error("the scene ", quote(engine.scene().name()), " holds ", engine.scene().objectCount(),
+                       " objects: no more are spawned (first refused: ", file, ")");
+        spawnCapLogged_ = true;
+        return nullptr;
+    }
     ContentErrors errors;
     SceneObject* root = nullptr;
     bool ok;
     {
         SceneBuilder builder(*this, engine, engine.scene(), errors);
+        if (!templateName.empty()) builder.buildingTemplate(templateName);
         root = builder.addObject(object, file, pointer, parent);
         ok = builder.finish() && root;
         if (ok) {
@@ -359,13 +440,19 @@ SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& obje
 ContentErrors ContentLibrary::validateAll(Engine& engine) const {
     ContentErrors errors;
     for (const auto& entry : buildList_) {
-        auto doc = readJson(root_ / entry.file, entry.file, errors);
+        ContentPath file = contentPath(root_, entry.file);
+        if (!file) {
+            errors.add(ContentError{"build.json", "/scenes", file.problem});
+            continue;
+        }
+        auto doc = readJson(file.path, entry.file, errors);
         if (!doc) continue;
         Scene scene(engine, entry.name, 0);
         SceneBuilder builder(*this, engine, scene, errors);
         builder.addSceneDocument(*doc, entry.file);
         if (builder.finish()) builder.runChecks();
     }
+    SpawnGraph spawns;
     for (const auto& [name, doc] : templates_) {
         // A template with parameters to give is checked where it is used, with what it is given.
         if (const json* parameters = templateParameters(name);
@@ -375,8 +462,15 @@ ContentErrors ContentLibrary::validateAll(Engine& engine) const {
         SceneBuilder builder(*this, engine, scratch, errors);
         builder.addObject({{"template", name}}, "templates/" + name + ".json", "", nullptr);
         if (builder.finish()) builder.runChecks();
+        spawns[name] = builder.templatesNamed();
     }
-    return errors;
+    reportSpawnCycles(spawns, errors);
+    // A scene and a template that both instance a broken template report its problem once.
+    ContentErrors once;
+    std::set<std::string> seen;
+    for (const auto& e : errors.all())
+        if (seen.insert(e.str()).second) once.add(e);
+    return once;
 }
 
 }  // namespace cb

@@ -51,7 +51,11 @@
 // - Every refusal reads `file: /json/pointer: what is wrong`, and all problems of a file are
 //   reported together; a scene with any problem is not built at all (never half-loaded).
 // - Files are bounded: size, nesting depth and NUL bytes are checked before parsing (see
-//   ContentLimits.h).
+//   ContentLimits.h). A build is bounded too: the objects it makes, the bytes it includes and
+//   how deep templates instance one another; a template that instances itself (directly or
+//   through others) is refused with its ring of templates.
+// - Every file is named from the content folder and read only from inside it (ContentPath.h).
+// - A UTF-8 byte-order mark may open a file.
 
 #include <filesystem>
 #include <map>
@@ -107,7 +111,8 @@ public:
     void install(Engine& engine) const;
 
     // Spawns a copy of a template at a world pose, under `parent` (or as a root), and runs its
-    // creation pass. Null (logged) when there is no such template.
+    // creation pass. Null (logged) when there is no such template, or when the scene already
+    // holds content_limits::kMaxSpawnedSceneObjects objects (logged once).
     SceneObject* spawn(Engine& engine, const std::string& templateName, SceneObject* parent, Vec3 position,
                        Quat rotation) const;
     // Spawns a copy of a scene object and its subtree; references inside the copy point into the
@@ -115,7 +120,8 @@ public:
     SceneObject* clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
                        Quat rotation) const;
 
-    // Every scene of the build list and every template, built and thrown away.
+    // Every scene of the build list and every template, built and thrown away; and no template
+    // that spawns itself, directly or through the templates it spawns.
     ContentErrors validateAll(Engine& engine) const;
 
     // Reads a content file with the limits applied; null with a located error when refused.
@@ -134,7 +140,8 @@ private:
     // Builds one object tree into the loaded scene and runs its creation pass; null (logged) when
     // it does not build, leaving nothing behind.
     SceneObject* buildIntoLiveScene(Engine& engine, const nlohmann::json& object, const std::string& file,
-                                    const std::string& pointer, SceneObject* parent, Vec3 position, Quat rotation) const;
+                                    const std::string& pointer, SceneObject* parent, Vec3 position, Quat rotation,
+                                    const std::string& templateName = {}) const;
     friend class SceneBuilder;
 
     std::filesystem::path root_;
@@ -143,6 +150,7 @@ private:
     std::map<std::string, nlohmann::json, std::less<>> templates_;  // name -> the template's OBJECT
     std::map<std::string, nlohmann::json, std::less<>> parameters_;  // name -> {"parameter": default}
     std::unique_ptr<Resources> resources_;
+    mutable bool spawnCapLogged_ = false;
 };
 
 }  // namespace cb

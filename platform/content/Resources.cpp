@@ -8,9 +8,11 @@
 
 #include "platform/content/AnimationGraph.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/ContentPath.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 
 namespace cb {
 
@@ -21,7 +23,7 @@ namespace {
 
 constexpr const char* kListFile = "resources.json";
 
-std::string inQuotes(std::string_view text) { return json(std::string(text)).dump(); }
+std::string inQuotes(std::string_view text) { return quoteForMessage(text); }
 
 // Lets the resource list read colours exactly as a field does, with the same messages.
 class ListContext final : public LoadContext {
@@ -57,13 +59,18 @@ void loadGraphs(const fs::path& root, Resources& out, ContentErrors& errors) {
     if (ec) errors.add(ContentError{"anim", "", "cannot list the folder (" + ec.message() + ")"});
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        const std::string shown = fs::relative(file, root, ec).generic_string();
+        const std::string shown = file.lexically_relative(root).generic_string();
         const std::string name = std::string(Resources::kGraphPrefix) + file.stem().string();
         if (out.has(name)) {
             errors.add(ContentError{shown, "", "another graph file is already the resource " + inQuotes(name)});
             continue;
         }
-        auto doc = ContentLibrary::readJson(file, shown, errors);
+        ContentPath confined = contentPathOf(root, file);
+        if (!confined) {
+            errors.add(ContentError{shown, "", confined.problem});
+            continue;
+        }
+        auto doc = ContentLibrary::readJson(confined.path, shown, errors);
         if (!doc) continue;
         auto result = AnimationGraph::load(*doc, shown);
         if (!result) {
@@ -77,8 +84,13 @@ void loadGraphs(const fs::path& root, Resources& out, ContentErrors& errors) {
 void loadList(const fs::path& root, Resources& out, ContentErrors& all) {
     std::error_code ec;
     const fs::path file = root / kListFile;
-    if (!fs::exists(file, ec)) return;
-    auto doc = ContentLibrary::readJson(file, kListFile, all);
+    if (!fs::exists(fs::symlink_status(file, ec))) return;
+    ContentPath confined = contentPathOf(root, file);
+    if (!confined) {
+        all.add(ContentError{kListFile, "", confined.problem});
+        return;
+    }
+    auto doc = ContentLibrary::readJson(confined.path, kListFile, all);
     if (!doc) return;
     ContentErrors errors(kListFile);
     if (!doc->is_object()) {

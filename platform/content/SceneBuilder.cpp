@@ -5,8 +5,10 @@
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
+#include "platform/content/ContentPath.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
+#include "platform/core/MessageText.h"
 
 namespace cb {
 
@@ -14,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string quote(std::string_view s) { return json(std::string(s)).dump(); }
+std::string quote(std::string_view s) { return quoteForMessage(s); }
 
 std::string at(const std::string& pointer, std::string_view key) {
     return pointer + "/" + ContentErrors::escape(std::string(key));
@@ -158,6 +160,7 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
             return;
         }
         for (std::size_t i = 0; i < it->size(); ++i) {
+            if (tooManyBytes_ || tooManyObjects_) return;  // reported once, where the bound was passed
             file_ = file;
             const json& name = (*it)[i];
             if (!name.is_string()) {
@@ -176,15 +179,33 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                                              " files (an include cycle?)");
                 continue;
             }
-            ContentErrors readErrors(includedName);
-            auto doc = ContentLibrary::readJson(library_.root() / includedName, includedName, readErrors);
-            if (!doc) {
-                for (const auto& e : readErrors.all()) errors_.add(e);
-                failed_ = true;
-                continue;
+            // A file included again is read once: its problems are reported once, and a file
+            // included over and over costs its objects, not its reading.
+            auto [cached, first] = includedFiles_.try_emplace(includedName);
+            if (first) {
+                // Checked as the author wrote it, so that a refusal names what the file says.
+                ContentPath path = contentPath(library_.root(), name.get<std::string>());
+                if (!path) {
+                    error(at("/include", i), path.problem);
+                    continue;
+                }
+                std::error_code unreadable;  // the read below says what is wrong
+                cached->second.bytes = std::filesystem::file_size(path.path, unreadable);
+                if (!unreadable && !countIncluded(cached->second.bytes, at("/include", i))) return;
+                ContentErrors readErrors(includedName);
+                auto doc = ContentLibrary::readJson(path.path, includedName, readErrors);
+                if (!doc) {
+                    for (const auto& e : readErrors.all()) errors_.add(e);
+                    failed_ = true;
+                    continue;
+                }
+                documents_.push_back(std::make_unique<json>(std::move(*doc)));
+                cached->second.document = documents_.back().get();
+            } else {
+                if (!cached->second.document) continue;  // reported where it was first included
+                if (!countIncluded(cached->second.bytes, at("/include", i))) return;
             }
-            documents_.push_back(std::make_unique<json>(std::move(*doc)));
-            addSceneDocument(*documents_.back(), includedName, includeDepth + 1);
+            addSceneDocument(*cached->second.document, includedName, includeDepth + 1);
         }
     }
     includeStack_.pop_back();
@@ -229,6 +250,7 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
         error(pointer, "objects nest deeper than " + std::to_string(content_limits::kMaxDepth));
         return nullptr;
     }
+    if (tooManyObjects_) return nullptr;
     const bool isInstance = object.contains("template");
     for (const auto& [key, value] : object.items()) {
         bool known = isInstance ? std::find(std::begin(kInstanceKeys), std::end(kInstanceKeys), key) != std::end(kInstanceKeys)
@@ -249,6 +271,7 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
             else error(at(pointer, "name"), "expected a text");
         }
         if (name.find('/') != std::string::npos) error(at(pointer, "name"), "a name cannot contain '/'");
+        if (!countObject(pointer)) return nullptr;
         built = &engine_.createObjectIn(scene_, name, parent);
         applyObjectProperties(object, pointer, *built, false);
         if (auto it = object.find("id"); it != object.end()) {
@@ -280,12 +303,6 @@ SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& 
     }
     const std::string templateName = name.get<std::string>();
     const std::string templateFile = "templates/" + templateName + ".json";
-    if (std::find(templateStack_.begin(), templateStack_.end(), templateName) != templateStack_.end()) {
-        std::string chain;
-        for (const auto& t : templateStack_) chain += t + " -> ";
-        error(at(pointer, "template"), "the templates form a cycle: " + chain + templateName);
-        return nullptr;
-    }
 
     // Parameters: the template's defaults, then what the instance gives.
     const json* parameters = library_.templateParameters(templateName);
@@ -339,11 +356,11 @@ SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& 
     scopes_.push_back(std::make_unique<Scope>());
     Scope* inner = scopes_.back().get();
     inner->outer = scope;
+    if (!enterTemplate(templateName, at(pointer, "template"))) return nullptr;
     std::string savedFile = file_;
     file_ = templateFile;
-    templateStack_.push_back(templateName);
     SceneObject* built = buildObject(*templ, "/object", parent, inner, depth);
-    templateStack_.pop_back();
+    instancing_.pop_back();
     file_ = savedFile;
     if (!built) return nullptr;
     if (auto it = object.find("set"); it != object.end())
@@ -539,6 +556,46 @@ void SceneBuilder::overrideComponent(SceneObject& target, const std::string& cla
     assignments_.push_back({found, &values, file_, pointer, &target, scope});
 }
 
+bool SceneBuilder::enterTemplate(const std::string& name, const std::string& pointer) {
+    if (auto it = std::find(instancing_.begin(), instancing_.end(), name); it != instancing_.end()) {
+        std::string ring;
+        for (; it != instancing_.end(); ++it) ring += *it + " -> ";
+        error(pointer, "the template " + quote(name) + " instances itself (" + ring + name + ")");
+        return false;
+    }
+    if (instancing_.size() >= static_cast<std::size_t>(content_limits::kMaxTemplateNesting)) {
+        error(pointer, "templates instance one another more than " + std::to_string(content_limits::kMaxTemplateNesting) +
+                           " deep (" + instancing_.front() + " -> ... -> " + name + ")");
+        return false;
+    }
+    instancing_.push_back(name);
+    return true;
+}
+
+bool SceneBuilder::countObject(const std::string& pointer) {
+    if (objectsMade_ < content_limits::kMaxBuildObjects) {
+        ++objectsMade_;
+        return true;
+    }
+    if (!tooManyObjects_)
+        error(pointer, "the scene makes more than " + std::to_string(content_limits::kMaxBuildObjects) +
+                           " objects with this one (includes and template instances counted)");
+    tooManyObjects_ = true;
+    return false;
+}
+
+bool SceneBuilder::countIncluded(std::uintmax_t size, const std::string& pointer) {
+    if (size <= content_limits::kMaxIncludedBytes - bytesIncluded_) {
+        bytesIncluded_ += size;
+        return true;
+    }
+    if (!tooManyBytes_)
+        error(pointer, "the included files come to more than " + std::to_string(content_limits::kMaxIncludedBytes) +
+                           " bytes with this one (each inclusion counted)");
+    tooManyBytes_ = true;
+    return false;
+}
+
 // ---- pass two ------------------------------------------------------------------------------
 
 namespace {
@@ -614,6 +671,7 @@ void SceneBuilder::loadField(Component& component, const std::string& key, const
     }
     json storage;
     const json& prepared = prepare(*field, value, pointer, storage);
+    fieldPointer_ = pointer;
     field->load(component, prepared, *this, pointer);
     if (field->isList && prepared.is_array()) given.size = static_cast<long long>(prepared.size());
 }
@@ -774,6 +832,7 @@ void SceneBuilder::applyFills() {
                     report(problems);
                     v = &storage;
                 }
+                fieldPointer_ = where;
                 field->loadEntry(*component, static_cast<std::size_t>(index), *v, *this, where);
             }
         }
@@ -892,11 +951,7 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
             error(pointer, "unknown class " + quote(parts->target) + " (a target is a class name or a reference)");
             return false;
         }
-        std::vector<Component*> all;
-        scene_.forEachObject([&](SceneObject& o) {
-            for (const auto& c : o.components())
-                if (c->classInfo() == info) all.push_back(c.get());
-        });
+        const std::vector<Component*>& all = componentsOfClass(info);
         if (all.size() != 1) {
             error(pointer, std::to_string(all.size()) + " components of class " + info->name +
                                " in the scene; name the object that carries the one meant");
@@ -916,6 +971,10 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
         return false;
     }
     Arg arg;
+    if (parts->hasArg && op->arg == ArgKind::None) {
+        error(pointer, info->name + "." + op->name + " takes no argument, not " + quote(parts->arg));
+        return false;
+    }
     if (parts->hasArg) {
         auto parsed = parseArg(parts->arg);
         if (!parsed) {
@@ -936,7 +995,26 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
     return true;
 }
 
-bool SceneBuilder::knowsTemplate(const std::string& name) { return library_.hasTemplate(name); }
+const std::vector<Component*>& SceneBuilder::componentsOfClass(const ClassInfo* info) {
+    // Gathered once, when pass two first asks: every object exists by then, and a scene of many
+    // bindings by class name is not walked once per binding.
+    if (!byClassGathered_) {
+        scene_.forEachObject([&](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (c->classInfo()) byClass_[c->classInfo()].push_back(c.get());
+        });
+        byClassGathered_ = true;
+    }
+    static const std::vector<Component*> kNone;
+    auto it = byClass_.find(info);
+    return it == byClass_.end() ? kNone : it->second;
+}
+
+bool SceneBuilder::knowsTemplate(const std::string& name) {
+    // Asked only by a field naming a template to spawn: kept for the check of spawn cycles.
+    if (!templatesNamed_.count(name)) templatesNamed_[name] = {file_, fieldPointer_};
+    return library_.hasTemplate(name);
+}
 
 bool SceneBuilder::knowsResource(const std::string& name) { return library_.resources().has(name); }
 

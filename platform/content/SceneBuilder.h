@@ -4,6 +4,8 @@
 // only after a build succeeds, in the engine's creation pass; a build with any problem leaves
 // nothing behind.
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +40,15 @@ public:
     bool finish();
     // Runs the content checks of every class on the components this build made (after finish).
     void runChecks();
+    // The object added next is the template `name` itself (a spawn, a check of the template): an
+    // instance of it inside is a cycle from the first level on.
+    void buildingTemplate(const std::string& name) { instancing_.push_back(name); }
+    // Every template a field of this build names to spawn, with where the first naming is.
+    struct NamedTemplate {
+        std::string file;
+        std::string pointer;
+    };
+    const std::map<std::string, NamedTemplate, std::less<>>& templatesNamed() const { return templatesNamed_; }
 
     // LoadContext
     void error(const std::string& pointer, std::string message) override;
@@ -110,6 +121,11 @@ private:
     void buildInstanceOverrides(const nlohmann::json& set, const std::string& pointer, SceneObject& root,
                                 Scope* scope, const std::string& templateName);
     SceneObject* lookupId(std::string_view id) const;
+    // The bounds on one build: false (reported once) past them.
+    bool enterTemplate(const std::string& name, const std::string& pointer);
+    bool countObject(const std::string& pointer);
+    bool countIncluded(std::uintmax_t bytes, const std::string& pointer);
+    const std::vector<Component*>& componentsOfClass(const ClassInfo* info);
     SceneObject* resolveObjectQuiet(std::string_view ref, std::string& why) const;
 
     const ContentLibrary& library_;
@@ -121,17 +137,31 @@ private:
     std::vector<SceneObject*> built_;
     std::vector<std::unique_ptr<nlohmann::json>> documents_;  // included files and expanded copies
     std::vector<std::string> includeStack_;
-    std::vector<std::string> templateStack_;
     std::vector<Fill> fills_;
     std::map<std::pair<Component*, std::string>, Given> given_;
     std::vector<Origin> origins_;
     std::vector<SceneObject*> listed_;  // objects of "REF/*" lists, named by position
     std::size_t copies_ = 0;            // made by repeat blocks in this build
+    struct Included {
+        std::uintmax_t bytes = 0;
+        const nlohmann::json* document = nullptr;  // null: refused or unreadable, reported once
+    };
+    std::map<std::string, Included, std::less<>> includedFiles_;  // by the name the content gives
     // While pass two runs:
     std::string file_;
     SceneObject* current_ = nullptr;
     Scope* scope_ = nullptr;
     bool failed_ = false;
+    std::string fieldPointer_;  // of the field being set, while pass two runs
+    // Bounds and cycles:
+    std::vector<std::string> instancing_;  // the templates being instanced, outermost first
+    std::map<std::string, NamedTemplate, std::less<>> templatesNamed_;
+    std::size_t objectsMade_ = 0;
+    std::uintmax_t bytesIncluded_ = 0;
+    bool tooManyObjects_ = false;
+    bool tooManyBytes_ = false;
+    std::map<const ClassInfo*, std::vector<Component*>> byClass_;  // the scene's components, in file order
+    bool byClassGathered_ = false;
 };
 
 }  // namespace cb

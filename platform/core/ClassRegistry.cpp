@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 #include "platform/core/SceneObject.h"
 
 namespace cb {
@@ -148,16 +149,11 @@ std::string describe(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null: return "null";
         case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-        case Json::value_t::string: {
-            std::string s = j.get<std::string>();
-            if (s.size() > 40) s = s.substr(0, 40) + "...";
-            return Json(s).dump();
-        }
+        case Json::value_t::string: return quoteForMessage(j.get<std::string>(), 40);
         case Json::value_t::array: return "a list";
         case Json::value_t::object: return "an object";
         default: {
-            std::string s = j.dump();
-            return s.size() > 40 ? s.substr(0, 40) + "..." : s;
+            return textForMessage(j.dump(), 40);
         }
     }
 }
@@ -216,7 +212,7 @@ void Traits<TemplateRef>::load(TemplateRef& v, const Json& j, LoadContext& c, co
         return;
     }
     v.name = j.get<std::string>();
-    if (!c.knowsTemplate(v.name)) c.error(p, "no template named " + Json(v.name).dump());
+    if (!c.knowsTemplate(v.name)) c.error(p, "no template named " + quoteForMessage(v.name));
 }
 
 void Traits<ResourceRef>::load(ResourceRef& v, const Json& j, LoadContext& c, const std::string& p) {
@@ -229,7 +225,7 @@ void Traits<ResourceRef>::load(ResourceRef& v, const Json& j, LoadContext& c, co
         return;
     }
     v.name = j.get<std::string>();
-    if (!c.knowsResource(v.name)) c.error(p, "no resource named " + Json(v.name).dump());
+    if (!c.knowsResource(v.name)) c.error(p, "no resource named " + quoteForMessage(v.name));
 }
 
 void Traits<SceneName>::load(SceneName& v, const Json& j, LoadContext& c, const std::string& p) {
@@ -238,7 +234,7 @@ void Traits<SceneName>::load(SceneName& v, const Json& j, LoadContext& c, const 
         return;
     }
     v.name = j.get<std::string>();
-    if (!c.knowsScene(v.name)) c.error(p, "no scene named " + Json(v.name).dump() + " in the build list");
+    if (!c.knowsScene(v.name)) c.error(p, "no scene named " + quoteForMessage(v.name) + " in the build list");
 }
 
 void Traits<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadContext& c, const std::string& p) {
@@ -277,7 +273,19 @@ void Traits<BindingList>::load(BindingList& v, const Json& j, LoadContext& c, co
             continue;
         }
         Binding b;
-        if (c.resolveBinding(j[i].get<std::string>(), at, b)) v.entries().push_back(std::move(b));
+        if (!c.resolveBinding(j[i].get<std::string>(), at, b)) continue;
+        const ArgKind wanted = b.op ? b.op->arg : ArgKind::None;
+        const bool passed = v.passes() == wanted || (wanted == ArgKind::Float && v.passes() == ArgKind::Int);
+        if (std::holds_alternative<std::monostate>(b.arg) && wanted != ArgKind::None && !passed) {
+            // Left to the tap, it would only log there and do nothing.
+            const Component* target = b.target.get();
+            const std::string opName = (target ? target->className() + "." : std::string()) + b.op->name;
+            c.error(at, opName + " takes " + argKindName(wanted) +
+                            (v.passes() == ArgKind::None ? std::string() : ", and this list passes " + std::string(argKindName(v.passes()))) +
+                            ": give it in the binding, as \"" + b.op->name + "(argument)\"");
+            continue;
+        }
+        v.entries().push_back(std::move(b));
     }
 }
 Json Traits<BindingList>::save(const BindingList& v, SaveContext& s) {

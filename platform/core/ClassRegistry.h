@@ -71,6 +71,13 @@ struct Binding {
 
 class BindingList {
 public:
+    // `passes`: the kind of value the owner hands to a binding that carries no argument of its
+    // own (a slider's float); nothing for a button. A binding to an operation that needs an
+    // argument the list does not pass is refused when the content loads.
+    BindingList() = default;
+    explicit BindingList(ArgKind passes) : passes_(passes) {}
+    ArgKind passes() const { return passes_; }
+
     // Calls each binding in order; a binding without an argument gets `dynamic` (a slider's
     // value). A binding whose target is gone logs one line and is skipped.
     void invoke(const Arg& dynamic = {}) const;
@@ -81,6 +88,7 @@ public:
 
 private:
     std::vector<Binding> entries_;
+    ArgKind passes_ = ArgKind::None;
 };
 
 // A template (an object tree to spawn) by name.

@@ -1,5 +1,7 @@
 #pragma once
-// Checked access to the lists a scene fills in (characters, markers, level entries).
+// Checked access to the lists and references a scene fills in (characters, markers, level
+// entries, a director's per-level lists), for every game folder: no hook reads past a list or
+// through an empty reference.
 //
 // - `listEntry` returns the object named by entry `index` of `list`, or null when the list has
 //   no such entry or the entry names nothing (its object is gone, or was never set).

@@ -123,6 +123,18 @@ float angleBetween(Quat a, Quat b) {
     return 2.0f * std::acos(c) * kRadToDeg;
 }
 
+Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
+    from = from.normalized();
+    to = to.normalized();
+    if (!(maxDegrees > 0)) return from;
+    // The angle from the difference rotation's sine and cosine halves: acos of the dot product
+    // loses the small angles a per-frame step works with.
+    const Quat d = from.inverse() * to;
+    const float angle = 2.0f * std::atan2(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), std::fabs(d.w)) * kRadToDeg;
+    if (angle <= maxDegrees) return to;
+    return Quat::slerp(from, to, maxDegrees / angle);
+}
+
 float repeat(float t, float length) { return std::clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 float deltaAngle(float from, float to) {

@@ -81,6 +81,10 @@ struct Quat {
 constexpr float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 // The angle between two rotations, in degrees.
 float angleBetween(Quat a, Quat b);
+// `from` turned towards `to` along the shorter arc by at most `maxDegrees`; `to` itself once it
+// is within reach. A step of zero or fewer degrees leaves `from` as it is. Called once a frame
+// with speed * delta, it turns at a steady angular speed and lands exactly on the target.
+Quat rotateTowards(Quat from, Quat to, float maxDegrees);
 
 // Angles in degrees.
 float repeat(float t, float length);

@@ -7,7 +7,9 @@
 
 namespace cb {
 
-bool ConsentGate::agreed(Engine& engine) { return engine.prefs().getInt("agree", 0) == 1; }
+// "Not 0" rather than "exactly 1": a store edited or damaged to another value would otherwise show
+// the splash as agreed while the gate sent nothing, and that player would never be asked.
+bool ConsentGate::agreed(Engine& engine) { return engine.prefs().getInt("agree", 0) != 0; }
 
 void ConsentGate::logEvent(Engine& engine, std::string_view name) {
     if (!agreed(engine)) {

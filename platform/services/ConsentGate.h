@@ -1,9 +1,9 @@
 #pragma once
 // The one door through which the game reaches the analytics and advertising services.
 //
-// - Nothing is sent before the player has agreed on the consent screen: "agree" reads 1 in the
-//   preference store. Until then every event and every interstitial request is dropped, with a
-//   debug line naming it; nothing is queued for later.
+// - Nothing is sent before the player has agreed on the consent screen: "agree", read as an int,
+//   is not 0 (the one rule the splash uses too). Until then every event and every interstitial
+//   request is dropped, with a debug line naming it; nothing is queued for later.
 // - A service the engine does not provide skips the call silently (a build without adverts).
 // - Main thread only; allocates nothing beyond what the services keep.
 
@@ -15,7 +15,7 @@ class Engine;
 
 class ConsentGate {
 public:
-    // True once "agree" reads 1 (absent reads 0).
+    // True once "agree" reads other than 0 (absent, or stored as a float, reads 0).
     static bool agreed(Engine& engine);
     // Logs one analytics event, when agreed.
     static void logEvent(Engine& engine, std::string_view name);

@@ -48,7 +48,7 @@ private:
     float maxValue_ = 1.0f;
     bool wholeNumbers_ = false;
     HeldFloat value_;
-    BindingList onValueChanged_;
+    BindingList onValueChanged_{ArgKind::Float};  // each binding without an argument gets the value
     static const bool registered_;
 };
 

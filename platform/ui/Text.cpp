@@ -6,6 +6,7 @@ namespace cb {
 
 const bool Text::registered_ = registerClass<Text>("Text", [](auto& c) {
     c.field("text", &Text::text_);
+    c.field("color", &Text::color_);
     c.op("setText", &Text::setText);
 });
 

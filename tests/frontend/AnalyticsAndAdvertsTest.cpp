@@ -2,9 +2,14 @@
 // panel, and that nothing reaches either service before the player has agreed.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
+#include <string>
+
 #include "platform/services/ConsentGate.h"
 #include "frontend/Constants.h"
 #include "frontend/ShowIntersetial.h"
+#include "frontend/Splash.h"
 #include "frontend/firebase_script.h"
 #include "tests/frontend/Stage.h"
 
@@ -81,13 +86,13 @@ TEST_F(Tracking, ModeSelectionAppendsTheBindingsTextToMainMenu) {
 }
 
 TEST_F(Tracking, NothingIsSentBeforeTheConsentAndNothingIsHeldBackForLater) {
-    for (int agreeValue : {0, 2, -1}) {
-        stage.engine.prefs().setInt("agree", agreeValue);
+    for (bool stored : {false, true}) {
+        if (stored) stage.engine.prefs().setInt("agree", 0);
         for (const auto& t : kTracked) press(t.op);
         press("Mode_Selection", std::string("Mode1"));
         ConsentGate::requestInterstitial(stage.engine);
-        EXPECT_EQ(stage.analytics->count(), 0u) << "agree " << agreeValue;
-        EXPECT_EQ(stage.adverts->count(), 0u) << "agree " << agreeValue;
+        EXPECT_EQ(stage.analytics->count(), 0u) << (stored ? "agree 0" : "no agree");
+        EXPECT_EQ(stage.adverts->count(), 0u) << (stored ? "agree 0" : "no agree");
     }
     agree();
     EXPECT_EQ(stage.analytics->count(), 0u) << "dropped events do not arrive late";
@@ -99,6 +104,40 @@ TEST_F(Tracking, AFloatAgreeIsNoConsent) {
     stage.engine.prefs().setFloat("agree", 1.0f);
     press("Play_Mainmenu");
     EXPECT_EQ(stage.analytics->count(), 0u);
+}
+
+// A store edited or damaged to a value other than 0 or 1: the splash and the gate must read it
+// alike, or a player who is never asked again would never be counted either.
+TEST(Consent, TheSplashAndTheGateReadAgreeByTheSameRule) {
+    struct Case {
+        std::optional<int> agree;
+        bool agreed;
+    };
+    const Case cases[] = {{std::nullopt, false}, {0, false}, {1, true}, {2, true}, {-1, true}, {INT_MIN, true}};
+    for (const auto& c : cases) {
+        const std::string label = c.agree ? "agree " + std::to_string(*c.agree) : "no agree";
+        test::Stage stage;
+        if (c.agree) stage.engine.prefs().setInt("agree", *c.agree);
+        SceneObject* privacy = nullptr;
+        SceneObject* picture = nullptr;
+        stage.build([&](Engine& e) -> SceneObject& {
+            SceneObject& o = e.createObject("Splash");
+            privacy = &e.createObject("Privacy", &o);
+            picture = &e.createObject("splashe", &o);
+            Splash& splash = o.addComponent<Splash>();
+            splash.Privacy = privacy;
+            splash.splashe = picture;
+            return o;
+        });
+        stage.frames(1);
+        EXPECT_EQ(picture->activeSelf(), c.agreed) << label;
+        EXPECT_EQ(privacy->activeSelf(), !c.agreed) << label << ": the consent panel is asked only without consent";
+        EXPECT_EQ(ConsentGate::agreed(stage.engine), c.agreed) << label;
+        ConsentGate::logEvent(stage.engine, "Main_MenuPlay");
+        ConsentGate::requestInterstitial(stage.engine);
+        EXPECT_EQ(stage.analytics->count(), c.agreed ? 1u : 0u) << label;
+        EXPECT_EQ(stage.adverts->count(), c.agreed ? 1u : 0u) << label;
+    }
 }
 
 TEST(Interstitials, APanelAsksForOneAdvertEachTimeItIsShown) {

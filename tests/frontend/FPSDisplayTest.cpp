@@ -19,6 +19,8 @@ TEST(FPSDisplay, TheFigureIsTheWholePartOfFramesOverGameSeconds) {
     const Case cases[] = {
         {600, 10, 60},
         {599, 10, 59},           // never rounded up
+        {600, 10.000000000000076, 60},  // 600 summed frames of 1/60 s
+        {5999, 100, 59},
         {1, 1.0 / 60.0, 60},
         {1200, 10, 120},         // a pause: frames counted, game time stopped
         {5, 0, 0},               // no game time yet: not finite, shown as 0
@@ -53,6 +55,31 @@ TEST_F(FrameRateLabel, ShowsTheRunsAverageAndRisesDuringAPause) {
     stage.engine.time().setTimeScale(0);
     stage.frames(640);
     EXPECT_EQ(label->text(), "128 FPS") << "the average over the whole run, not the last frames";
+}
+
+TEST_F(FrameRateLabel, ASteadyRateReadsAsItselfDespiteTheRoundingOfSummedFrameTimes) {
+    // 1/60 s and the others are not exact in binary: ten seconds of them sum to a little more
+    // than 10 s, which once read 59 at a steady 60.
+    struct Case {
+        int rate;
+        const char* shown;
+    };
+    const Case cases[] = {{60, "60 FPS"}, {144, "144 FPS"}, {120, "120 FPS"}, {75, "75 FPS"}, {30, "30 FPS"}};
+    for (const auto& c : cases) {
+        test::Stage steady;
+        steady.engine.setFrameDelta(1.0 / c.rate);
+        Text* shown = nullptr;
+        steady.build([&](Engine& e) -> SceneObject& {
+            SceneObject& o = e.createObject("FrameRate");
+            shown = &o.addComponent<Text>();
+            o.addComponent<FPSDisplay>().display_Text = shown;
+            return o;
+        });
+        steady.frames(c.rate * 10);
+        EXPECT_EQ(shown->text(), c.shown) << c.rate << " frames a second for 10 s";
+        steady.frames(c.rate * 600);
+        EXPECT_EQ(shown->text(), c.shown) << c.rate << " frames a second for 10 min";
+    }
 }
 
 TEST_F(FrameRateLabel, ShowsZeroWhileNoGameTimeHasPassed) {

@@ -275,7 +275,7 @@ TEST(LevelFiles, EveryNewConstructIsRefusedWhereItIsMisused) {
          "scenes/B.json: /include/0: the includes form a cycle: scenes/Main.json -> scenes/A.json -> scenes/B.json -> scenes/A.json"},
         {"a cycle of templates", {{"templates/A.json", R"J({"object": {"name": "A", "children": [{"template": "B"}]}})J"},
                                   {"templates/B.json", R"J({"object": {"template": "A"}})J"}},
-         R"J({"objects": [{"template": "A"}]})J", "templates/B.json: /object/template: the templates form a cycle: A -> B -> A"},
+         R"J({"objects": [{"template": "A"}]})J", "templates/B.json: /object/template: the template \"A\" instances itself (A -> B -> A)"},
         {"a record field of the wrong shape", {},
          R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector", "settings": {"speed": 1, "sped": 2, "tuning": 3}}]}]})J",
          R"(/objects/0/components/0/settings/sped: no field "sped" here (fields: speed, marker, tuning))"},

@@ -50,6 +50,49 @@ TEST(Math, SlerpTakesTheShorterArcAndClampsT) {
     EXPECT_LT(angleBetween(Quat::slerp(a, b, -1.0f), a), 0.01f);
 }
 
+TEST(Math, RotateTowardsTurnsAtMostTheStepAlongTheShorterArc) {
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        float step;
+        Vec3 expected;  // Euler degrees
+    };
+    const Case cases[] = {
+        {"a part of the way", {0, 0, 0}, {0, 90, 0}, 30, {0, 30, 0}},
+        {"exactly the way", {0, 0, 0}, {0, 90, 0}, 90, {0, 90, 0}},
+        {"more than the way stops on the target", {0, 0, 0}, {0, 90, 0}, 200, {0, 90, 0}},
+        {"across zero, not the long way round", {0, 10, 0}, {0, 350, 0}, 15, {0, 355, 0}},
+        {"about a tilted axis", {0, 0, 0}, {90, 0, 0}, 45, {45, 0, 0}},
+        {"no step stays", {0, 40, 0}, {0, 90, 0}, 0, {0, 40, 0}},
+        {"a negative step stays", {0, 40, 0}, {0, 90, 0}, -10, {0, 40, 0}},
+    };
+    for (const auto& c : cases) {
+        const Quat turned = rotateTowards(Quat::euler(c.from), Quat::euler(c.to), c.step);
+        EXPECT_LT(angleBetween(turned, Quat::euler(c.expected)), 0.01f) << c.what << ": got " << turned.eulerAngles();
+    }
+    const Quat target = Quat::euler({20, 130, 0});
+    EXPECT_EQ(rotateTowards(Quat::identity(), target, 500), target) << "within reach it lands exactly";
+    const Quat flipped{-target.x, -target.y, -target.z, -target.w};  // the same rotation
+    EXPECT_LT(angleBetween(rotateTowards(target, flipped, 1), target), 0.01f);
+}
+
+TEST(Math, RotateTowardsInSmallStepsKeepsASteadySpeedAndArrives) {
+    // A turret turning at 30 degrees a second, one 1/60 s frame at a time: half a degree a frame,
+    // small enough that the angle must be measured with care.
+    const Quat target = Quat::euler({0, 60, 0});
+    Quat q = Quat::identity();
+    int frames = 0;
+    while (!(q == target) && frames < 1000) {
+        const Quat next = rotateTowards(q, target, 0.5f);
+        if (!(next == target)) {
+            EXPECT_NEAR(angleBetween(q, next), 0.5f, 0.02f) << "frame " << frames;
+        }
+        q = next;
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 120, 1);
+}
+
 TEST(Math, AngleInterpolationGoesAcrossZero) {
     struct Case {
         float from, to, t, expected;

@@ -1,0 +1,104 @@
+// The director's content check: a story scene that would leave one of its rules without what it
+// reads is refused by `cellblock validate`, instead of logging its way through a level.
+#include <string>
+
+#include "mission/My_Game_Manager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/kits/character/SplineFollower.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/SkinnedMeshRenderer.h"
+#include "platform/ui/Text.h"
+
+namespace cb {
+
+namespace {
+
+constexpr int kLevelCount = 21;
+constexpr int kCutSceneCount = 12;
+constexpr int kConversationCount = 11;
+constexpr int kExtraCount = 3;  // `dummy` and `Instructions_`
+
+using G = My_Game_Manager;
+
+bool hasClass(const SceneObject& object, const std::string& className) {
+    for (const auto& component : object.components())
+        if (component->classInfo() && component->classInfo()->name == className) return true;
+    return false;
+}
+
+// Every entry 0 to count - 1 of a list of objects is given.
+void requireEntries(CheckContext& ctx, const std::vector<Ref<SceneObject>>& list, int count, const char* field) {
+    if (static_cast<int>(list.size()) < count)
+        ctx.problem(field, "needs entries 0 to " + std::to_string(count - 1) + ", the scene gives " +
+                               std::to_string(list.size()));
+    for (std::size_t i = 0; i < list.size() && static_cast<int>(i) < count; ++i)
+        if (!list[i]) ctx.problem(std::string(field) + "/" + std::to_string(i), "entry " + std::to_string(i) + " is not given");
+}
+
+// A character that a dialogue or an event arms needs all three of its parts.
+void requireFighter(CheckContext& ctx, const SceneObject* who, const std::string& field) {
+    if (!who) return;
+    for (const char* part : {"FightingPed_AA", "NavMeshAgent", "NpcBrain"})
+        if (!hasClass(*who, part)) ctx.problem(field, who->path() + " has no " + part + " to arm");
+}
+
+}  // namespace
+
+void My_Game_Manager::checkContent(CheckContext& ctx) const {
+    requireEntries(ctx, Levels, kLevelCount, "Levels");
+    requireEntries(ctx, PlayerPositions, kLevelCount, "PlayerPositions");
+    if (static_cast<int>(storyOfLevel.size()) < kLevelCount)
+        ctx.problem("storyOfLevel", "needs a mission text for each level 0 to 20, the scene gives " +
+                                        std::to_string(storyOfLevel.size()));
+    for (std::size_t i = 0; i < storyOfLevel.size(); ++i)
+        if (storyOfLevel[i].empty()) ctx.problem("storyOfLevel/" + std::to_string(i), "level " + std::to_string(i) + " has no mission text");
+    if (static_cast<int>(EnemiesToKill.size()) < kLevelCount)
+        ctx.problem("EnemiesToKill", "needs a kill goal for each level 0 to 20, the scene gives " +
+                                         std::to_string(EnemiesToKill.size()));
+    requireEntries(ctx, CutScenes, kCutSceneCount, "CutScenes");
+    requireEntries(ctx, Conversations, kConversationCount, "Conversations");
+    requireEntries(ctx, dummy, kExtraCount, "dummy");
+    requireEntries(ctx, Instructions_, kExtraCount, "Instructions_");
+    checkDialogues(ctx);
+
+    const std::pair<const Ref<SceneObject>*, const char*> objects[] = {
+        {&phonecall_CutScene, "phonecall_CutScene"}, {&Party_cutScene, "Party_cutScene"},
+        {&Arrest_Scene, "Arrest_Scene"}, {&Final_Escape_Boat, "Final_Escape_Boat"},
+        {&Level_15_Destin, "Level_15_Destin"}, {&GoToCell, "GoToCell"}, {&fadeimg, "fadeimg"},
+        {&Player, "Player"}, {&Player_, "Player_"}, {&ToChange, "ToChange"}, {&UIObjects, "UIObjects"},
+        {&HealthCanvas, "HealthCanvas"}, {&SuccessPanel, "SuccessPanel"}, {&FailPanel, "FailPanel"},
+        {&PausePanel, "PausePanel"}, {&ObjectivePanel, "ObjectivePanel"}, {&KillBoss, "KillBoss"}, {&Boss, "Boss"},
+        {&Civilianfighter, "Civilianfighter"}, {&CounterCheckInMall, "CounterCheckInMall"}, {&Bag, "Bag"},
+        {&RingcallPanel, "RingcallPanel"}, {&PoliceManFollow, "PoliceManFollow"}, {&CarPosition, "CarPosition"},
+        {&CarPositioninlevel2, "CarPositioninlevel2"}, {&CarPositioninlevel3, "CarPositioninlevel3"},
+        {&CarPosition4, "CarPosition4"}, {&CarPosition5, "CarPosition5"}, {&CarPosition6, "CarPosition6"},
+        {&CarPosition7, "CarPosition7"}, {&Playercar, "Playercar"}, {&All_Elements_Level_20, "All_Elements_Level_20"},
+        {&Remaing_Enemies, "Remaing_Enemies"}, {&Gf, "Gf"},
+    };
+    for (const auto& [ref, field] : objects)
+        if (!*ref) ctx.problem(field, "the object the rules read is not given");
+    if (!Coins) ctx.problem("Coins", "the coin label is not given");
+    if (!GP_Music) ctx.problem("GP_Music", "the gameplay music is not given");
+    if (!Mission_Text) ctx.problem("Mission_Text", "the mission-text label is not given");
+    if (!Change_Cloth_On) ctx.problem("Change_Cloth_On", "the change-clothes button is not given");
+    const std::pair<const ResourceRef*, const char*> materials[] = {
+        {&Original, "Original"}, {&ChangeMaterial, "ChangeMaterial"}, {&Date_Dress, "Date_Dress"},
+        {&New_Prisoner, "New_Prisoner"}};
+    for (const auto& [material, field] : materials)
+        if (!*material) ctx.problem(field, "the body material is not given");
+
+    if (const SceneObject* model = ToChange.get(); model && !model->getComponent<SkinnedMeshRenderer>())
+        ctx.problem("ToChange", model->path() + " has no SkinnedMeshRenderer to dress");
+    if (const SceneObject* boat = Final_Escape_Boat.get(); boat && !boat->getComponent<SplineFollower>())
+        ctx.problem("Final_Escape_Boat", boat->path() + " has no SplineFollower");
+    requireFighter(ctx, Boss.get(), "Boss");
+    requireFighter(ctx, Civilianfighter.get(), "Civilianfighter");
+    for (std::size_t i = 0; i < EnemyafterConversation.size(); ++i) {
+        const std::string at = "EnemyafterConversation/" + std::to_string(i);
+        if (!EnemyafterConversation[i]) ctx.problem(at, "entry " + std::to_string(i) + " is not given");
+        requireFighter(ctx, EnemyafterConversation[i].get(), at);
+    }
+}
+
+}  // namespace cb

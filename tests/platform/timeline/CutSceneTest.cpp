@@ -1,0 +1,213 @@
+// Cut scenes from a scene file: start, timed cues, end; stopped early, replayed, paused, refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/timeline/CutScene.h"
+#include "platform/timeline/MarkerMover.h"
+#include "tests/platform/ui/WidgetScene.h"
+
+namespace cb {
+namespace {
+
+// Records what the cut scene's bindings call, with the game time of each call.
+class CueRecorder : public Component {
+public:
+    std::vector<std::pair<std::string, double>> marks;
+    void Mark(std::string what) { marks.emplace_back(std::move(what), engine().time().time()); }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& m : marks) out.push_back(m.first);
+        return out;
+    }
+    double at(const std::string& what) const {
+        for (const auto& m : marks)
+            if (m.first == what) return m.second;
+        return -1;
+    }
+};
+const bool registered = registerClass<CueRecorder>("CueRecorder", [](auto& c) { c.op("Mark", &CueRecorder::Mark); });
+
+using Names = std::vector<std::string>;
+
+// An opening of 3 s: a guard shown at 0.5 s, the car moved to its second marker at 2 s, and at the
+// end the director told and the cut scene hidden. The cues are written out of order on purpose,
+// and one lies past the end.
+const char* kIntro = R"J([
+  {"name": "Director", "components": [{"class": "CueRecorder"}]},
+  {"name": "Guard", "active": false, "components": [{"class": "ActiveSwitch"}]},
+  {"name": "Car", "components": [{"class": "MarkerMover", "markers": ["/Markers/Gate", "/Markers/Yard"]}]},
+  {"name": "Markers", "children": [
+    {"name": "Gate", "position": [0, 0, 0]},
+    {"name": "Yard", "position": [10, 0, 5], "rotation": [0, 90, 0]}]},
+  {"name": "Intro", "active": false, "components": [
+    {"class": "ActiveSwitch"},
+    {"class": "CutScene", "length": 3,
+     "onStart": ["CueRecorder.Mark(\"start\")"],
+     "cues": [
+       {"at": 2, "do": ["/Car:MarkerMover.MoveTo(1)", "CueRecorder.Mark(\"car\")"]},
+       {"at": 0.5, "do": "/Guard:ActiveSwitch.Show"},
+       {"at": 0.5, "do": "CueRecorder.Mark(\"guard\")"},
+       {"at": 7, "do": "CueRecorder.Mark(\"late\")"},
+       {"at": 3, "do": "CueRecorder.Mark(\"last\")"}],
+     "onEnd": ["CueRecorder.Mark(\"end\")", "/Intro:ActiveSwitch.Hide"]}]}
+])J";
+
+struct Intro {
+    LogCapture log;
+    test::WidgetScene s{kIntro};
+    CueRecorder* director = s.get<CueRecorder>("/Director");
+    CutScene* cut = s.get<CutScene>("/Intro");
+    SceneObject* intro = s.object("/Intro");
+    SceneObject* guard = s.object("/Guard");
+    SceneObject* car = s.object("/Car");
+
+    double now() const { return s.engine.time().time(); }
+};
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Ran in the first frame at or past `due` seconds after `started` (game time is a sum of frame
+// deltas, so "at" allows for its rounding).
+void expectRanAt(double ranAt, double started, double due, const char* what) {
+    EXPECT_GE(ranAt - started, due - 1e-9) << what;
+    EXPECT_LT(ranAt - started, due + kFrame - 1e-9) << what;
+}
+
+TEST(CutScene, PlaysStartThenEachCueAtItsTimeThenEndWhenActivated) {
+    Intro t;
+    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    ASSERT_TRUE(t.cut);
+    t.s.runSeconds(1);
+    EXPECT_TRUE(t.director->marks.empty()) << "an inactive cut scene plays nothing";
+    EXPECT_FALSE(t.cut->playing());
+
+    const double started = t.now();
+    t.intro->setActive(true);
+    EXPECT_EQ(t.director->names(), Names{"start"}) << "the start bindings run as it becomes active";
+    EXPECT_TRUE(t.cut->playing());
+    EXPECT_TRUE(t.log.contains("/Intro: CutScene cue at 7 s is past its length of 3 s and never runs"));
+
+    t.s.runSeconds(1);
+    EXPECT_TRUE(t.guard->activeSelf());
+    expectRanAt(t.director->at("guard"), started, 0.5, "guard");
+    EXPECT_EQ(t.car->transform().position(), (Vec3{0, 0, 0}));
+    EXPECT_NEAR(t.cut->elapsed(), 1.0, 1e-9);
+
+    t.s.runSeconds(1.5);
+    EXPECT_EQ(t.car->transform().position(), (Vec3{10, 0, 5}));
+    EXPECT_LT(angleBetween(t.car->transform().rotation(), Quat::euler(0, 90, 0)), 0.01f);
+    expectRanAt(t.director->at("car"), started, 2.0, "car");
+    EXPECT_TRUE(t.cut->playing());
+    EXPECT_FALSE(t.cut->finished());
+
+    t.s.runSeconds(1);
+    EXPECT_EQ(t.director->names(), (Names{"start", "guard", "car", "last", "end"}))
+        << "cues in time order, one at the length just before the end, none past it";
+    expectRanAt(t.director->at("end"), started, 3.0, "end");
+    EXPECT_TRUE(t.cut->finished());
+    EXPECT_FALSE(t.cut->playing());
+    EXPECT_FALSE(t.intro->activeSelf()) << "its end binding hid it";
+    EXPECT_DOUBLE_EQ(t.cut->elapsed(), 3.0);
+}
+
+TEST(CutScene, StoppedBeforeItsEndItNeverEndsAndActivatedAgainPlaysFromTheStart) {
+    Intro t;
+    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    t.intro->setActive(true);
+    t.s.runSeconds(1);
+    t.intro->setActive(false);
+    EXPECT_FALSE(t.cut->playing());
+    EXPECT_FALSE(t.cut->finished());
+    EXPECT_NEAR(t.cut->elapsed(), 1.0, 1e-9) << "held where it stopped";
+    t.s.runSeconds(5);
+    EXPECT_EQ(t.director->names(), (Names{"start", "guard"})) << "no later cue and no end once stopped";
+
+    t.guard->setActive(false);
+    const double again = t.now();
+    t.intro->setActive(true);
+    t.s.runSeconds(0.25);
+    EXPECT_FALSE(t.guard->activeSelf()) << "the replay starts from 0, not from where it stopped";
+    t.s.runSeconds(3);
+    EXPECT_EQ(t.director->names(), (Names{"start", "guard", "start", "guard", "car", "last", "end"}));
+    expectRanAt(t.director->at("end"), again, 3.0, "end of the replay");
+    EXPECT_TRUE(t.cut->finished());
+}
+
+TEST(CutScene, APausedGameHoldsTheCutScene) {
+    Intro t;
+    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    t.intro->setActive(true);
+    t.s.runSeconds(0.25);
+    t.s.engine.time().setTimeScale(0);
+    t.s.runSeconds(10);
+    EXPECT_EQ(t.director->names(), Names{"start"});
+    EXPECT_NEAR(t.cut->elapsed(), 0.25, 1e-9);
+    t.s.engine.time().setTimeScale(1);
+    t.s.runSeconds(3);
+    EXPECT_TRUE(t.cut->finished());
+}
+
+TEST(CutScene, OneActiveAtLoadPlaysFromTheLoadAndAnEndThatRestartsItPlaysAgain) {
+    // A looping backdrop: its end reactivates it, so it starts over at once.
+    test::WidgetScene s(R"J([
+      {"name": "Director", "components": [{"class": "CueRecorder"}]},
+      {"name": "Loop", "components": [
+        {"class": "ActiveSwitch"},
+        {"class": "CutScene", "length": 1, "onStart": ["CueRecorder.Mark(\"start\")"],
+         "cues": [{"at": 0, "do": "CueRecorder.Mark(\"zero\")"}],
+         "onEnd": ["CueRecorder.Mark(\"end\")", "/Loop:ActiveSwitch.Hide", "/Loop:ActiveSwitch.Show"]}]}
+    ])J");
+    ASSERT_TRUE(s.loaded) << s.errors.str();
+    auto* director = s.get<CueRecorder>("/Director");
+    EXPECT_EQ(director->names(), (Names{"start", "zero"})) << "a cue at 0 runs with the start";
+    s.runSeconds(2.5);
+    EXPECT_EQ(director->names(), (Names{"start", "zero", "end", "start", "zero", "end", "start", "zero"}));
+    EXPECT_TRUE(s.get<CutScene>("/Loop")->playing());
+}
+
+TEST(CutScene, MisshapenCuesAreRefusedWithTheirLocation) {
+    LogCapture log;
+    test::WidgetScene s(R"J([
+      {"name": "Cut", "components": [{"class": "CutScene", "length": 2, "cues": [
+        {"at": -1, "do": "/Cut:CutScene.Nope"},
+        {"do": []},
+        {"at": 1},
+        {"at": 1, "do": [], "when": 3},
+        "at 1"]}]}
+    ])J");
+    EXPECT_FALSE(s.loaded);
+    for (const char* expected : {
+             "/objects/0/components/0/cues/0/at: expected seconds, 0 or more, got -1",
+             "/objects/0/components/0/cues/0/do: CutScene has no operation \"Nope\"",
+             "/objects/0/components/0/cues/1: a cue needs \"at\"",
+             "/objects/0/components/0/cues/2: a cue needs \"do\"",
+             "/objects/0/components/0/cues/3/when: a cue has only \"at\" and \"do\"",
+             "/objects/0/components/0/cues/4: expected a cue",
+         })
+        EXPECT_TRUE(log.contains(expected)) << expected;
+}
+
+TEST(MarkerMover, AMarkerTheListLacksIsLoggedAndTheObjectStays) {
+    LogCapture log;
+    test::WidgetScene s(R"J([
+      {"name": "Car", "position": [1, 2, 3], "components": [{"class": "MarkerMover", "markers": [null]}]}
+    ])J");
+    ASSERT_TRUE(s.loaded) << s.errors.str();
+    auto* mover = s.get<MarkerMover>("/Car");
+    ASSERT_TRUE(mover);
+    mover->MoveTo(0);
+    mover->MoveTo(4);
+    EXPECT_EQ(s.object("/Car")->transform().position(), (Vec3{1, 2, 3}));
+    EXPECT_TRUE(log.contains("/Car: MarkerMover.markers[0] names nothing; step skipped"));
+    EXPECT_TRUE(log.contains("/Car: MarkerMover.markers[4] is not in the list; step skipped"));
+}
+
+}  // namespace
+}  // namespace cb
