@@ -3,26 +3,57 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameCommands.h"
-#include "app/scenario/ScenarioRunner.h"
+#include "app/RunRules.h"
+#include "app/scenario/ScenarioProgram.h"
+
+namespace {
+
+// Options follow the same rules as a script's own `fps`, `seed` and waits, read from the text as
+// written: the library's own reading takes "nan", wraps "-1" and reads "010" as octal.
+std::string shown(const std::string& text) { return text.size() <= 40 ? text : text.substr(0, 40) + "..."; }
+
+CLI::Validator numberRule(std::string (*problem)(double), const std::string& what) {
+    return CLI::Validator(
+        [problem, what](std::string& text) -> std::string {
+            auto v = cb::run_rules::parseDecimal(text);
+            std::string expected = v ? problem(*v) : "(a decimal number)";
+            return expected.empty() ? std::string() : "expected " + what + " " + expected + ", got " + shown(text);
+        },
+        "NUMBER");
+}
+
+const CLI::Validator kSeedRule(
+    [](std::string& text) -> std::string {
+        std::string expected = cb::run_rules::seedProblem(text);
+        return expected.empty() ? std::string() : "expected " + expected + ", got " + shown(text);
+    },
+    "SEED");
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Cellblock"};
     app.require_subcommand(1);
+    const CLI::Validator fpsRule = numberRule(cb::run_rules::fpsProblem, "frames per second");
 
     cb::PlayOptions play;
+    std::string playSeed;
     auto* playCommand = app.add_subcommand("play", "play from the start-up scene");
     playCommand->add_option("--prefs", play.prefs, "the preference store to use");
-    playCommand->add_option("--seconds", play.seconds, "how long a headless session lasts");
-    playCommand->add_option("--fps", play.fps, "frames per second")->check(CLI::Range(1.0, 1000.0));
-    playCommand->add_option("--seed", play.seed, "the random seed");
+    playCommand->add_option("--seconds", play.seconds, "how long a headless session lasts")
+        ->check(numberRule(cb::run_rules::secondsProblem, "seconds"));
+    playCommand->add_option("--fps", play.fps, "frames per second")->check(fpsRule);
+    playCommand->add_option("--seed", playSeed, "the random seed")->check(kSeedRule);
 
     cb::ScenarioOptions scenario;
+    double runFps = 0;
+    std::string runSeed;
     auto* runCommand = app.add_subcommand("run", "play a scenario script headless and check what it expects");
     runCommand->add_option("script", scenario.script, "the script (.cbs)")->required();
     runCommand->add_option("--prefs", scenario.prefs, "a preference store to use and keep");
     runCommand->add_option("--trace", scenario.trace, "write a JSON line per command here");
-    runCommand->add_option("--fps", scenario.fps, "frames per second")->check(CLI::Range(1.0, 1000.0));
-    runCommand->add_option("--seed", scenario.seed, "the random seed");
+    auto* runFpsOption = runCommand->add_option("--fps", runFps, "frames per second")->check(fpsRule);
+    runCommand->add_option("--seed", runSeed, "the random seed")->check(kSeedRule);
 
     app.add_subcommand("validate", "check every scene, template and resource");
     app.add_subcommand("schema", "print the JSON Schema of scene files");
@@ -33,8 +64,15 @@ int main(int argc, char** argv) {
     fmtCommand->add_option("files", formatFiles, "only these files");
 
     CLI11_PARSE(app, argc, argv);
-    if (*playCommand) return cb::playHeadless(play);
-    if (*runCommand) return cb::runScenarioFile(scenario);
+    if (*playCommand) {
+        if (!playSeed.empty()) play.seed = cb::run_rules::parseSeed(playSeed).value_or(0);
+        return cb::playHeadless(play);
+    }
+    if (*runCommand) {
+        if (runFpsOption->count() > 0) scenario.fps = runFps;
+        if (!runSeed.empty()) scenario.seed = cb::run_rules::parseSeed(runSeed).value_or(0);
+        return cb::runScenarioFile(scenario);
+    }
     if (app.got_subcommand("validate")) return cb::validateContent();
     if (app.got_subcommand("schema")) return cb::printSchema();
     if (*fmtCommand) return cb::formatContentFiles(formatCheck, formatFiles);

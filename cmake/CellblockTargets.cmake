@@ -35,6 +35,8 @@ if(CELLBLOCK_SANITIZE)
     # across sections").
     target_compile_options(cellblock_sanitize INTERFACE -fno-sanitize=function)
   endif()
+  # The standard library's bounds checks and the engine's invariant checks, which NDEBUG drops.
+  target_compile_definitions(cellblock_sanitize INTERFACE _GLIBCXX_ASSERTIONS CELLBLOCK_ASSERTIONS)
 endif()
 if(CELLBLOCK_FUZZ)
   # Coverage for the fuzzer in every layer; the fuzz programs add the fuzzer's own main.

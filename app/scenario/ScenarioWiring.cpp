@@ -114,6 +114,10 @@ int analyticsCount(Engine& engine, std::string_view eventName) {
     const Analytics* a = engine.service<Analytics>();
     return a ? static_cast<int>(a->count(eventName)) : 0;
 }
+int analyticsTotal(Engine& engine) {
+    const Analytics* a = engine.service<Analytics>();
+    return a ? static_cast<int>(a->count()) : 0;
+}
 std::string advertsUnavailable(Engine& engine) {
     return engine.service<Adverts>() ? std::string() : "no adverts service in this run";
 }

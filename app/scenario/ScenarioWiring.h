@@ -51,6 +51,8 @@ std::optional<double> animatorParameter(const Component& animator, std::string_v
 
 std::string analyticsUnavailable(Engine& engine);
 int analyticsCount(Engine& engine, std::string_view eventName);
+// Every event, whatever its name.
+int analyticsTotal(Engine& engine);
 std::string advertsUnavailable(Engine& engine);
 int interstitialCount(Engine& engine);
 // Forgets the events and interstitial requests recorded so far (whatever of them is available).

@@ -1,11 +1,16 @@
 #include "app/scenario/ScriptParser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "app/RunRules.h"
+#include "app/scenario/ScriptLimits.h"
 
 #include "platform/core/MessageText.h"
 
@@ -72,34 +77,7 @@ std::optional<Lexed> lex(std::string_view line, std::string& error) {
     return out;
 }
 
-bool looksDecimal(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t exp = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-        if (exp == 0) return false;
-    }
-    return i == s.size();
-}
-
-std::optional<double> toNumber(std::string_view s) {
-    if (!looksDecimal(s)) return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<double> toNumber(std::string_view s) { return run_rules::parseDecimal(s); }
 
 std::optional<long long> toInteger(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -112,8 +90,8 @@ std::optional<long long> toInteger(std::string_view s) {
 
 std::string quote(std::string_view s) { return quoteForMessage(s); }
 
-// A quoted word as the script writes it, whole.
-std::string asWritten(std::string_view s) {
+// The word as a script would write it, whole: for the clause text that messages repeat.
+std::string requote(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') out += '\\';
@@ -179,6 +157,22 @@ public:
         return v.value_or(0);
     }
     int count(const char* what) { return static_cast<int>(integer(what, 0, std::numeric_limits<int>::max())); }
+    // A number that must also pass one of the run rules (which returns what it expected, or "").
+    template <typename Rule> double ruled(const char* what, Rule rule) {
+        double v = number(what);
+        if (failed()) return v;
+        if (std::string expected = rule(v); !expected.empty())
+            fail("expected " + std::string(what) + " " + expected + ", got " + quote(words_[next_ - 1].text));
+        return v;
+    }
+    double seconds(const char* what) { return ruled(what, run_rules::secondsProblem); }
+    std::uint64_t seed() {
+        const Word& w = word("the seed");
+        if (failed()) return 0;
+        auto v = w.quoted ? std::nullopt : run_rules::parseSeed(w.text);
+        if (!v) fail("expected " + run_rules::seedProblem(w.text) + ", got " + quote(w.text));
+        return v.value_or(0);
+    }
     RefPath ref(const char* what = "a reference") {
         const Word& w = word(what);
         if (failed()) return {};
@@ -255,13 +249,15 @@ const struct {
     {"volume", ExpectKind::Volume},
     {"param", ExpectKind::Param},
     {"position", ExpectKind::Position},
+    {"time", ExpectKind::Time},
+    {"events", ExpectKind::Events},
 };
 
 std::string joinWords(const std::vector<Word>& words, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to && i < words.size(); ++i) {
         if (!out.empty()) out += ' ';
-        out += words[i].quoted ? asWritten(words[i].text) : words[i].text;
+        out += words[i].quoted ? requote(words[i].text) : words[i].text;
     }
     return out;
 }
@@ -272,6 +268,18 @@ Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::
                              words.begin() + static_cast<std::ptrdiff_t>(last));
     Expectation e;
     e.clause = joinWords(clause, 0, clause.size());
+    if (!clause.empty() && !clause[0].quoted && clause[0].text == "not") {
+        e.negated = true;
+        clause.erase(clause.begin());
+        if (clause.empty()) {
+            error = "not: missing what should not hold";
+            return e;
+        }
+        if (!clause[0].quoted && clause[0].text == "not") {
+            error = "not: one \"not\" is enough (say the clause itself)";
+            return e;
+        }
+    }
     LineReader r(clause, 1);
     if (clause.empty()) {
         error = "missing what to expect";
@@ -341,9 +349,14 @@ Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::
             e.position = r.vec3();
             if (r.left() > 0) e.tolerance = r.nonNegative("the tolerance");
             break;
+        case ExpectKind::Time:
+            e.number = r.seconds("the game seconds");
+            if (r.left() > 0) e.tolerance = r.nonNegative("the tolerance");
+            break;
+        case ExpectKind::Events: e.count = r.count("the count"); break;
     }
     r.end();
-    if (r.failed()) error = head.text + ": " + r.error();
+    if (r.failed()) error = (e.negated ? "not " : "") + head.text + ": " + r.error();
     return e;
 }
 
@@ -388,7 +401,7 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         ok(SetLevel{static_cast<int>(
             r.integer("the level index", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))});
     } else if (name == "seed") {
-        ok(SetSeed{static_cast<std::uint64_t>(r.integer("the seed", 0, std::numeric_limits<long long>::max()))});
+        ok(SetSeed{r.seed()});
     } else if (name == "start") {
         Start start;
         if (r.left() > 0) start.scene = r.text("the scene");
@@ -398,13 +411,13 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
     } else if (name == "frames") {
         ok(Frames{r.count("the number of frames")});
     } else if (name == "wait") {
-        ok(Wait{r.nonNegative("the seconds")});
+        ok(Wait{r.seconds("the seconds")});
     } else if (name == "until") {
         Until until;
         std::size_t last = words.size();
         if (words.size() >= 3 && !words[last - 2].quoted && words[last - 2].text == "within") {
             LineReader within(words, last - 1);
-            until.within = within.nonNegative("the seconds after within");
+            until.within = within.seconds("the seconds after within");
             if (within.failed()) {
                 error = "until: " + within.error();
                 return std::nullopt;
@@ -429,14 +442,21 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
     } else if (name == "tap") {
         ok(Tap{r.ref("a button")});
     } else if (name == "tap-op") {
-        std::string text = r.text("Type.Operation");
+        std::string text = r.text("[REF:]Type.Operation");
         TapOp tap;
         if (!r.failed()) {
-            std::size_t dot = text.find('.');
-            if (dot == std::string::npos || !isIdentifier(text.substr(0, dot)) || !isIdentifier(text.substr(dot + 1)))
-                r.fail("expected Type.Operation, got " + quote(text));
-            else
-                tap = TapOp{text.substr(0, dot), text.substr(dot + 1)};
+            std::string why;
+            auto op = parseOpRef(text, why);
+            const auto& steps = op ? op->target.steps : std::vector<RefStep>{};
+            const bool bare = steps.size() == 1 && steps[0].kind == RefStep::Kind::Class;
+            const bool narrowed = steps.size() > 1 && steps.back().kind == RefStep::Kind::Component;
+            if (!op || (!bare && !narrowed)) {
+                r.fail("expected [REF:]Type.Operation, got " + quote(text));
+            } else {
+                tap.className = steps.back().name;
+                tap.op = op->op;
+                if (narrowed) tap.component = std::move(op->target);
+            }
         }
         ok(tap);
     } else if (name == "slide") {
@@ -473,6 +493,12 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         move.object = r.ref("an object");
         move.position = r.vec3();
         ok(move);
+    } else if (name == "timescale") {
+        ok(TimeScale{r.ruled("the time scale", run_rules::timeScaleProblem)});
+    } else if (name == "fps") {
+        ok(SetFps{r.ruled("the frame rate", run_rules::fpsProblem)});
+    } else if (name == "activate" || name == "deactivate") {
+        ok(Activate{r.ref("an object"), name == "activate"});
     } else if (name == "key") {
         Key key;
         key.name = r.text("the key name");
@@ -599,48 +625,232 @@ std::optional<RefPath> parseRef(std::string_view text, std::string& error) {
     return ref;
 }
 
+namespace {
+
+// The line again with one run of words (from a path with spaces in it) made into one word, as
+// double quotes would have made it; whether that reads tells a missing pair of quotes apart from
+// any other mistake.
+std::optional<std::string> pathNeedingQuotes(const std::vector<Word>& words) {
+    constexpr std::size_t kPathsTried = 4, kWordsJoined = 8;
+    std::size_t tried = 0;
+    for (std::size_t i = 1; i + 1 < words.size() && tried < kPathsTried; ++i) {
+        if (words[i].quoted || words[i].text.find('/') == std::string::npos) continue;
+        ++tried;
+        for (std::size_t j = i + 1; j < words.size() && j <= i + kWordsJoined && !words[j].quoted; ++j) {
+            std::vector<Word> joined(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
+            Word path = words[i];
+            for (std::size_t k = i + 1; k <= j; ++k) path.text += " " + words[k].text;
+            joined.push_back(path);
+            joined.insert(joined.end(), words.begin() + static_cast<std::ptrdiff_t>(j + 1), words.end());
+            std::string error;
+            if (parseCommand(joined, error)) return path.text;
+        }
+    }
+    return std::nullopt;
+}
+
+// A definition's name: letters, digits, '_' and '-' ("open-menu"), not starting with '-'.
+bool isName(const Word& w) {
+    if (w.quoted || w.text.empty() || w.text[0] == '-') return false;
+    for (char c : w.text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Builds a script line by line: commands go to the script, or to the definition being written;
+// definitions are checked as they are named, done and closed.
+class ScriptBuilder {
+public:
+    explicit ScriptBuilder(ParseResult& result) : result_(result), script_(result.script) {}
+
+    void line(int number, std::string_view text) {
+        number_ = number;
+        if (text.size() > script_limits::kMaxLineBytes) {
+            fail("the line is " + std::to_string(text.size()) + " bytes, over the limit of " +
+                 std::to_string(script_limits::kMaxLineBytes));
+            return;
+        }
+        std::string error;
+        auto lexed = lex(text, error);
+        if (!lexed) {
+            fail(error);
+            return;
+        }
+        const std::vector<Word>& words = lexed->words;
+        if (words.empty()) return;
+        std::string_view commandText = text.substr(0, lexed->end);
+        while (!commandText.empty() && isSpace(commandText.front())) commandText.remove_prefix(1);
+        const bool first = !sawCommand_;
+        sawCommand_ = true;
+        const std::string head = words[0].quoted ? std::string() : words[0].text;
+        if (head == "define") return define(words);
+        if (head == "end") return end(words);
+        if (head == "do") return doDefinition(words, commandText);
+        if (head == "fps" && (!first || writing())) return fail("fps: only the first command may set the frame rate");
+
+        auto body = parseCommand(words, error);
+        if (!body) {
+            if (auto path = pathNeedingQuotes(words))
+                error += "; a path with spaces goes in double quotes: " + quote(*path);
+            return fail(error);
+        }
+        if (const SetFps* fps = std::get_if<SetFps>(&*body)) script_.fps = fps->fps;
+        add({number_, std::string(commandText), std::move(*body)}, 1);
+    }
+
+    // After the last line.
+    void finish() {
+        if (!writing()) return;
+        const Definition& d = script_.definitions[open_];
+        result_.errors.push_back({script_.file, d.line, "define: " + quote(d.name) + " has no end"});
+    }
+
+    // Past the limit of commands run nothing more is read: the script is refused anyway.
+    bool full() const { return topSize_ > script_limits::kMaxCommandsRun; }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    bool writing() const { return open_ != kNone; }
+    void fail(std::string message) { result_.errors.push_back({script_.file, number_, std::move(message)}); }
+
+    // `define NAME` / `end` / `do NAME` take one name and nothing else.
+    bool oneName(const std::vector<Word>& words, const char* command) {
+        if (words.size() < 2) {
+            fail(std::string(command) + ": missing the name");
+        } else if (words.size() > 2) {
+            fail(std::string(command) + ": unexpected " + quote(words[2].text) + " at the end");
+        } else if (!isName(words[1])) {
+            fail(std::string(command) + ": expected a name (letters, digits, _ and -), got " + quote(words[1].text));
+        } else {
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<std::size_t> find(const std::string& name) const {
+        for (std::size_t i = 0; i < script_.definitions.size(); ++i)
+            if (script_.definitions[i].name == name) return i;
+        return std::nullopt;
+    }
+
+    void define(const std::vector<Word>& words) {
+        if (!oneName(words, "define")) return;
+        if (writing()) {
+            const Definition& d = script_.definitions[open_];
+            return fail("define: definitions do not nest (" + quote(d.name) + " from line " + std::to_string(d.line) +
+                        " has no end yet)");
+        }
+        if (auto taken = find(words[1].text))
+            return fail("define: " + quote(words[1].text) + " is already defined at line " +
+                        std::to_string(script_.definitions[*taken].line));
+        script_.definitions.push_back({words[1].text, number_, {}});
+        open_ = script_.definitions.size() - 1;
+        openSize_ = 0;
+        openDepth_ = 1;
+    }
+
+    void end(const std::vector<Word>& words) {
+        if (words.size() > 1) return fail("end: unexpected " + quote(words[1].text) + " at the end");
+        if (!writing()) return fail("end: no define to end");
+        sizes_.push_back(openSize_);
+        depths_.push_back(openDepth_);
+        open_ = kNone;
+    }
+
+    void doDefinition(const std::vector<Word>& words, std::string_view commandText) {
+        if (!oneName(words, "do")) return;
+        const std::string& name = words[1].text;
+        auto found = find(name);
+        if (found && *found == open_)
+            return fail("do: " + quote(name) + " cannot do itself (it is being defined since line " +
+                        std::to_string(script_.definitions[open_].line) + ")");
+        if (!found) return fail("do: unknown definition " + quote(name) + " (define it above with define ... end)");
+        // Only closed definitions are found here: they come before the one being written.
+        if (writing()) {
+            if (depths_[*found] + 1 > script_limits::kMaxDoDepth)
+                return fail("do: definitions done inside one another more than " +
+                            std::to_string(script_limits::kMaxDoDepth) + " deep");
+            openDepth_ = std::max(openDepth_, depths_[*found] + 1);
+        }
+        add({number_, std::string(commandText), Do{name, *found}}, 1 + sizes_[*found]);
+        if (full())
+            fail("do: the script would run more than " + std::to_string(script_limits::kMaxCommandsRun) + " commands");
+    }
+
+    // `runs`: the commands it makes run, definitions expanded; totals saturate past the limit.
+    void add(Command command, std::size_t runs) {
+        std::size_t& total = writing() ? openSize_ : topSize_;
+        total = std::min(total + runs, script_limits::kMaxCommandsRun + 1);
+        (writing() ? script_.definitions[open_].commands : script_.commands).push_back(std::move(command));
+    }
+
+    ParseResult& result_;
+    Script& script_;
+    int number_ = 0;
+    bool sawCommand_ = false;
+    std::size_t open_ = kNone;  // the definition being written
+    std::size_t openSize_ = 0, topSize_ = 0;
+    int openDepth_ = 1;                // how deep `do` goes in the definition being written
+    std::vector<std::size_t> sizes_;  // of each closed definition, in order
+    std::vector<int> depths_;
+};
+
+}  // namespace
+
 ParseResult parseScript(std::string_view text, const std::string& file) {
     text = withoutByteOrderMark(text);
     ParseResult result;
     result.script.file = file;
+    if (text.size() > script_limits::kMaxScriptBytes) {
+        result.errors.push_back({file, 0,
+                                 "the script is " + std::to_string(text.size()) + " bytes, over the limit of " +
+                                     std::to_string(script_limits::kMaxScriptBytes)});
+        return result;
+    }
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    ScriptBuilder builder(result);
     int lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
+    for (std::size_t pos = 0; pos <= text.size() && !builder.full();) {
         std::size_t eol = text.find('\n', pos);
         if (eol == std::string_view::npos) eol = text.size();
-        std::string_view line = text.substr(pos, eol - pos);
+        builder.line(++lineNumber, text.substr(pos, eol - pos));
         pos = eol + 1;
-        ++lineNumber;
-        std::string error;
-        auto lexed = lex(line, error);
-        if (!lexed) {
-            result.errors.push_back({file, lineNumber, error});
-            continue;
-        }
-        if (lexed->words.empty()) continue;
-        auto body = parseCommand(lexed->words, error);
-        if (!body) {
-            result.errors.push_back({file, lineNumber, error});
-            continue;
-        }
-        std::string_view commandText = line.substr(0, lexed->end);
-        while (!commandText.empty() && isSpace(commandText.front())) commandText.remove_prefix(1);
-        result.script.commands.push_back({lineNumber, std::string(commandText), std::move(*body)});
     }
+    builder.finish();
     return result;
 }
 
 ParseResult parseScriptFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ParseResult result;
-        result.script.file = path;
-        result.errors.push_back({path, 0, "cannot read the script"});
+    ParseResult result;
+    result.script.file = path;
+    auto refuse = [&](std::string why) {
+        result.errors.push_back({path, 0, std::move(why)});
         return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScript(text.str(), path);
+    };
+    // Only a regular file (or a link to one): a folder, a fifo or a device is no script, and a
+    // device may never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return refuse("cannot read the script");
+    if (std::filesystem::is_directory(status)) return refuse("expected a script file, got a folder");
+    if (!std::filesystem::is_regular_file(status)) return refuse("expected a script file, got a device, fifo or socket");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refuse("cannot read the script");
+    // Read at most one byte past the limit, whatever the file claims to be by now.
+    std::string text(script_limits::kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return refuse("cannot read the script");
+    if (text.size() > script_limits::kMaxScriptBytes)
+        return refuse("the script is over the limit of " + std::to_string(script_limits::kMaxScriptBytes) + " bytes");
+    return parseScript(text, path);
 }
+
 
 }  // namespace cb::scenario

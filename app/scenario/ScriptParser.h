@@ -1,16 +1,24 @@
 #pragma once
 // Scenario scripts (`cellblock run FILE.cbs`): the words of a line and the typed commands they make.
 //
-// - One command a line; `#` at the start of a word starts a comment (so `REF/#2` is no comment); words are split on
-// spaces and tabs.
-//   "Double quotes" keep spaces and take \" and \\ (any other backslash is kept as written).
+// - One command a line; `#` at the start of a word starts a comment (so `REF/#2` is no comment);
+//   words are split on spaces and tabs. "Double quotes" keep spaces and take \" and \\ (any other
+//   backslash is kept as written).
 // - Parsing checks the form of every line (command names, arity, numbers, the shape of each
 //   reference) and reports every bad line as `FILE:LINE: what is wrong`. Whether a class, field
 //   or operation exists is checked by the runner, which knows the registry and the scene.
 // - Numbers are decimal; an int where the command wants an int, any decimal where it wants a
 //   number. Values of `set`, `expect field` and `call` are kept as written and converted to the
-//   type of the field or operation when the command runs.
+//   type of the field or operation when the command runs. Seeds, frame rates, waits and time
+//   scales follow the rules of app/RunRules.h, as the command-line options do.
+// - A script is UTF-8; a byte-order mark at its start is skipped. Its size and line length are
+//   bounded (ScriptLimits.h); only a regular file is read.
+// - `fps N` may only be the first command. `define NAME` ... `end` names the commands between;
+//   `do NAME` runs them. A name is defined once, before it is done; definitions do not nest and
+//   never do themselves.
+// - Words echoed in messages are cut short, with control and invisible characters escaped.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,18 +91,21 @@ enum class ExpectKind {
     Volume,
     Param,
     Position,
+    Time,
+    Events,
 };
 
 struct Expectation {
     ExpectKind kind = ExpectKind::Active;
+    bool negated = false;      // `not CLAUSE`: holds when CLAUSE does not
     std::string clause;        // the clause as written, without `expect`, for messages
     RefPath ref;               // the thing inspected, where there is one
     std::string name;          // pref key, scene name, event name, log substring, text, parameter
     Word value;                // Field and Param: as written
     double number = 0;         // the expected number
-    std::optional<int> count;  // Event: COUNT (absent: at least one)
+    std::optional<int> count;  // Event: COUNT (absent: at least one); Interstitials, Events
     Vec3 position;             // Position
-    double tolerance = 1e-4;
+    double tolerance = 1e-4;   // Position, Time
 };
 
 // ---- commands ---------------------------------------------------------------------------
@@ -110,6 +121,9 @@ struct SetLevel {
 struct SetSeed {
     std::uint64_t seed = 0;
 };
+struct SetFps {
+    double fps = 60;
+};
 struct Start {
     std::optional<std::string> scene;
 };
@@ -124,12 +138,16 @@ struct Until {
     Expectation condition;
     double within = 30;
 };
+struct TimeScale {
+    double scale = 1;
+};
 struct Tap {
     RefPath button;
 };
 struct TapOp {
     std::string className;
     std::string op;
+    std::optional<RefPath> component;  // `REF:Type.Op`: only bindings to this one component
 };
 struct Slide {
     RefPath slider;
@@ -156,12 +174,20 @@ struct Key {
     std::string name;
     bool down = true;
 };
+struct Activate {
+    RefPath object;
+    bool active = true;
+};  // activate / deactivate
 struct Expect {
     Expectation what;
 };
+struct Do {
+    std::string name;
+    std::size_t definition = 0;  // index into Script::definitions
+};
 
-using CommandBody = std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, Start, Forget, Frames, Wait, Until, Tap,
-                                 TapOp, Slide, Call, SetField, Touch, Move, Key, Expect>;
+using CommandBody = std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, SetFps, Start, Forget, Frames, Wait, Until,
+                                 TimeScale, Tap, TapOp, Slide, Call, SetField, Touch, Move, Key, Activate, Expect, Do>;
 
 struct Command {
     int line = 0;
@@ -177,9 +203,18 @@ struct ParseError {
     std::string str() const { return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message; }
 };
 
+// `define NAME` ... `end`: the commands between, run where `do NAME` stands.
+struct Definition {
+    std::string name;
+    int line = 0;  // of `define`
+    std::vector<Command> commands;
+};
+
 struct Script {
     std::string file;
     std::vector<Command> commands;
+    std::vector<Definition> definitions;  // in the order they are written
+    std::optional<double> fps;            // `fps N`, the first command when there is one
 };
 
 struct ParseResult {
@@ -199,7 +234,9 @@ std::optional<int> parseInt(std::string_view text);
 std::optional<RefPath> parseRef(std::string_view text, std::string& error);
 
 ParseResult parseScript(std::string_view text, const std::string& file);
-// Reads and parses a file; a file that cannot be read is one error at line 0.
+// Reads and parses a file; a file that cannot be read (missing, not a regular file, over the size
+// limit) is one error at line 0.
 ParseResult parseScriptFile(const std::string& path);
+
 
 }  // namespace cb::scenario

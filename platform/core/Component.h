@@ -8,9 +8,13 @@
 // - onStarted: once, before the first tick, in the frame after it became enabled and active.
 // - onTick / onLateTick: every frame while enabled and active; only components whose class
 //   overrides a hook are visited for it.
-// - onDestroyed: once, when a created component goes (destroy, or its scene is torn down).
+// - onDestroyed: once, when a created component goes (destroy, or its scene is torn down),
+//   always after onDisabled when it was enabled. A component whose destroy has begun (or been
+//   asked for) may still be disabled but is never enabled again.
 // - onTriggerEnter / Stay / Exit and onCollisionEnter: after a physics step.
 // Deactivating an object stops its components' routines; their delayed calls keep running.
+// Hooks may change anything (activate, re-parent, spawn, destroy, add components, load a
+// scene); the walk that called them goes on as the engine contract in Engine.h says.
 
 #include <cstdint>
 #include <functional>

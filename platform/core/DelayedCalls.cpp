@@ -49,20 +49,40 @@ void DelayedCalls::fireDue(double now) {
 
 std::size_t DelayedCalls::cancelOwnedBy(SlotId owner) {
     std::size_t n = 0;
-    for (const Key& key : heap_) {
-        Payload& p = payloads_[key.payload];
-        if (!p.cancelled && p.owner == owner) {
-            p.cancelled = true;
-            ++cancelled_;
-            ++n;
-        }
+    // By index and up to the length it had: letting go of a capture runs its destructor, which
+    // may schedule or cancel calls.
+    const std::size_t count = heap_.size();
+    for (std::size_t i = 0; i < count && i < heap_.size(); ++i) {
+        const std::uint32_t index = heap_[i].payload;
+        if (payloads_[index].cancelled || !(payloads_[index].owner == owner)) continue;
+        payloads_[index].cancelled = true;
+        ++cancelled_;
+        ++n;
+        // What the call captured goes now, not at its deadline.
+        std::function<void()> released = std::move(payloads_[index].call);
+        payloads_[index].call = nullptr;
     }
+    if (cancelled_ > kPurgeAbove && cancelled_ * 2 > heap_.size()) purgeCancelled();
     return n;
 }
 
+void DelayedCalls::purgeCancelled() {
+    // Keys of cancelled calls wait for their deadlines otherwise; drop them in place and hand
+    // their slots back, so cancelling and rescheduling far ahead does not grow the queue.
+    std::erase_if(heap_, [this](const Key& key) {
+        if (!payloads_[key.payload].cancelled) return false;
+        free_.push_back(key.payload);
+        return true;
+    });
+    std::make_heap(heap_.begin(), heap_.end(), later);
+    cancelled_ = 0;
+}
+
 void DelayedCalls::clear() {
-    heap_.clear();
+    // Moved out first: the captures' destructors run as `dropped` goes and may schedule calls.
+    std::vector<Payload> dropped = std::move(payloads_);
     payloads_.clear();
+    heap_.clear();
     free_.clear();
     cancelled_ = 0;
 }

@@ -5,7 +5,8 @@
 // - Calls fire in deadline order, equal deadlines in the order they were scheduled. A call
 //   scheduled while the step runs fires in a later frame at the earliest.
 // - A call keeps firing after its owner's object is deactivated; it is dropped when the owner is
-//   destroyed, when cancelled, and with the scene.
+//   destroyed, when cancelled, and with the scene. A dropped call lets go of what it captured at
+//   once, not at its deadline.
 // - The queue holds small keys; the functions sit in a slab reused from one call to the next.
 
 #include <cstdint>
@@ -37,6 +38,10 @@ private:
         SlotId owner;
         bool cancelled = false;
     };
+    // Cancelled keys are swept out of the queue once there are more of them than this and they
+    // make up over half of it.
+    static constexpr std::size_t kPurgeAbove = 64;
+    void purgeCancelled();
     static bool later(const Key& a, const Key& b) {
         if (a.deadline != b.deadline) return a.deadline > b.deadline;
         // wrap-safe comparison of schedule order

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryPrefStore.h"
 
 namespace cb {
 
 namespace {
+// The newest of the live engines; each links to the one made before it and the one after.
 Engine* g_current = nullptr;
 constexpr std::uint32_t kNoIndex = static_cast<std::uint32_t>(-1);
 constexpr std::uint64_t kNeverTicks = static_cast<std::uint64_t>(-1);
+
+SceneObject* objectAt(SlotId id) { return static_cast<SceneObject*>(SlotTable::lookup(id)); }
+Component* componentAt(SlotId id) { return static_cast<Component*>(SlotTable::lookup(id)); }
 }  // namespace
 
 Engine::Engine(EngineSettings settings)
@@ -19,13 +24,17 @@ Engine::Engine(EngineSettings settings)
       prefs_(std::make_shared<MemoryPrefStore>()),
       scene_(std::make_unique<Scene>(*this, "", -1)), scenes_(*this) {
     previous_ = g_current;
+    if (previous_) previous_->next_ = this;
     g_current = this;
 }
 
 Engine::~Engine() {
-    tearDown(*scene_);
+    tearDownScene();
     scene_.reset();
     prefs_->commit();
+    // Engines may go in any order; unlinking keeps `current()` on the newest one still alive.
+    if (previous_) previous_->next_ = next_;
+    if (next_) next_->previous_ = previous_;
     if (g_current == this) g_current = previous_;
 }
 
@@ -63,7 +72,9 @@ void Engine::startPass() {
 }
 
 void Engine::fixedSteps() {
-    if (time_.timeScale() <= 0) return;
+    // The frame's game delta, not the time scale: a hook earlier in this frame may have changed
+    // the scale, which counts from the next frame on.
+    if (time_.deltaTimeExact() <= 0) return;
     physicsAccumulator_ += time_.deltaTimeExact();
     while (physicsAccumulator_ >= Time::kFixedDelta - 1e-9) {
         physicsAccumulator_ -= Time::kFixedDelta;
@@ -144,9 +155,12 @@ Component& Engine::addComponent(SceneObject& object, std::unique_ptr<Component> 
     Component& c = *component;
     c.attach(object, info, hookMask);
     object.mutableComponents().push_back(std::move(component));
-    if (!building() && object.activeInHierarchy() && !tearingDown_) {
+    // An object on its way out (its destroy hooks running) takes components but gives them no
+    // hooks, now or if a hook brings the object back.
+    if (object.destroying_) c.state().destroyPending = true;
+    if (!building() && object.activeInHierarchy() && !tearingDown_ && !object.destroying_) {
         createComponent(c);
-        if (c.enabled() && object.activeInHierarchy() && !c.state().live) goLive(c);
+        if (dueToGoLive(c)) goLive(c);
     }
     return c;
 }
@@ -164,6 +178,13 @@ void Engine::createComponent(Component& c) {
         lateTickers_.push_back({&c, kNeverTicks});
     }
     c.onCreated();
+}
+
+bool Engine::dueToGoLive(const Component& c) const {
+    // Asked again after the created hook, which may have changed any of it.
+    const auto& s = c.state();
+    return c.enabled() && !s.live && !s.destroyPending && c.object().activeInHierarchy() && !c.object().destroying_ &&
+           !tearingDown_;
 }
 
 void Engine::goLive(Component& c) {
@@ -186,55 +207,99 @@ void Engine::goDead(Component& c) {
 }
 
 void Engine::creationPass(SceneObject& root) {
-    SceneObject* parent = root.parent();
-    // The flag is recomputed from scratch for a freshly built subtree.
-    root.setActiveInHierarchyFlag(false);
-    propagateActive(root, !parent || parent->activeInHierarchy());
+    // A freshly built subtree: every flag is worked out from scratch.
+    clearActivity(root);
+    propagateActive(root);
 }
 
-void Engine::propagateActive(SceneObject& object, bool parentActive) {
+void Engine::clearActivity(SceneObject& object) {
+    object.setActiveInHierarchyFlag(false);
+    for (SceneObject* child : object.children()) clearActivity(*child);
+}
+
+// The flags first, hooks after: every object's flag is right before any hook runs, so a hook
+// sees the hierarchy as it is (`Instance`, a re-parent, a lookup) wherever the walk stands.
+void Engine::propagateActive(SceneObject& object) {
+    const std::size_t base = walk_.size();
+    SceneObject* parent = object.parent();
+    markActivity(object, !parent || parent->activeInHierarchy());
+    reconcileMarked(base);
+}
+
+void Engine::markActivity(SceneObject& object, bool parentActive) {
     const bool now = parentActive && object.activeSelf();
-    if (now == object.activeInHierarchy()) return;
+    if (now == object.activeInHierarchy()) return;  // and so is everything below it
     object.setActiveInHierarchyFlag(now);
-    auto& components = object.mutableComponents();
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (object.activeInHierarchy() != now || tearingDown_) return;  // a hook changed it again
-        Component& c = *components[i];
-        if (c.state().destroyPending && now) continue;
-        if (now) {
+    walk_.push_back(object.id());
+    for (SceneObject* child : object.children()) markActivity(*child, now);
+}
+
+void Engine::reconcileMarked(std::size_t base) {
+    // The objects whose flag changed, as they stood when the walk began and in file order, each
+    // once: one that a hook re-parented is still visited, one destroyed meanwhile is skipped.
+    const std::size_t end = walk_.size();
+    for (std::size_t i = base; i < end; ++i) {
+        if (tearingDown_) break;
+        if (SceneObject* object = objectAt(walk_[i])) reconcile(*object);
+    }
+    CB_ASSERT(walk_.size() == end);
+    walk_.resize(base);
+}
+
+void Engine::reconcile(SceneObject& object) {
+    // Against the flag as it is when each component is reached: a hook may have changed it again,
+    // and then the walk that changed it has done (or will do) the rest.
+    visitComponents(object, [&](Component& c) {
+        if (tearingDown_) return false;
+        auto& s = c.state();
+        if (object.activeInHierarchy()) {
+            if (s.destroyPending) return true;
             createComponent(c);
-            if (c.enabled() && !c.state().live && object.activeInHierarchy()) goLive(c);
+            if (dueToGoLive(c)) goLive(c);
         } else {
-            if (c.state().live) goDead(c);
+            if (s.live) goDead(c);
             if (c.state().routines) {
                 routines_.stopOwnedBy(c.id());
                 c.state().routines = 0;
             }
         }
+        return true;
+    });
+}
+
+template <typename F> void Engine::visitComponents(SceneObject& object, F&& visit) {
+    // Walked from a copy of the ids: hooks may add components (not visited) or destroy them, or
+    // the object itself (the walk stops).
+    const SlotId owner = object.id();
+    const std::size_t base = walk_.size();
+    for (const auto& c : object.components()) walk_.push_back(c->id());
+    const std::size_t end = walk_.size();
+    for (std::size_t i = base; i < end && SlotTable::lookup(owner); ++i) {
+        Component* c = componentAt(walk_[i]);
+        if (c && !visit(*c)) break;
     }
-    for (std::size_t i = 0; i < object.childCount(); ++i) {
-        if (object.activeInHierarchy() != now) return;
-        propagateActive(*object.children()[i], now);
-    }
+    CB_ASSERT(walk_.size() == end);
+    walk_.resize(base);
 }
 
 void Engine::setActive(SceneObject& object, bool active) {
     if (object.activeSelf() == active) return;
     object.setActiveSelfFlag(active);
     if (building() || tearingDown_) return;
-    SceneObject* parent = object.parent();
-    bool parentActive = !parent || parent->activeInHierarchy();
-    if ((parentActive && active) != object.activeInHierarchy()) propagateActive(object, parentActive);
+    propagateActive(object);
 }
 
 void Engine::setEnabled(Component& c, bool enabled) {
-    if (building() || tearingDown_ || !c.object().activeInHierarchy() || c.state().destroyPending) return;
-    if (enabled && !c.state().live) {
-        createComponent(c);
-        if (c.enabled()) goLive(c);
-    } else if (!enabled && c.state().live) {
-        goDead(c);
+    if (building()) return;
+    if (!enabled) {
+        // Whatever the walks are doing: in the middle of one, the object's flag may already read
+        // inactive while this component has not been disabled yet.
+        if (c.state().live) goDead(c);
+        return;
     }
+    if (tearingDown_ || !c.object().activeInHierarchy() || c.state().live || c.state().destroyPending) return;
+    createComponent(c);
+    if (dueToGoLive(c)) goLive(c);
 }
 
 void Engine::setParent(SceneObject& object, SceneObject* parent, bool keepWorldPose) {
@@ -259,8 +324,7 @@ void Engine::setParent(SceneObject& object, SceneObject* parent, bool keepWorldP
         object.transform().setLocalScale({d(lossy.x, parentScale.x), d(lossy.y, parentScale.y), d(lossy.z, parentScale.z)});
     }
     if (building() || tearingDown_) return;
-    bool parentActive = !parent || parent->activeInHierarchy();
-    if ((parentActive && object.activeSelf()) != object.activeInHierarchy()) propagateActive(object, parentActive);
+    propagateActive(object);
 }
 
 void Engine::destroy(SceneObject& object) {
@@ -277,34 +341,69 @@ void Engine::destroy(Component& component) {
 
 void Engine::destroyImmediate(SceneObject& object) { destroyNow(object); }
 
-void Engine::destroyHooks(SceneObject& object) {
-    for (std::size_t i = 0; i < object.components().size(); ++i) {
-        Component& c = *object.components()[i];
-        if (c.state().created) c.onDestroyed();
-        forgetComponent(c);
+void Engine::markDestroying(SceneObject& object) {
+    if (!object.destroying_) {
+        object.destroying_ = true;
+        walk_.push_back(object.id());
     }
-    for (std::size_t i = 0; i < object.childCount(); ++i) destroyHooks(*object.children()[i]);
+    for (SceneObject* child : object.children()) markDestroying(*child);
 }
 
 void Engine::destroyNow(SceneObject& object) {
-    SlotId id = object.id();
+    const SlotId id = object.id();
+    if (object.destroying_) return;  // already on its way out, from further up the stack
+    // First as a deactivation: a disabled hook may still move a child out of the way (back to a
+    // pool), and that child stays.
     if (object.activeInHierarchy()) {
         object.setActiveSelfFlag(false);
-        propagateActive(object, false);
+        propagateActive(object);
     }
-    if (!SlotTable::lookup(id)) return;
-    destroyHooks(object);
-    if (!SlotTable::lookup(id)) return;
-    // Children go with their parent; free the deepest first so no object outlives its parent.
-    std::vector<SceneObject*> order;
-    std::vector<SceneObject*> stack{&object};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        order.push_back(o);
-        for (SceneObject* c : o->children()) stack.push_back(c);
+    SceneObject* root = objectAt(id);
+    if (!root || root->destroying_) return;
+    // Then what is under it goes with it, and so does whatever the destroy hooks put under any of
+    // those: rounds until a round finds nothing new. No child outlives its parent.
+    const std::size_t base = walk_.size();
+    markDestroying(*root);
+    std::size_t next = base;
+    while (next < walk_.size()) {
+        const std::size_t end = walk_.size();
+        // All marked first, so that a hook bringing any of them back enables none of them again.
+        for (std::size_t i = next; i < end; ++i)
+            if (SceneObject* o = objectAt(walk_[i]))
+                for (const auto& c : o->components()) c->state().destroyPending = true;
+        for (; next < end; ++next) {
+            SceneObject* o = objectAt(walk_[next]);
+            if (!o) continue;
+            visitComponents(*o, [&](Component& c) {
+                if (c.state().live) goDead(c);
+                if (c.state().created) c.onDestroyed();
+                forgetComponent(c);
+                return true;
+            });
+        }
+        for (std::size_t i = base; i < end; ++i)
+            if (SceneObject* o = objectAt(walk_[i])) markDestroying(*o);
     }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->scene().freeObject(**it);
+    // Unlinked from what stays, then freed: parents and children both go, in any order.
+    for (std::size_t i = base; i < walk_.size(); ++i) {
+        SceneObject* o = objectAt(walk_[i]);
+        if (!o) continue;
+        if (SceneObject* parent = o->parent()) {
+            if (!parent->destroying_) parent->unlinkChild(o);
+        } else {
+            o->scene().unlinkRoot(o);
+        }
+        o->setParentLink(nullptr);
+    }
+    for (std::size_t i = base; i < walk_.size(); ++i) {
+        SceneObject* o = objectAt(walk_[i]);
+        if (!o) continue;
+        // Nothing freed may still be listed for ticks.
+        for (const auto& c : o->components())
+            CB_ASSERT(c->state().tickIndex == kNoIndex && c->state().lateTickIndex == kNoIndex);
+        o->scene().freeObject(*o);
+    }
+    walk_.resize(base);
 }
 
 void Engine::destroyComponentNow(Component& c) {
@@ -340,12 +439,14 @@ RoutineId Engine::startRoutine(Component& owner, Routine routine) {
                      " cannot start a routine while its object is inactive");
         return {};
     }
+    // Its routines have been stopped for good already (a destroy hook brought the object back).
+    if (owner.object().destroying_) return {};
     ++owner.state().routines;
     return routines_.start(std::move(routine), owner.id(), time_);
 }
 
 void Engine::invoke(Component& owner, double seconds, std::function<void()> call) {
-    if (tearingDown_) return;
+    if (tearingDown_ || owner.object().destroying_) return;
     delayedCalls_.schedule(time_.time() + std::max(0.0, seconds), owner.id(), std::move(call));
 }
 
@@ -356,14 +457,25 @@ void Engine::tearDown(Scene& scene) {
     tearingDown_ = true;
     routines_.clear();
     delayedCalls_.clear();
-    scene.forEachObject([&](SceneObject& o) {
-        for (const auto& c : o.components())
-            if (c->state().live) goDead(*c);
-    });
-    scene.forEachObject([&](SceneObject& o) {
-        for (const auto& c : o.components())
-            if (c->state().created) c->onDestroyed();
-    });
+    // Every object as the scene stood when teardown began, each once, whatever the hooks move.
+    const std::size_t base = walk_.size();
+    scene.forEachObject([&](SceneObject& o) { walk_.push_back(o.id()); });
+    const std::size_t end = walk_.size();
+    for (std::size_t i = base; i < end; ++i) {
+        if (SceneObject* o = objectAt(walk_[i])) visitComponents(*o, [&](Component& c) {
+                if (c.state().live) goDead(c);
+                return true;
+            });
+    }
+    for (std::size_t i = base; i < end; ++i) {
+        if (SceneObject* o = objectAt(walk_[i])) visitComponents(*o, [&](Component& c) {
+                if (c.state().live) goDead(c);
+                if (c.state().created) c.onDestroyed();
+                return true;
+            });
+    }
+    CB_ASSERT(walk_.size() == end);
+    walk_.resize(base);
     routines_.clear();
     delayedCalls_.clear();
     tickers_.clear();
@@ -372,17 +484,24 @@ void Engine::tearDown(Scene& scene) {
     pendingDestroy_.clear();
     tickListsDirty_ = false;
     tearingDown_ = false;
+    sceneTornDown_ = true;
+}
+
+void Engine::tearDownScene() {
+    if (!sceneTornDown_) tearDown(*scene_);
 }
 
 void Engine::activateScene(std::unique_ptr<Scene> scene) {
-    tearDown(*scene_);
+    tearDownScene();
     scene_ = std::move(scene);
+    sceneTornDown_ = false;
     physicsAccumulator_ = 0;
-    for (std::size_t i = 0; i < scene_->roots().size(); ++i) {
-        SceneObject* root = scene_->roots()[i];
-        root->setActiveInHierarchyFlag(false);
-        propagateActive(*root, true);
-    }
+    // All the flags of the new scene before any created hook: `Instance` finds an active object
+    // wherever it stands in the file, and a root that re-parents itself skips no other.
+    const std::size_t base = walk_.size();
+    for (SceneObject* root : scene_->roots()) clearActivity(*root);
+    for (SceneObject* root : scene_->roots()) markActivity(*root, true);
+    reconcileMarked(base);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneActivated(*scene_);
     startPass();
 }

@@ -5,7 +5,8 @@
 // 1. Time: real delta (headless: fixed), game delta = real delta x time scale, fixed for the frame.
 // 2. onStarted for components that became enabled and active since the last frame.
 // 3. Physics: whole fixed steps of 0.02 s of game time (none while the time scale is 0), each
-//    followed by its trigger and collision hooks.
+//    followed by its trigger and collision hooks. The steps follow the frame's game delta, fixed
+//    in step 1, whatever the hooks do to the time scale meanwhile.
 // 4. onTick, in creation order, for enabled components on active objects; then the systems'
 //    frame tick (navigation moves its agents).
 // 5. Delayed calls whose time has come.
@@ -15,10 +16,21 @@
 //    frame, then the preference store commits.
 //
 // - Objects and components created or activated during a frame first tick in the next frame.
-// - Iteration tolerates any change the hooks make: lists are walked by index up to the length
-//   they had when the step began, and removed entries are skipped, then compacted at the end.
-// - `Engine::current()` is the engine most recently made and still alive: game statics
-//   (`Instance` accessors) use it.
+// - Iteration tolerates any change the hooks make. A walk over objects (activation, destroy,
+//   teardown, the creation pass) visits the objects as they stood when it began, each exactly
+//   once, skipping what was destroyed meanwhile: a child re-parented by a hook is still visited.
+//   An object's components are walked from a copy taken when the walk reaches it; one a hook adds
+//   is not visited, and gets from the add itself the hooks its object's state calls for.
+// - Activity flags are set for the whole affected subtree before any hook of the walk runs, so a
+//   hook sees a hierarchy whose flags agree with it; during a load that holds for the whole new
+//   scene, and `Instance` finds an active object wherever it stands in the file.
+// - Every component gets *disabled* before *destroyed*, whatever its hooks do: an object brought
+//   back while it is destroyed is disabled again, and its components are never enabled again.
+//   An object destroyed with its parent goes unless a *disabled* hook moved it out first; what a
+//   *destroyed* hook puts under a dying object goes with it.
+// - Scene loads: the old scene is torn down before the new one is built; see SceneManager.h.
+// - `Engine::current()` is the newest engine still alive, whatever order engines are destroyed
+//   in: game statics (`Instance` accessors) use it.
 
 #include <cstdint>
 #include <memory>
@@ -102,8 +114,12 @@ public:
     void invoke(Component& owner, double seconds, std::function<void()> call);
     DelayedCalls& delayedCalls() { return delayedCalls_; }
 
-    // Replaces the loaded scene: teardown, install, creation pass, systems, start pass.
+    // Replaces the loaded scene: teardown (unless done already), install, creation pass, systems,
+    // start pass.
     void activateScene(std::unique_ptr<Scene> scene);
+    // Tears the loaded scene down now, ahead of building the next one; the scene stays installed,
+    // empty of hooks, until `activateScene` replaces it. Once per scene.
+    void tearDownScene();
 
     void addSystem(EngineSystem& system) { systems_.push_back(&system); }
     void removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
@@ -127,13 +143,22 @@ public:
     std::size_t tickerCount() const { return tickers_.size(); }
 
 private:
-    void propagateActive(SceneObject& object, bool parentActive);
+    // Activity: the flags of a subtree are set first (markActivity records what changed), then
+    // the components of what changed are brought in line (reconcile), so hooks always see flags
+    // that agree with the hierarchy.
+    void propagateActive(SceneObject& object);
+    void clearActivity(SceneObject& object);
+    void markActivity(SceneObject& object, bool parentActive);
+    void reconcileMarked(std::size_t base);
+    void reconcile(SceneObject& object);
+    template <typename F> void visitComponents(SceneObject& object, F&& visit);
     void createComponent(Component& component);
+    bool dueToGoLive(const Component& component) const;
     void goLive(Component& component);
     void goDead(Component& component);
     void destroyNow(SceneObject& object);
+    void markDestroying(SceneObject& object);
     void destroyComponentNow(Component& component);
-    void destroyHooks(SceneObject& object);
     void forgetComponent(Component& component);
     void tearDown(Scene& scene);
     void fixedSteps();
@@ -165,10 +190,17 @@ private:
     std::vector<EngineSystem*> systems_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     double physicsAccumulator_ = 0;
+    // Ids the walks over objects and components copy before they call hooks, used as a stack
+    // (each walk drops its part when done), so that nested walks share one buffer and a steady
+    // frame allocates nothing.
+    std::vector<SlotId> walk_;
     int buildDepth_ = 0;
     bool tearingDown_ = false;
+    bool sceneTornDown_ = false;
     bool quitRequested_ = false;
+    // The live engines, oldest to newest, for `current()`.
     Engine* previous_ = nullptr;
+    Engine* next_ = nullptr;
 };
 
 template <typename T> T& Engine::addComponent(SceneObject& object) {

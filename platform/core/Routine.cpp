@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -31,12 +32,16 @@ RoutineId RoutineScheduler::start(Routine routine, SlotId owner, const Time& tim
     entries_.push_back({h, owner, serial, WaitKind::None, false, false, 0, 0});
     ++live_;
     runOnce(index, time.time(), time.realTime(), time.frameCount());
-    // Entries are only ever erased in the routine step, after this start has returned.
+    // The first run may have started or stopped routines, this one among them; the entry keeps
+    // its index because nothing is erased while a routine runs.
     const Entry& e = entries_[index];
-    return e.handle && !e.stopped ? RoutineId{serial} : RoutineId{};
+    const RoutineId id = e.handle && !e.stopped ? RoutineId{serial} : RoutineId{};
+    compactIfIdle();
+    return id;
 }
 
 void RoutineScheduler::runOnce(std::size_t index, double gameBase, double realBase, std::uint64_t frame) {
+    CB_ASSERT(index < entries_.size() && entries_[index].handle && !entries_[index].running);
     {
         Entry& e = entries_[index];
         auto& p = e.handle.promise();
@@ -45,12 +50,14 @@ void RoutineScheduler::runOnce(std::size_t index, double gameBase, double realBa
         p.currentFrame = frame;
         p.kind = WaitKind::None;
         e.running = true;
+        ++busy_;
         e.handle.resume();  // may start or stop routines, and so move entries_
+        --busy_;
     }
     Entry& e = entries_[index];
     e.running = false;
     if (e.stopped || e.handle.done() || e.handle.promise().kind == WaitKind::None) {
-        destroyEntry(e);
+        destroyEntry(index);
         return;
     }
     const auto& p = e.handle.promise();
@@ -64,18 +71,36 @@ void RoutineScheduler::markStopped(Entry& entry) {
     entry.stopped = true;
 }
 
-void RoutineScheduler::destroyEntry(Entry& entry) {
-    if (entry.handle && !entry.stopped) --live_;
-    if (entry.handle) entry.handle.destroy();
-    entry.handle = {};
-    entry.kind = WaitKind::None;
+void RoutineScheduler::destroyEntry(std::size_t index) {
+    Entry& e = entries_[index];
+    if (!e.handle) return;
+    if (!e.stopped) --live_;
+    // Emptied before the frame goes: the destructors of its locals may start or stop routines,
+    // which may move entries_ and must find this one already gone.
+    Routine::Handle h = e.handle;
+    e.handle = {};
+    e.kind = WaitKind::None;
+    e.stopped = true;
+    ++busy_;
+    h.destroy();
+    --busy_;
+}
+
+void RoutineScheduler::stopAt(std::size_t index) {
+    if (entries_[index].running) markStopped(entries_[index]);
+    else destroyEntry(index);
+}
+
+void RoutineScheduler::compactIfIdle() {
+    // Indices into entries_ are held by every walk and run in progress; only with none is it safe.
+    if (busy_ == 0) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
 }
 
 void RoutineScheduler::resumeDue(const Time& time) {
     const double now = time.time();
     const double realNow = time.realTime();
     const std::uint64_t frame = time.frameCount();
-    resuming_ = true;
+    ++busy_;
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
         for (;;) {
@@ -101,37 +126,42 @@ void RoutineScheduler::resumeDue(const Time& time) {
             }
         }
     }
-    resuming_ = false;
-    std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+    --busy_;
+    compactIfIdle();
 }
 
 void RoutineScheduler::stop(RoutineId id) {
-    for (auto& e : entries_) {
-        if (e.serial != id.serial || !e.handle) continue;
-        if (e.running) markStopped(e);
-        else destroyEntry(e);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].serial != id.serial || !entries_[i].handle) continue;
+        stopAt(i);
+        compactIfIdle();
         return;
     }
 }
 
 std::size_t RoutineScheduler::stopOwnedBy(SlotId owner) {
     std::size_t stopped = 0;
-    for (auto& e : entries_) {
+    ++busy_;
+    // By index and up to the length it had: a stopped routine's locals may start routines.
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entry& e = entries_[i];
         if (!e.handle || e.stopped || !(e.owner == owner)) continue;
         ++stopped;
-        if (e.running) markStopped(e);
-        else destroyEntry(e);
+        stopAt(i);
     }
-    if (!resuming_) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+    --busy_;
+    compactIfIdle();
     return stopped;
 }
 
 void RoutineScheduler::clear() {
-    for (auto& e : entries_) {
-        if (e.running) markStopped(e);
-        else destroyEntry(e);
-    }
-    if (!resuming_) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+    ++busy_;
+    // Routines started while clearing (by the locals of one being destroyed) go too.
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].handle) stopAt(i);
+    --busy_;
+    compactIfIdle();
 }
 
 std::size_t RoutineScheduler::count() const { return live_; }

@@ -10,7 +10,8 @@
 //   chain of short waits keeps its total whatever the frame rate, and a routine may resume
 //   several times in one long frame.
 // - A routine stops when its component's object is deactivated or destroyed, or on `stop`; its
-//   frame (and every local in it) is destroyed then. A routine may stop itself.
+//   frame (and every local in it) is destroyed then. A routine may stop itself, and a local's
+//   destructor may start or stop routines.
 // - A condition written in place in the co_await may capture only references and `this`; one
 //   that owns what it captures (a shared_ptr, a string) must be named first:
 //       auto ready = [door = std::move(door)] { return door->open(); };
@@ -197,13 +198,17 @@ private:
         std::uint64_t frame;
     };
     void runOnce(std::size_t index, double gameBase, double realBase, std::uint64_t frame);
-    void destroyEntry(Entry& entry);
+    void destroyEntry(std::size_t index);
     void markStopped(Entry& entry);
+    void stopAt(std::size_t index);
+    void compactIfIdle();
 
+    // Entries are addressed by index while routines run and while lists are walked; emptied
+    // entries are erased only once none of that is in progress (busy_ == 0).
     std::vector<Entry> entries_;
     std::uint64_t nextSerial_ = 1;
     std::size_t live_ = 0;  // entries with a routine that has not finished or been stopped
-    bool resuming_ = false;
+    int busy_ = 0;
 };
 
 }  // namespace cb

@@ -43,8 +43,6 @@ SceneObject& Scene::newObject(std::string name, SceneObject* parent, std::size_t
 }
 
 void Scene::freeObject(SceneObject& object) {
-    if (SceneObject* parent = object.parent()) parent->unlinkChild(&object);
-    else unlinkRoot(&object);
     std::size_t slot = object.sceneSlot_;
     if (slot >= objects_.size() || objects_[slot].get() != &object) return;
     if (slot + 1 != objects_.size()) {

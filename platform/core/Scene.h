@@ -40,7 +40,8 @@ public:
     template <typename F> void forEachObject(F&& visit) const;  // depth first, file order
 
 private:
-    // Objects are made and freed through the engine, which knows about hooks.
+    // Objects are made and freed through the engine, which knows about hooks and unlinks an
+    // object from its parent or the roots before freeing it.
     friend class Engine;
     SceneObject& newObject(std::string name, SceneObject* parent, std::size_t siblingIndex);
     void freeObject(SceneObject& object);

@@ -82,6 +82,7 @@ private:
     void setParentLink(SceneObject* parent) { parent_ = parent; }
 
     bool destroyPending_ = false;
+    bool destroying_ = false;     // its destroy hooks are running; it is freed when they are done
     std::size_t sceneSlot_ = 0;  // position in the scene's object list
     Scene* scene_;
     std::string name_;

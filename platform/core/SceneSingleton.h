@@ -1,7 +1,9 @@
 #pragma once
 // The `Instance` accessor of a game class: the first component of that class on an active
 // object of the loaded scene (depth first, file order), cached in a weak handle, so it is found
-// again once the cached one is gone with its scene. Null when the scene has none.
+// again once the cached one is gone with its scene. Null when the scene has none. Asked from a
+// hook while a scene loads, it finds the first active one of the whole new scene, also one the
+// creation pass has not reached yet.
 //
 //   static My_Game_Manager* Instance() { return SceneSingleton<My_Game_Manager>::get(); }
 

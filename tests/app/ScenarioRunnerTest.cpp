@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/GameHost.h"
+#include "app/scenario/ScenarioProgram.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScenarioWiring.h"
 #include "platform/content/ContentLibrary.h"
@@ -110,7 +114,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(registered);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / (std::string("cb_scenario_") + info->name());
+        // The process id too: other checkouts on the machine run the same tests at the same time.
+        dir_ = fs::path(::testing::TempDir()) /
+               (std::string("cb_scenario_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -565,6 +571,338 @@ TEST_F(ScenarioRun, AStorePathThatCannotBeAStoreIsRefusedAndNothingIsLeftBehind)
         EXPECT_EQ(after, expected) << c.prefs;
     }
     fs::current_path(working);
+}
+
+TEST_F(ScenarioRun, TimeScaleActivationAndGameTimeActAsGameCodeWould) {
+    Outcome o = run(R"(start Arena
+expect time 0
+frames 30
+expect time 0.5
+timescale 0.5
+expect timescale 0.5
+frames 30
+expect time 0.75
+expect time 0.7 0.06
+timescale 0
+frames 10
+expect time 0.75
+timescale 1
+expect inactive /World/Door
+activate /World/Door
+expect active /World/Door
+deactivate /World
+expect inactive /World/Crate/Lid
+expect inactive /World/Door
+activate /World
+expect active /World/Crate/Lid
+deactivate /Boss:ScenarioCounter.target
+expect inactive /World/Crate
+)");
+    EXPECT_EQ(o.code, 0) << o.err;
+
+    struct Case {
+        const char* lines;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"frames 6\nexpect time 0.2", 1, "walk.cbs:3: expected time 0.2, got 0.1 s"},
+        {"activate /World/Nope", 1, "walk.cbs:2: expected an object to activate at /World/Nope, got no child \"Nope\""},
+        {"deactivate Nope", 2, "walk.cbs:2: expected a registered class, got \"Nope\""},
+        {"timescale 1000", 2, "walk.cbs:2: timescale: expected the time scale from 0 to 100, got \"1000\""},
+    };
+    for (const auto& c : cases) {
+        Outcome miss = run(std::string("start Arena\n") + c.lines + "\n");
+        EXPECT_EQ(miss.code, c.code) << c.lines << miss.err;
+        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.lines << " gave " << miss.err;
+    }
+}
+
+TEST_F(ScenarioRun, NotHoldsWhenItsClauseDoesNotAndAReferenceToNothingNeverPasses) {
+    Outcome o = run(R"(start Menu
+expect not active /Canvas/Hidden
+expect not text /Canvas/Title "Shop"
+expect not field /Logic:ScenarioCounter.count 1
+expect not pref Mission1 3
+expect not event Play
+tap /Canvas/Play
+expect not event Play 2
+expect not no-event Play
+expect not interactable /Canvas/Shop
+expect not position /Speaker 1 1 1
+expect not scene Arena
+expect not timescale 0
+expect not level 3
+expect not log "boss armed"
+)");
+    EXPECT_EQ(o.code, 0) << o.err;
+
+    struct Case {
+        const char* line;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"expect not active /Canvas", 1, "walk.cbs:2: expected not active /Canvas, got active"},
+        {"expect not text /Canvas/Title \"Main Menu\"", 1, "got \"Main Menu\""},
+        {"expect not value /Canvas/Music 1", 1, "expected not value /Canvas/Music 1, got 1"},
+        {"expect not interstitials 0", 1, "expected not interstitials 0, got 0"},
+        {"expect not no-event Play", 1, "walk.cbs:2: expected not no-event Play, got 0 events"},
+        {"expect not pref Mission1 0\nprefs set Mission1 int 0\nexpect not pref Mission1 0", 1,
+         "walk.cbs:4: expected not pref Mission1 0, got int 0"},
+        {"expect not scene Menu", 1, "got scene \"Menu\""},
+        {"expect not log \"Play\"", 0, ""},
+        // a mistyped path, a missing list entry: neither the clause nor its `not` holds
+        {"expect not active /Canvas/Nope", 1, "expected not active /Canvas/Nope, got no child \"Nope\" of /Canvas"},
+        {"expect not active /Nope", 1, "got no root object \"Nope\""},
+        {"expect not field /Logic:ScenarioCounter.scores[7] 1", 1, "got no entry 7 in ScenarioCounter.scores"},
+        {"expect not param /Hero Nope 1", 1, "got no parameter \"Nope\""},
+        {"expect not field /Logic:ScenarioCounter.target 1", 2, "an int, float, bool or text field"},
+    };
+    for (const auto& c : cases) {
+        Outcome miss = run(std::string("start Menu\n") + c.line + "\n");
+        EXPECT_EQ(miss.code, c.code) << c.line << miss.err;
+        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.line << " gave " << miss.err;
+    }
+
+    // `until not` waits for the clause to stop holding; one that names nothing keeps waiting.
+    Outcome armed = run(R"(start Arena
+until not field /Boss:ScenarioCounter.armed false within 1
+expect time 0.5 0.02
+until not active /World/Nope within 0.5
+)");
+    EXPECT_EQ(armed.code, 1);
+    EXPECT_NE(armed.err.find("walk.cbs:4: expected not active /World/Nope within 0.5 s, got no child \"Nope\""),
+              std::string::npos)
+        << armed.err;
+}
+
+TEST_F(ScenarioRun, EventTotalsAndTapsNarrowedToOneComponent) {
+    Outcome o = run(R"(start Menu
+expect events 0
+tap-op /Logic2:ScenarioCounter.Report
+expect event Other 1
+expect events 1
+tap-op /Canvas/Play/../Play:Button.onClick
+)");
+    EXPECT_EQ(o.code, 2);  // the last line: a Button has no such operation
+
+    Outcome narrowed = run(R"(start Menu
+tap-op /Logic:ScenarioCounter.Report
+expect event Play 1
+expect no-event Other
+expect events 1
+tap-op /Logic2:ScenarioCounter.Report
+expect events 2
+forget
+expect events 0
+tap-op /Logic2:ScenarioCounter.Bump
+)");
+    EXPECT_EQ(narrowed.code, 1);
+    EXPECT_NE(narrowed.err.find("walk.cbs:10: expected one active interactable button bound to "
+                                "/Logic2:ScenarioCounter.Bump, got none"),
+              std::string::npos)
+        << narrowed.err;
+
+    struct Case {
+        const char* line;
+        int code;
+        const char* message;
+    } cases[] = {
+        // Without REF both buttons that report count, whichever component they report to.
+        {"tap-op ScenarioCounter.Report", 1, "got 2: /Canvas/Play /Canvas/Other"},
+        {"tap-op /Nope:ScenarioCounter.Report", 1, "got no root object \"Nope\""},
+        {"tap-op /Logic:Nope.Report", 2, "expected a registered class, got \"Nope\""},
+        {"tap-op /Logic:ScenarioCounter.Nope", 2, "expected an operation of ScenarioCounter, got \"Nope\""},
+        {"expect events 3", 1, "expected events 3, got 0 events"},
+    };
+    for (const auto& c : cases) {
+        Outcome miss = run(std::string("start Menu\n") + c.line + "\n");
+        EXPECT_EQ(miss.code, c.code) << c.line << miss.err;
+        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.line << " gave " << miss.err;
+    }
+}
+
+TEST_F(ScenarioRun, DefinitionsRunWhereDoStandsAndAFailureSaysWhereItWasDoneFrom) {
+    ScenarioOptions options;
+    options.trace = dir_ / "trace.jsonl";
+    Outcome o = run(R"(define bump
+call /Boss:ScenarioCounter.Bump
+frames 1
+end
+define bump-twice
+do bump
+do bump
+end
+start Arena
+do bump-twice
+do bump
+expect field /Boss:ScenarioCounter.count 8
+expect time 0.05
+)",
+                    options);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("passed, 13 commands"), std::string::npos) << o.out;
+    const std::string trace = readFile(*options.trace);
+    EXPECT_NE(trace.find("{\"line\":2,\"command\":\"call /Boss:ScenarioCounter.Bump\",\"frame\":0,"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("{\"line\":6,\"command\":\"do bump\",\"frame\":1,"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("{\"line\":10,\"command\":\"do bump-twice\",\"frame\":2,"), std::string::npos) << trace;
+
+    options.trace = dir_ / "failed.jsonl";
+    Outcome failed = run(R"(define check
+expect field /Boss:ScenarioCounter.count 5
+end
+define bump-and-check
+call /Boss:ScenarioCounter.Bump
+do check
+end
+start Arena
+do check
+do bump-and-check
+)",
+                         options);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("walk.cbs:2: expected field /Boss:ScenarioCounter.count 5, got 6 "
+                              "(in check, done at line 6; in bump-and-check, done at line 10)"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_NE(readFile(*options.trace)
+                  .find("{\"line\":10,\"command\":\"do bump-and-check\",\"frame\":0,\"time\":0.000000,\"realTime\":"
+                        "0.000000,\"result\":\"failed\",\"message\":\"expected bump-and-check to finish, got line 2: "),
+              std::string::npos)
+        << readFile(*options.trace);
+
+    // A body is checked before the run begins, even one never done.
+    Outcome unusable = run("define never\ncall ScenarioCounter.Nope\nend\nstart Arena\nframes 3\n", options);
+    EXPECT_EQ(unusable.code, 2);
+    EXPECT_NE(unusable.err.find("walk.cbs:2: expected an operation of ScenarioCounter, got \"Nope\""),
+              std::string::npos)
+        << unusable.err;
+    Outcome misused = run("start Arena\ndo nothing\ndefine x\n", options);
+    EXPECT_EQ(misused.code, 2);
+    EXPECT_NE(misused.err.find("walk.cbs:2: do: unknown definition \"nothing\""), std::string::npos) << misused.err;
+    EXPECT_NE(misused.err.find("walk.cbs:3: define: \"x\" has no end"), std::string::npos) << misused.err;
+}
+
+TEST_F(ScenarioRun, StartDropsALoadStillPendingFromTheSceneBefore) {
+    Outcome o = run(R"(start Arena
+call /Boss:ScenarioCounter.LoadScene "Second"
+start Menu
+frames 2
+expect scene Menu
+start Arena
+call /Boss:ScenarioCounter.LoadScene "Second"
+frames 1
+expect scene Second
+)");
+    EXPECT_EQ(o.code, 0) << o.err;
+}
+
+TEST_F(ScenarioRun, AFailedLogExpectationShowsTheLastLinesThatWereThere) {
+    Outcome none = run("start Arena\nexpect log \"boss armed\"\n");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("walk.cbs:2: expected log \"boss armed\", got none among 0 log lines\n"), std::string::npos)
+        << none.err;
+
+    Outcome some = run("start Arena\nwait 0.6\nexpect log \"boss disarmed\"\n");
+    EXPECT_EQ(some.code, 1);
+    EXPECT_NE(some.err.find("expected log \"boss disarmed\", got none among 1 log line:\n  boss armed\n"),
+              std::string::npos)
+        << some.err;
+
+    // Many lines: the last ten, each cut short.
+    std::string script = "start Arena\n";
+    for (int i = 0; i < 15; ++i) {
+        const std::string name = i == 14 ? std::string(300, 'x') : "Nowhere" + std::to_string(i);
+        script += "call ScenarioCounter.LoadScene \"" + name + "\"\nframes 1\n";
+    }
+    script += "expect log \"never said\"\n";
+    Outcome many = run(script);
+    EXPECT_EQ(many.code, 1);
+    EXPECT_NE(many.err.find("got none among 15 log lines, the last 10:\n  scene 'Nowhere5' is not in the build "
+                            "list\n  scene 'Nowhere6'"),
+              std::string::npos)
+        << many.err;
+    EXPECT_EQ(many.err.find("Nowhere4'"), std::string::npos) << many.err;
+    EXPECT_NE(many.err.find("\n  scene '" + std::string(153, 'x') + "...\n"), std::string::npos) << many.err;
+}
+
+TEST_F(ScenarioRun, TheScriptsFrameRateAndTheFpsOptionMustAgree) {
+    ScenarioOptions options;
+    options.trace = dir_ / "fps.jsonl";
+    Outcome own = run("# at the script's own rate\nfps 30\nstart Arena\nframes 3\nexpect time 0.1\n", options);
+    EXPECT_EQ(own.code, 0) << own.err;
+    EXPECT_NE(readFile(*options.trace).find("\"command\":\"frames 3\",\"frame\":3,\"time\":0.100000"),
+              std::string::npos);
+
+    options.fps = 30;
+    Outcome agreeing = run("fps 30\nstart Arena\nframes 3\nexpect time 0.1\n", options);
+    EXPECT_EQ(agreeing.code, 0) << agreeing.err;
+
+    options.fps = 60;
+    Outcome contradicted = run("\nfps 30\nstart Arena\n", options);
+    EXPECT_EQ(contradicted.code, 2);
+    EXPECT_NE(contradicted.err.find("walk.cbs:2: expected --fps to agree with the script's fps 30, got --fps 60"),
+              std::string::npos)
+        << contradicted.err;
+
+    for (double bad : {0.0, -1.0, 5000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        options.fps = bad;
+        Outcome refused = run("start Arena\n", options);
+        EXPECT_EQ(refused.code, 2) << bad;
+        EXPECT_NE(refused.err.find("walk.cbs: expected --fps from 1 to 1000, got "), std::string::npos) << refused.err;
+    }
+    Outcome late = run("start Arena\nfps 30\n");
+    EXPECT_EQ(late.code, 2);
+    EXPECT_NE(late.err.find("walk.cbs:2: fps: only the first command may set the frame rate"), std::string::npos);
+}
+
+TEST_F(ScenarioRun, ScriptsThatCannotBeReadWholeOrWaitBeyondAnyRunAreRefusedBeforeAFrame) {
+    // Item by item: a folder, a device that never ends, a file over the size limit.
+    auto runFile = [&](const std::string& path) {
+        ScenarioOptions options;
+        options.script = path;
+        options.contentRoot = fixtureContent();
+        std::ostringstream out, err;
+        Outcome o;
+        o.code = runScenarioFile(options, out, err);
+        o.out = out.str();
+        o.err = err.str();
+        return o;
+    };
+    Outcome folder = runFile(dir_.string());
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_NE(folder.err.find(": expected a script file, got a folder"), std::string::npos) << folder.err;
+    EXPECT_EQ(folder.out, "");
+    Outcome zero = runFile("/dev/zero");
+    EXPECT_EQ(zero.code, 2);
+    EXPECT_EQ(zero.err, "/dev/zero: expected a script file, got a device, fifo or socket\n");
+    const fs::path big = dir_ / "big.cbs";
+    std::ofstream(big, std::ios::binary) << std::string((1u << 20) + 10, '\n');
+    Outcome tooBig = runFile(big.string());
+    EXPECT_EQ(tooBig.code, 2);
+    EXPECT_NE(tooBig.err.find("big.cbs: the script is over the limit of 1048576 bytes"), std::string::npos)
+        << tooBig.err;
+
+    ScenarioOptions options;
+    options.trace = dir_ / "trace.jsonl";
+    Outcome forever = run("start Arena\nframes 1\nwait 1e300\nuntil active /World within 1e300\n", options);
+    EXPECT_EQ(forever.code, 2);
+    EXPECT_NE(forever.err.find("walk.cbs:3: wait: expected the seconds of at most 86400 (a day of the run's clock), "
+                               "got \"1e300\""),
+              std::string::npos)
+        << forever.err;
+    EXPECT_NE(forever.err.find("walk.cbs:4: until: expected the seconds after within of at most 86400"),
+              std::string::npos)
+        << forever.err;
+    EXPECT_EQ(readFile(*options.trace), "");
+
+    // A script with a byte-order mark runs; one with bytes that are not UTF-8 is reported, not a crash.
+    EXPECT_EQ(run("\xEF\xBB\xBFstart Arena\nexpect scene Arena\n").code, 0);
+    Outcome notText = run("start \"\xFF\xFE\"\n");
+    EXPECT_EQ(notText.code, 2);
+    EXPECT_NE(notText.err.find("walk.cbs:1: expected a scene of the build list, got \"\xEF\xBF\xBD\xEF\xBF\xBD\""),
+              std::string::npos)
+        << notText.err;
 }
 
 TEST(ScenarioRunner, RunsAgainstAnEngineAlreadyPlayingAScene) {

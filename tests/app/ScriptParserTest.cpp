@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scenario/ScriptParser.h"
+#include "platform/core/MessageText.h"
 
 namespace cb::scenario {
 namespace {
@@ -231,6 +232,46 @@ TEST(ScriptParser, BadLinesAreReportedWithFileAndLineAndTheRestStillChecked) {
         {"until active /A within", "unexpected \"within\""},  // no time after it: part of the clause
         {"until active /A within soon", "a number"},
         {"expect text T \"open", "a quote is not closed"},
+        // the later commands, and the bounds every run shares with the command-line options
+        {"timescale", "timescale: missing the time scale"},
+        {"timescale -1", "expected the time scale from 0 to 100, got \"-1\""},
+        {"timescale 1e9", "from 0 to 100"},
+        {"timescale fast", "a number"},
+        {"activate", "activate: missing an object"},
+        {"deactivate /A extra", "unexpected \"extra\""},
+        {"fps 30", "fps: only the first command may set the frame rate"},
+        {"expect not", "not: missing what should not hold"},
+        {"expect not not active /A", "one \"not\" is enough"},
+        {"expect not sparkle /A", "unknown expectation \"sparkle\""},
+        {"until not active", "not active: missing a reference"},
+        {"expect time", "time: missing the game seconds"},
+        {"expect time 1 -1", "0 or more"},
+        {"expect time -1", "0 or more"},
+        {"expect events", "events: missing the count"},
+        {"expect events 1.5", "a whole number"},
+        {"tap-op Shop.panel.Buy", "expected [REF:]Type.Operation, got \"Shop.panel.Buy\""},
+        {"tap-op /Canvas/Shop.Buy", "expected [REF:]Type.Operation"},
+        {"wait 1e300", "expected the seconds of at most 86400 (a day of the run's clock), got \"1e300\""},
+        {"wait 1e999", "a number"},
+        {"until active /A within 1e300", "of at most 86400"},
+        {"seed -1", "expected a seed (a whole number from 0 to 18446744073709551615), got \"-1\""},
+        {"seed 18446744073709551616", "a seed"},
+        {"seed 100000000000000000000", "a seed"},
+        {"seed 1.5", "a seed"},
+        {"seed +7", "a seed"},
+        {"prefs set k float 1e39", "within the range of a float"},
+        {"do", "do: missing the name"},
+        {"do nothing", "do: unknown definition \"nothing\""},
+        {"do a b", "unexpected \"b\""},
+        {"end", "end: no define to end"},
+        {"define", "define: missing the name"},
+        {"define two words", "unexpected \"words\""},
+        {"define \"quoted\"", "expected a name"},
+        // a path with spaces, unquoted: the line says what would have made it read
+        {"tap /Canvas/Main Menu/Play",
+         "unexpected \"Menu/Play\" at the end; a path with spaces goes in double quotes: \"/Canvas/Main Menu/Play\""},
+        {"until active /Canvas/Loading Panel within 2", "double quotes: \"/Canvas/Loading Panel\""},
+        {"move /Big Crate 1 2 3", "double quotes: \"/Big Crate\""},
     };
     for (const auto& c : cases) {
         std::string text = std::string("frames 1\n\n") + c.line + "\nframes 2\n";
@@ -288,6 +329,184 @@ TEST(ScriptParser, PrefsSetRefusesValuesTheStoreCannotHold) {
         EXPECT_EQ(r.errors[0].str().rfind("set.cbs:2: prefs: ", 0), 0u) << r.errors[0].str();
         EXPECT_NE(r.errors[0].str().find(c.error), std::string::npos) << c.line << " gave " << r.errors[0].str();
     }
+}
+
+TEST(ScriptParser, LaterCommandsParseIntoTheirTypedForms) {
+    EXPECT_DOUBLE_EQ(std::get<TimeScale>(parseOne("timescale 0.25").body).scale, 0.25);
+    EXPECT_DOUBLE_EQ(std::get<TimeScale>(parseOne("timescale 0").body).scale, 0);
+    {
+        auto on = std::get<Activate>(parseOne("activate \"/Canvas/Main Menu\"").body);
+        EXPECT_TRUE(on.active);
+        EXPECT_EQ(on.object.steps.back().name, "Main Menu");
+        EXPECT_FALSE(std::get<Activate>(parseOne("deactivate Shop.panel").body).active);
+    }
+    {
+        ParseResult r = parseScript("# the rate comes first\n\nfps 30\nframes 1\n", "t.cbs");
+        ASSERT_TRUE(r.ok()) << r.errors[0].str();
+        EXPECT_EQ(r.script.fps, 30.0);
+        EXPECT_DOUBLE_EQ(std::get<SetFps>(r.script.commands[0].body).fps, 30);
+        EXPECT_FALSE(parseScript("frames 1\n", "t.cbs").script.fps);
+    }
+    {
+        auto tap = std::get<TapOp>(parseOne("tap-op /Canvas/Shop:MyShop.Buy").body);
+        EXPECT_EQ(tap.className, "MyShop");
+        EXPECT_EQ(tap.op, "Buy");
+        ASSERT_TRUE(tap.component);
+        EXPECT_EQ(tap.component->text, "/Canvas/Shop:MyShop");
+        EXPECT_FALSE(std::get<TapOp>(parseOne("tap-op MyShop.Buy").body).component);
+        EXPECT_EQ(std::get<TapOp>(parseOne("tap-op Director.menu:Menu.Open").body).component->steps.size(), 3u);
+    }
+    {
+        auto e = std::get<Expect>(parseOne("expect not active /A").body).what;
+        EXPECT_TRUE(e.negated);
+        EXPECT_EQ(e.kind, ExpectKind::Active);
+        EXPECT_EQ(e.clause, "not active /A");
+        EXPECT_FALSE(std::get<Expect>(parseOne("expect active /A").body).what.negated);
+        // "not" in quotes is a word of the clause, and `not-interactable` stays its own clause.
+        EXPECT_EQ(std::get<Expect>(parseOne("expect log \"not\"").body).what.name, "not");
+        EXPECT_EQ(std::get<Expect>(parseOne("expect not not-interactable /B").body).what.kind,
+                  ExpectKind::NotInteractable);
+        auto until = std::get<Until>(parseOne("until not scene MyMainMenu within 5").body);
+        EXPECT_TRUE(until.condition.negated);
+        EXPECT_EQ(until.condition.clause, "not scene MyMainMenu");
+        EXPECT_DOUBLE_EQ(until.within, 5);
+    }
+    {
+        auto t = std::get<Expect>(parseOne("expect time 2.5").body).what;
+        EXPECT_EQ(t.kind, ExpectKind::Time);
+        EXPECT_DOUBLE_EQ(t.number, 2.5);
+        EXPECT_DOUBLE_EQ(t.tolerance, 1e-4);
+        EXPECT_DOUBLE_EQ(std::get<Expect>(parseOne("expect time 2 0.1").body).what.tolerance, 0.1);
+        auto n = std::get<Expect>(parseOne("expect events 3").body).what;
+        EXPECT_EQ(n.kind, ExpectKind::Events);
+        EXPECT_EQ(n.count, 3);
+    }
+    // Seeds are decimal whatever they look like, up to the largest the generator takes.
+    EXPECT_EQ(std::get<SetSeed>(parseOne("seed 010").body).seed, 10u);
+    EXPECT_EQ(std::get<SetSeed>(parseOne("seed 18446744073709551615").body).seed, 18446744073709551615u);
+    EXPECT_DOUBLE_EQ(std::get<Wait>(parseOne("wait 86400").body).seconds, 86400);
+}
+
+TEST(ScriptParser, DefinitionsAreNamedOnceBeforeUseAndNeverNestOrDoThemselves) {
+    ParseResult r = parseScript(R"(define open-menu
+prefs set agree int 1
+start MyMainMenu
+end
+define twice
+do open-menu
+do open-menu
+end
+do twice
+frames 1
+)",
+                                "d.cbs");
+    ASSERT_TRUE(r.ok()) << r.errors[0].str();
+    ASSERT_EQ(r.script.definitions.size(), 2u);
+    EXPECT_EQ(r.script.definitions[0].name, "open-menu");
+    EXPECT_EQ(r.script.definitions[0].line, 1);
+    ASSERT_EQ(r.script.definitions[0].commands.size(), 2u);
+    EXPECT_EQ(r.script.definitions[0].commands[1].line, 3);
+    ASSERT_EQ(r.script.commands.size(), 2u);  // the definitions run only where they are done
+    auto d = std::get<Do>(r.script.commands[0].body);
+    EXPECT_EQ(d.name, "twice");
+    EXPECT_EQ(d.definition, 1u);
+    EXPECT_EQ(std::get<Do>(r.script.definitions[1].commands[0].body).definition, 0u);
+
+    struct Case {
+        const char* script;
+        int line;
+        const char* error;
+    } cases[] = {
+        {"define a\nframes 1\nend\ndefine a\nend\n", 4, "define: \"a\" is already defined at line 1"},
+        {"define a\ndefine b\nend\nend\n", 2, "definitions do not nest (\"a\" from line 1 has no end yet)"},
+        {"define a\ndo a\nend\n", 2, "do: \"a\" cannot do itself"},
+        {"do later\ndefine later\nend\n", 1, "do: unknown definition \"later\""},
+        {"frames 1\ndefine open\nframes 2\n", 2, "define: \"open\" has no end"},
+        {"define a\nfps 30\nend\n", 2, "fps: only the first command"},
+        {"define a\nfly\nend\n", 2, "unknown command \"fly\""},
+    };
+    for (const auto& c : cases) {
+        ParseResult bad = parseScript(c.script, "d.cbs");
+        ASSERT_FALSE(bad.ok()) << c.script;
+        EXPECT_EQ(bad.errors[0].line, c.line) << c.script;
+        EXPECT_NE(bad.errors[0].message.find(c.error), std::string::npos) << c.script << " gave " << bad.errors[0].str();
+    }
+
+    // Definitions that do each other a few times over cannot make a script that never ends.
+    std::string bomb = "define d0\nframes 1\nend\n";
+    for (int i = 1; i <= 8; ++i) {
+        bomb += "define d" + std::to_string(i) + "\n";
+        for (int k = 0; k < 10; ++k) bomb += "do d" + std::to_string(i - 1) + "\n";
+        bomb += "end\n";
+    }
+    bomb += "do d8\n";
+    ParseResult big = parseScript(bomb, "bomb.cbs");
+    ASSERT_FALSE(big.ok());
+    EXPECT_NE(big.errors[0].str().find("do: the script would run more than 1048576 commands"), std::string::npos)
+        << big.errors[0].str();
+    std::string deep;
+    for (int i = 0; i <= 17; ++i) {
+        deep += "define d" + std::to_string(i) + "\n";
+        deep += i == 0 ? "frames 1\n" : "do d" + std::to_string(i - 1) + "\n";
+        deep += "end\n";
+    }
+    ParseResult tooDeep = parseScript(deep, "deep.cbs");
+    ASSERT_FALSE(tooDeep.ok());
+    EXPECT_NE(tooDeep.errors[0].str().find("more than 16 deep"), std::string::npos) << tooDeep.errors[0].str();
+}
+
+TEST(ScriptParser, ScriptsAreBoundedLikeContentAndOnlyRegularFilesAreRead) {
+    // A byte-order mark at the start is skipped, not read as part of the first command.
+    ParseResult bom = parseScript("\xEF\xBB\xBF" "frames 2\n", "bom.cbs");
+    ASSERT_TRUE(bom.ok()) << bom.errors[0].str();
+    EXPECT_EQ(bom.script.commands[0].text, "frames 2");
+    // Anywhere else it is no space, and the message shows it rather than hiding it.
+    ParseResult inner = parseScript("frames 2\n\xEF\xBB\xBF" "frames 3\n", "bom.cbs");
+    ASSERT_EQ(inner.errors.size(), 1u);
+    EXPECT_EQ(inner.errors[0].str(), "bom.cbs:2: unknown command \"\\u{FEFF}frames\"");
+
+    ParseResult huge = parseScript(std::string(1u << 20, '#') + "\n", "huge.cbs");
+    ASSERT_EQ(huge.errors.size(), 1u);
+    EXPECT_EQ(huge.errors[0].str(), "huge.cbs: the script is 1048577 bytes, over the limit of 1048576");
+    ParseResult longLine = parseScript("frames 1\nexpect text T \"" + std::string(5000, 'x') + "\"\nframes 2\n", "l.cbs");
+    ASSERT_EQ(longLine.errors.size(), 1u);
+    EXPECT_EQ(longLine.errors[0].str(), "l.cbs:2: the line is 5016 bytes, over the limit of 4096");
+    EXPECT_EQ(longLine.script.commands.size(), 2u);
+
+    struct Case {
+        const char* path;
+        const char* error;
+    } files[] = {
+        {"/", "/: expected a script file, got a folder"},
+        {"/dev/zero", "/dev/zero: expected a script file, got a device, fifo or socket"},
+        {"/dev/null", "/dev/null: expected a script file, got a device, fifo or socket"},
+        {"/nonexistent/x.cbs", "/nonexistent/x.cbs: cannot read the script"},
+    };
+    for (const auto& f : files) {
+        ParseResult r = parseScriptFile(f.path);
+        ASSERT_EQ(r.errors.size(), 1u) << f.path;
+        EXPECT_EQ(r.errors[0].str(), f.error);
+    }
+}
+
+TEST(ScriptParser, MessagesShowWordsCutShortWithControlAndInvisibleCharactersEscaped) {
+    struct Case {
+        std::string word;
+        std::string shown;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {std::string("nul\0byte", 8), "\"nul\\x00byte\""},
+        {"tab\there\x1b", "\"tab\\there\\x1B\""},
+        {"\xEF\xBB\xBFstart", "\"\\u{FEFF}start\""},
+        {std::string(100, 'w'), "\"" + std::string(80, 'w') + "\"... (100 bytes in all)"},
+        // cut between characters: 79 bytes, and a two-byte letter that would pass the limit goes whole
+        {std::string(79, 'a') + "\xC3\xA9" + "zz", "\"" + std::string(79, 'a') + "\"... (83 bytes in all)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cb::quoteForMessage(c.word), c.shown) << c.word;
+    ParseResult r = parseScript(std::string("jump") + std::string(50000, 'j') + "\n", "w.cbs");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_LT(r.errors[0].str().size(), 200u) << r.errors[0].str();
 }
 
 }  // namespace

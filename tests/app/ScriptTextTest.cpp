@@ -21,10 +21,10 @@ TEST(ScriptText, AByteOrderMarkAtTheStartIsSkipped) {
 }
 
 TEST(ScriptText, AnErrorShowsTheScriptsTextCutAndEscaped) {
-    const ParseResult huge = parseScript(std::string(1u << 20, 'w') + "\n", "t.cbs");
+    const ParseResult huge = parseScript(std::string(4000, 'w') + "\n", "t.cbs");
     ASSERT_FALSE(huge.ok());
     EXPECT_LT(huge.errors[0].str().size(), 200u);
-    EXPECT_NE(huge.errors[0].str().find("... (1048576 bytes in all)"), std::string::npos) << huge.errors[0].str();
+    EXPECT_NE(huge.errors[0].str().find("... (4000 bytes in all)"), std::string::npos) << huge.errors[0].str();
     const ParseResult control = parseScript(std::string("wait \x01\x7f\n", 8), "t.cbs");
     ASSERT_FALSE(control.ok());
     EXPECT_NE(control.errors[0].str().find(R"(got "\x01\x7F")"), std::string::npos) << control.errors[0].str();

@@ -1,6 +1,9 @@
 // The engine contract: hook order at load and on activation, changes made during a tick, time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "platform/core/Engine.h"
 #include "tests/support/Probe.h"
 
@@ -192,6 +195,58 @@ TEST(EngineContract, FixedStepsFollowGameTime) {
     engine.time().setTimeScale(2);
     engine.runFrame(0.5);
     EXPECT_EQ(counter.steps, 100);
+}
+
+TEST(EngineContract, PhysicsStepsFollowTheFramesGameDeltaWhateverAStartedHookDoesToTheScale) {
+    struct Counter : EngineSystem {
+        int steps = 0;
+        void fixedStep(double) override { ++steps; }
+    };
+    const struct {
+        float scaleBefore;
+        float scaleSetByHook;
+        int stepsThatFrame;  // of a 0.1 s frame
+        int stepsAfter;      // over the next 2 s
+    } cases[] = {
+        {1, 0, 5, 0},
+        {0, 1, 0, 100},
+        {1, 2, 5, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scaleBefore << " set to " << c.scaleSetByHook);
+        Journal journal;
+        Counter counter;
+        Engine engine;
+        engine.addSystem(counter);
+        engine.time().setTimeScale(c.scaleBefore);
+        auto& probe = test::addProbe(engine.createObject("Pauser"), journal, "pauser");
+        probe.onHook = [&](Probe&, const char* what) {
+            if (std::string(what) == "started") engine.time().setTimeScale(c.scaleSetByHook);
+        };
+        engine.runFrame(0.1);
+        EXPECT_EQ(counter.steps, c.stepsThatFrame);
+        EXPECT_NEAR(engine.time().time(), 0.1 * c.scaleBefore, 1e-12);
+        for (int i = 0; i < 20; ++i) engine.runFrame(0.1);
+        EXPECT_EQ(counter.steps - c.stepsThatFrame, c.stepsAfter);
+    }
+}
+
+TEST(EngineContract, CurrentIsTheNewestLiveEngineWhateverOrderEnginesGoIn) {
+    Engine* before = Engine::current();
+    std::array<int, 3> order{0, 1, 2};
+    do {
+        SCOPED_TRACE(testing::Message() << "destroyed in the order " << order[0] << order[1] << order[2]);
+        std::array<std::unique_ptr<Engine>, 3> engines;
+        for (auto& e : engines) e = std::make_unique<Engine>();
+        EXPECT_EQ(Engine::current(), engines[2].get());
+        for (int gone : order) {
+            engines[static_cast<std::size_t>(gone)].reset();
+            Engine* newest = before;
+            for (auto& e : engines)
+                if (e) newest = e.get();
+            ASSERT_EQ(Engine::current(), newest);
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(EngineContract, SystemsFrameTickComesAfterTheTicksWithTheGameDelta) {

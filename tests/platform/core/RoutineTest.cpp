@@ -183,6 +183,98 @@ TEST(Routines, DestroyingTheOwnerDropsItsRoutinesAndDelayedCalls) {
     EXPECT_EQ(f.engine.routines().count(), 0u);
 }
 
+// A local whose destructor starts routines elsewhere, as a guard that hands work on would.
+class HandsOn : public Component {
+public:
+    Waiter* heir = nullptr;
+    int* handed = nullptr;  // outside, since the owner may be gone by the time it is read
+    struct Guard {
+        HandsOn* self;
+        ~Guard() {
+            for (int i = 0; i < 4; ++i) self->heir->startRoutine(self->heir->chain(1, 5.0));
+            ++*self->handed;
+        }
+    };
+    Routine holds() {
+        Guard guard{this};
+        co_await waitSeconds(10);
+    }
+};
+
+TEST(Routines, ALocalWhoseDestructorStartsRoutinesMayBeStoppedWithItsRoutine) {
+    const struct {
+        const char* name;
+        std::function<void(HandsOn&)> stop;
+        std::size_t runningAfter;  // of the heir's routines
+    } cases[] = {
+        {"deactivating the owner", [](HandsOn& h) { h.object().setActive(false); }, 12},
+        {"stopping all the owner's routines", [](HandsOn& h) { h.stopAllRoutines(); }, 12},
+        {"destroying the owner", [](HandsOn& h) { h.engine().destroyImmediate(h.object()); }, 12},
+        {"clearing every routine", [](HandsOn& h) { h.engine().routines().clear(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto& owner = f.engine.createObject("Owner").addComponent<HandsOn>();
+        int handed = 0;
+        owner.heir = &f.waiter;
+        owner.handed = &handed;
+        for (int i = 0; i < 3; ++i) owner.startRoutine(owner.holds());
+        f.frames(1, 0.1);
+        c.stop(owner);
+        EXPECT_EQ(handed, 3);
+        EXPECT_EQ(f.engine.routines().count(), c.runningAfter);
+        f.frames(60, 0.1);
+        EXPECT_EQ(f.waiter.steps, static_cast<int>(c.runningAfter)) << "what was handed on runs to its end";
+        EXPECT_EQ(f.engine.routines().count(), 0u);
+    }
+}
+
+class QuickThenStops : public Component {
+public:
+    Routine instant() { co_return; }
+    Routine deactivatesItsObject() {
+        object().setActive(false);
+        co_await waitSeconds(1);
+    }
+};
+
+TEST(Routines, ARoutineThatStopsItsOwnComponentsRoutinesInItsFirstRunIsStoppedCleanly) {
+    Fixture f;
+    f.waiter.startRoutine(f.waiter.chain(3, 0.1));
+    auto& quick = f.engine.createObject("Q").addComponent<QuickThenStops>();
+    // Finished routines leave empty entries ahead of the next one until the scheduler tidies up.
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(quick.startRoutine(quick.instant()));
+    EXPECT_FALSE(quick.startRoutine(quick.deactivatesItsObject())) << "stopped during its own first run";
+    EXPECT_FALSE(quick.object().activeInHierarchy());
+    EXPECT_EQ(f.engine.routines().count(), 1u);
+    f.frames(5, 0.1);
+    EXPECT_EQ(f.waiter.steps, 3) << "the other component's routine is untouched";
+    EXPECT_EQ(f.engine.routines().count(), 0u);
+}
+
+TEST(DelayedCalls, CancellingLetsGoOfTheCaptureAtOnceAndKeepsTheOtherCallsInOrder) {
+    Fixture f;
+    auto& other = f.engine.createObject("Other").addComponent<Waiter>();
+    std::vector<int> order;
+    other.invoke(0.5, [&] { order.push_back(2); });
+    other.invoke(0.2, [&] { order.push_back(1); });
+    auto token = std::make_shared<int>(0);
+    for (int i = 0; i < 10000; ++i) {
+        f.waiter.cancelInvokes();
+        f.waiter.invoke(60, [token] { ++*token; });
+    }
+    EXPECT_EQ(token.use_count(), 2) << "only the last call still holds it";
+    EXPECT_EQ(f.engine.delayedCalls().count(), 3u);
+    f.frames(10, 0.1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    f.waiter.object().destroy();
+    f.frames(1, 0.1);
+    EXPECT_EQ(token.use_count(), 1) << "nor once its owner is gone";
+    EXPECT_EQ(*token, 0);
+    EXPECT_EQ(f.engine.delayedCalls().count(), 0u);
+}
+
 TEST(DelayedCalls, FireInDeadlineThenScheduleOrderAndNeverInTheFrameTheyWereScheduledIn) {
     Fixture f;
     std::vector<int> order;

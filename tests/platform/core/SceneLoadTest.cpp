@@ -1,6 +1,8 @@
 // Scene loads take effect at the end of the frame that asked; background loads hold at 0.9.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneSingleton.h"
@@ -11,19 +13,23 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// Scenes made in code: each has one object named after the scene, carrying a probe.
+// Scenes made in code: each has one object named after the scene, carrying a probe, which acts
+// through `hooks[name]` when one is given.
 struct Loader {
     test::Journal journal;
     Engine engine;
     int builds = 0;
+    std::vector<std::string> built;
+    std::map<std::string, std::function<void(test::Probe&, const char*)>> hooks;
     Loader() {
         engine.scenes().setBuildList({"Start", "Menu", "Level"});
         engine.scenes().setBuilder([this](Engine& e, const std::string& name, int index) {
             ++builds;
+            built.push_back(name);
             auto scene = std::make_unique<Scene>(e, name, index);
             e.beginBuild();
             auto& o = e.createObjectIn(*scene, name);
-            o.addComponent<test::Probe>();
+            o.addComponent<test::Probe>().onHook = hooks[name];
             e.endBuild();
             return scene;
         });
@@ -48,6 +54,56 @@ TEST(SceneLoads, TakeEffectAtTheEndOfTheFrameAndTheLastRequestWins) {
     EXPECT_EQ(l.builds, 2) << "only the winning request is built";
     l.engine.runFrame();
     EXPECT_EQ(l.journal.take(), (Calls{"Level.tick", "Level.lateTick"}));
+}
+
+TEST(SceneLoads, ALoadAskedForByTheTeardownReplacesThePendingOneBeforeItIsBuilt) {
+    Loader l;
+    l.hooks["Start"] = [&](test::Probe&, const char* what) {
+        if (std::string(what) == "tick") l.engine.scenes().loadScene("Menu");
+        if (std::string(what) == "disabled") l.engine.scenes().loadScene("Level");
+    };
+    ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
+    l.journal.take();
+    l.engine.runFrame();
+    EXPECT_EQ(l.journal.take(), (Calls{"Start.tick", "Start.lateTick", "Start.disabled", "Start.destroyed",
+                                       "Level.created", "Level.enabled", "Level.started"}));
+    EXPECT_EQ(l.engine.scene().name(), "Level");
+    EXPECT_EQ(l.built, (std::vector<std::string>{"Start", "Level"})) << "the replaced scene is never built";
+    l.engine.runFrame();
+    EXPECT_EQ(l.journal.take(), (Calls{"Level.tick", "Level.lateTick"}));
+    EXPECT_FALSE(l.engine.scenes().hasPendingWork());
+}
+
+TEST(SceneLoads, ALoadAskedForByTheNewScenesCreatedHookTakesEffectAtTheEndOfThatFrame) {
+    Loader l;
+    l.hooks["Menu"] = [&](test::Probe&, const char* what) {
+        if (std::string(what) == "created") l.engine.scenes().loadScene("Level");
+    };
+    ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
+    l.engine.scenes().loadScene("Menu");
+    l.journal.take();
+    l.engine.runFrame();
+    EXPECT_EQ(l.journal.take(),
+              (Calls{"Start.tick", "Start.lateTick", "Start.disabled", "Start.destroyed", "Menu.created", "Menu.enabled",
+                     "Menu.started", "Menu.disabled", "Menu.destroyed", "Level.created", "Level.enabled",
+                     "Level.started"}));
+    EXPECT_EQ(l.engine.scene().name(), "Level");
+    EXPECT_FALSE(l.engine.scenes().hasPendingWork());
+}
+
+TEST(SceneLoads, ASceneThatAlwaysAsksForAnotherLoadsAChainAFrameAndNeverHangs) {
+    Loader l;
+    l.hooks["Menu"] = [&](test::Probe&, const char* what) {
+        if (std::string(what) == "created") l.engine.scenes().loadScene("Menu");
+    };
+    ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
+    l.engine.scenes().loadScene("Menu");
+    LogCapture capture;
+    l.engine.runFrame();
+    EXPECT_EQ(l.builds, 1 + 8);
+    EXPECT_TRUE(capture.contains("scene loads keep asking for more; 'Menu' waits for the next frame"));
+    l.engine.runFrame();
+    EXPECT_EQ(l.builds, 1 + 16);
 }
 
 TEST(SceneLoads, ReloadingTheActiveSceneBuildsItAfresh) {
@@ -84,6 +140,36 @@ TEST(SceneLoads, BackgroundLoadHeldBackStandsAtNinetyPercentUntilAllowed) {
     l.engine.runFrame();
     EXPECT_TRUE(direct->isDone) << "a background load not held back is done at the end of its frame";
     EXPECT_EQ(l.engine.scene().name(), "Level");
+}
+
+TEST(SceneLoads, ABackgroundLoadReplacedByALaterOneReadsDoneAndCancelled) {
+    const struct {
+        const char* name;
+        bool heldAFrameFirst;  // replaced while held back at 0.9, or while still pending
+    } cases[] = {{"held back", true}, {"pending", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loader l;
+        l.engine.scenes().loadNow("Start");
+        auto first = l.engine.scenes().loadSceneAsync("Menu");
+        first->allowSceneActivation = false;
+        if (c.heldAFrameFirst) {
+            l.engine.runFrame();
+            EXPECT_FLOAT_EQ(first->progress, 0.9f);
+            EXPECT_FALSE(first->isDone);
+        }
+        auto second = l.engine.scenes().loadSceneAsync("Level");
+        l.engine.runFrame();
+        EXPECT_EQ(l.engine.scene().name(), "Level");
+        EXPECT_TRUE(second->isDone);
+        EXPECT_FALSE(second->cancelled);
+        EXPECT_TRUE(first->isDone) << "a routine polling it ends";
+        EXPECT_TRUE(first->cancelled);
+        EXPECT_FALSE(l.engine.scenes().hasPendingWork());
+        first->allowSceneActivation = true;
+        l.engine.runFrame();
+        EXPECT_EQ(l.engine.scene().name(), "Level") << "the replaced load never activates";
+    }
 }
 
 TEST(SceneLoads, UnknownScenesAreLoggedAndTheCurrentSceneStays) {
@@ -123,6 +209,32 @@ TEST(SceneLoads, InstanceFindsTheFirstActiveOneAndSearchesAgainAfterALoad) {
     SceneSingleton<test::Probe>::get()->object().setActive(false);
     SceneSingleton<test::Probe>::forget();
     EXPECT_EQ(SceneSingleton<test::Probe>::get(), nullptr) << "inactive objects do not count";
+}
+
+class Director : public Component {};
+
+// Asks for `Instance` from its created hook, as the directors' level objects do.
+class EarlyAsker : public Component {
+public:
+    Director* found = nullptr;
+    void onCreated() override { found = SceneSingleton<Director>::get(); }
+};
+
+TEST(SceneLoads, InstanceAskedWhileTheSceneLoadsFindsTheFirstActiveOneLaterInTheFile) {
+    Engine engine;
+    SceneSingleton<Director>::forget();
+    auto scene = std::make_unique<Scene>(engine, "Level", 0);
+    engine.beginBuild();
+    auto& asker = engine.createObjectIn(*scene, "Asker").addComponent<EarlyAsker>();
+    auto& hidden = engine.createObjectIn(*scene, "Hidden");
+    hidden.setActive(false);
+    engine.createObjectIn(*scene, "Director", &hidden).addComponent<Director>();
+    auto& holder = engine.createObjectIn(*scene, "Holder");
+    auto& director = engine.createObjectIn(*scene, "Director", &holder).addComponent<Director>();
+    engine.endBuild();
+    engine.activateScene(std::move(scene));
+    EXPECT_EQ(asker.found, &director);
+    SceneSingleton<Director>::forget();
 }
 
 }  // namespace

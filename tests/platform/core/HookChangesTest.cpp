@@ -1,0 +1,236 @@
+// Walks over objects and components survive whatever the hooks they call change: each visits
+// what stood when it began, once, and every component is disabled before it is destroyed.
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "tests/support/Probe.h"
+
+namespace cb {
+namespace {
+
+using test::Journal;
+using test::Probe;
+using Calls = std::vector<std::string>;
+
+struct Walks {
+    Journal journal;  // first, so it outlives the engine's teardown hooks
+    Engine engine;
+
+    SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
+        auto& o = engine.createObjectIn(engine.scene(), name, parent);
+        o.setActive(active);
+        return o;
+    }
+    Probe& probe(SceneObject& o, const std::string& label) { return test::addProbe(o, journal, label); }
+    // Builds with `make`, then loads what was built as a scene load does.
+    void load(const std::function<void()>& make) {
+        engine.beginBuild();
+        make();
+        engine.endBuild();
+        const auto roots = engine.scene().roots();
+        for (SceneObject* root : roots) engine.creationPass(*root);
+        engine.startPass();
+    }
+};
+
+// Runs `act` once, the first time the probe gets `hook`.
+void onFirst(Probe& probe, std::string hook, std::function<void(Probe&)> act) {
+    probe.onHook = [hook = std::move(hook), act = std::move(act), done = false](Probe& self, const char* what) mutable {
+        if (done || hook != what) return;
+        done = true;
+        act(self);
+    };
+}
+
+// The walks a hook can run inside, started on the object `target`.
+enum class Walk { Deactivate, Activate, Destroy, Teardown };
+
+void run(Walks& w, Walk walk, SceneObject& target) {
+    switch (walk) {
+        case Walk::Deactivate: target.setActive(false); break;
+        case Walk::Activate: target.setActive(true); break;
+        case Walk::Destroy:
+            target.destroy();
+            w.engine.runFrame();
+            break;
+        case Walk::Teardown: w.engine.activateScene(std::make_unique<Scene>(w.engine, "Next", 1)); break;
+    }
+}
+
+struct ReparentCase {
+    const char* name;
+    Walk walk;
+    const char* hook;  // the hook of C1 that moves C1 under the pool
+    Calls expected;
+};
+
+TEST(HookChanges, AChildMovedToAPoolByItsHookDoesNotMakeTheWalkSkipItsNextSibling) {
+    const ReparentCase cases[] = {
+        {"deactivation", Walk::Deactivate, "disabled", {"p.disabled", "c1.disabled", "c2.disabled"}},
+        {"activation",
+         Walk::Activate,
+         "enabled",
+         {"p.created", "p.enabled", "c1.created", "c1.enabled", "c1.disabled", "c2.created", "c2.enabled"}},
+        {"destroy",
+         Walk::Destroy,
+         "disabled",
+         {"p.tick", "c1.tick", "c2.tick", "p.lateTick", "c1.lateTick", "c2.lateTick", "p.disabled", "c1.disabled",
+          "c2.disabled", "p.destroyed", "c2.destroyed"}},
+        {"teardown",
+         Walk::Teardown,
+         "disabled",
+         {"p.disabled", "c1.disabled", "c2.disabled", "p.destroyed", "c1.destroyed", "c2.destroyed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walks w;
+        SceneObject* p = nullptr;
+        SceneObject* c1 = nullptr;
+        SceneObject* c2 = nullptr;
+        SceneObject* pool = nullptr;
+        w.load([&] {
+            p = &w.object("P", nullptr, c.walk != Walk::Activate);
+            c1 = &w.object("C1", p);
+            c2 = &w.object("C2", p);
+            pool = &w.object("Pool", nullptr, false);
+            w.probe(*p, "p");
+            onFirst(w.probe(*c1, "c1"), c.hook, [&](Probe& self) { self.object().setParent(pool); });
+            w.probe(*c2, "c2");
+        });
+        w.engine.runFrame();
+        w.journal.take();
+        Ref<SceneObject> moved(c1);
+        Ref<SceneObject> sibling(c2);
+
+        run(w, c.walk, *p);
+        EXPECT_EQ(w.journal.take(), c.expected);
+        if (c.walk == Walk::Teardown) continue;
+        ASSERT_TRUE(moved) << "the child moved to the pool stays";
+        EXPECT_EQ(moved->parent(), pool);
+        EXPECT_FALSE(moved->activeInHierarchy());
+        if (sibling) {
+            EXPECT_EQ(sibling->activeInHierarchy(), c.walk == Walk::Activate);
+            w.engine.runFrame();
+            const Calls ticks = c.walk == Walk::Activate
+                                    ? Calls{"p.started", "c2.started", "p.tick", "c2.tick", "p.lateTick", "c2.lateTick"}
+                                    : Calls{};
+            EXPECT_EQ(w.journal.take(), ticks) << "nothing under an inactive parent ticks";
+        }
+    }
+}
+
+TEST(HookChanges, ComponentsAddedByAHookGetOnlyTheHooksTheirObjectCallsForAndTheWalkGoesOn) {
+    // The hook adds enough components to move the list it is walked from. (An added probe writes
+    // under its object's name: it gets its first hooks before it could be given a label.)
+    const struct {
+        const char* name;
+        Walk walk;
+        const char* hook;
+        Calls expected;
+    } cases[] = {
+        {"deactivation", Walk::Deactivate, "disabled", {"a.disabled", "b.disabled"}},
+        {"activation",
+         Walk::Activate,
+         "enabled",
+         {"a.created", "a.enabled", "O.created", "O.enabled", "O.created", "O.enabled", "O.created", "O.enabled",
+          "O.created", "O.enabled", "O.created", "O.enabled", "O.created", "O.enabled", "O.created", "O.enabled",
+          "O.created", "O.enabled", "b.created", "b.enabled"}},
+        {"destroy",
+         Walk::Destroy,
+         "disabled",
+         {"a.tick", "b.tick", "a.lateTick", "b.lateTick", "a.disabled", "b.disabled", "a.destroyed", "b.destroyed"}},
+        {"teardown", Walk::Teardown, "disabled", {"a.disabled", "b.disabled", "a.destroyed", "b.destroyed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walks w;
+        SceneObject* o = nullptr;
+        w.load([&] {
+            o = &w.object("O", nullptr, c.walk != Walk::Activate);
+            onFirst(w.probe(*o, "a"), c.hook, [&](Probe& self) {
+                for (int i = 0; i < 8; ++i) w.probe(self.object(), "O");
+            });
+            w.probe(*o, "b");
+        });
+        w.engine.runFrame();
+        w.journal.take();
+        run(w, c.walk, *o);
+        EXPECT_EQ(w.journal.take(), c.expected);
+    }
+}
+
+TEST(HookChanges, ARootThatReparentsItselfWhileTheSceneLoadsSkipsNoOtherRoot) {
+    const struct {
+        const char* name;
+        const char* mover;
+        const char* newParent;
+    } cases[] = {
+        {"under an earlier root", "R2", "R1"},
+        {"under a later root", "R1", "R3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walks w;
+        auto scene = std::make_unique<Scene>(w.engine, "Level", 0);
+        w.engine.beginBuild();
+        for (const char* name : {"R1", "R2", "R3"}) {
+            auto& root = w.engine.createObjectIn(*scene, name);
+            auto& probe = test::addProbe(root, w.journal, name);
+            if (std::string(name) == c.mover) {
+                Scene* s = scene.get();
+                onFirst(probe, "created", [s, &c](Probe& self) { self.object().setParent(s->find(c.newParent)); });
+            }
+        }
+        w.engine.endBuild();
+        w.engine.activateScene(std::move(scene));
+        EXPECT_EQ(w.journal.take(), (Calls{"R1.created", "R1.enabled", "R2.created", "R2.enabled", "R3.created",
+                                           "R3.enabled", "R1.started", "R2.started", "R3.started"}));
+        w.engine.runFrame();
+        EXPECT_EQ(w.journal.take(),
+                  (Calls{"R1.tick", "R2.tick", "R3.tick", "R1.lateTick", "R2.lateTick", "R3.lateTick"}));
+        EXPECT_EQ(w.engine.scene().find(c.mover), nullptr);
+        ASSERT_NE(w.engine.scene().find(c.newParent), nullptr);
+        EXPECT_NE(w.engine.scene().find(c.newParent)->findChild(c.mover), nullptr);
+    }
+}
+
+TEST(HookChanges, AnObjectBroughtBackWhileItIsDestroyedIsDisabledAgainBeforeItIsDestroyed) {
+    // P (probe p) with child C (probe c) is destroyed; one hook activates P again.
+    const struct {
+        const char* actor;
+        const char* hook;
+        Calls expected;
+    } cases[] = {
+        {"p", "disabled", {"p.disabled", "p.enabled", "p.disabled", "p.destroyed", "c.disabled", "c.destroyed"}},
+        {"c",
+         "disabled",
+         {"p.disabled", "c.disabled", "p.enabled", "c.enabled", "p.disabled", "p.destroyed", "c.disabled",
+          "c.destroyed"}},
+        {"p", "destroyed", {"p.disabled", "c.disabled", "p.destroyed", "c.destroyed"}},
+        {"c", "destroyed", {"p.disabled", "c.disabled", "p.destroyed", "c.destroyed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.actor) + " in its " + c.hook + " hook");
+        Walks w;
+        SceneObject* parent = nullptr;
+        w.load([&] {
+            parent = &w.object("P");
+            auto& child = w.object("C", parent);
+            auto& p = w.probe(*parent, "p");
+            auto& probe = w.probe(child, "c");
+            onFirst(std::string(c.actor) == "p" ? p : probe, c.hook, [&](Probe&) { parent->setActive(true); });
+        });
+        w.engine.runFrame();
+        w.journal.take();
+        Ref<SceneObject> gone(parent);
+        // At once, as a failed template spawn does; a deferred destroy ends in the same path.
+        w.engine.destroyImmediate(*parent);
+        EXPECT_EQ(w.journal.take(), c.expected);
+        EXPECT_FALSE(gone);
+        w.engine.runFrame();
+        EXPECT_TRUE(w.journal.take().empty());
+    }
+}
+
+}  // namespace
+}  // namespace cb
