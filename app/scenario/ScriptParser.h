@@ -78,6 +78,7 @@ enum class ExpectKind {
     NotInteractable,
     Enabled,
     Disabled,
+    Ended,
     Pref,
     NoPref,
     Scene,
