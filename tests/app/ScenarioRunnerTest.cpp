@@ -597,9 +597,9 @@ activate /World
 expect active /World/Crate/Lid
 deactivate /Boss:ScenarioCounter.target
 expect inactive /World/Crate
-activate /World/Intro
-expect not ended /World/Intro
-until ended /World/Intro within 2
+activate /Intro
+expect not ended /Intro
+until ended /Intro within 2
 expect time 2.25 0.02
 )");
     EXPECT_EQ(o.code, 0) << o.err;
@@ -613,7 +613,7 @@ expect time 2.25 0.02
         {"activate /World/Nope", 1, "walk.cbs:2: expected an object to activate at /World/Nope, got no child \"Nope\""},
         {"deactivate Nope", 2, "walk.cbs:2: expected a registered class, got \"Nope\""},
         {"timescale 1000", 2, "walk.cbs:2: timescale: expected the time scale from 0 to 100, got \"1000\""},
-        {"expect ended /World/Intro", 1, "walk.cbs:2: expected ended /World/Intro, got not played to its end"},
+        {"expect ended /Intro", 1, "walk.cbs:2: expected ended /Intro, got not played to its end"},
         {"expect ended /World/Door", 1, "walk.cbs:2: expected ended /World/Door"},
     };
     for (const auto& c : cases) {
