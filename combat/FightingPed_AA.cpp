@@ -33,7 +33,7 @@ const bool registered = registerClass<F>("FightingPed_AA", [](auto& c) {
 void FightingPed_AA::onStarted() { animator = getComponent<Animator>(); }
 
 void FightingPed_AA::onTick() {
-    SceneObject* player = combat::playerOfDirector();
+    SceneObject* player = combat::playerOfDirector(*this);
     if (!player) return;
     const Vec3 P = player->transform().position();
     distance = (P - transform().position()).length();
@@ -94,7 +94,7 @@ void FightingPed_AA::strike(SceneObject& player) {
 }
 
 void FightingPed_AA::UpdateRotation() {
-    SceneObject* player = combat::playerOfDirector();
+    SceneObject* player = combat::playerOfDirector(*this);
     if (!player) return;
     const Vec3 toPlayer = player->transform().position() - transform().position();
     if (toPlayer.length() < 1e-6f) return;
@@ -112,7 +112,7 @@ void FightingPed_AA::re_offcollider() {
     for (const auto& fist : enemycol)
         if (SphereCollider* c = fist.get()) c->setEnabled(false);
     SceneObject* player = player_.get();
-    if (!player) player = combat::playerOfDirector();
+    if (!player) player = combat::playerOfDirector(*this);
     if (auto* body = player ? player->getComponent<SphereCollider>() : nullptr) {
         body->setEnabled(false);
         body->setTrigger(false);

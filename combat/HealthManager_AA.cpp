@@ -144,7 +144,7 @@ void HealthManager_AA::dieInFight() {
     const bool fighter = object().compareTag("Flesh") || object().compareTag("Enemy");
     if (fighter && !killCounted_) {
         killCounted_ = true;
-        combat::reportKill(object());
+        combat::reportKill(*this);
     }
 }
 

@@ -6,20 +6,22 @@
 #include "mission/My_Game_Manager.h"
 #include "mission/My_Game_Manager1.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneSingleton.h"
 #include "platform/core/SceneObject.h"
 
 namespace cb::combat {
 
-inline SceneObject* playerOfDirector() {
-    if (My_Game_Manager1* second = My_Game_Manager1::Instance()) return second->MainPlayer.get();
-    if (My_Game_Manager* story = My_Game_Manager::Instance()) return story->Player.get();
+// The directors of the engine `asker` plays in (not the process's newest engine).
+inline SceneObject* playerOfDirector(const Component& asker) {
+    if (auto* second = SceneSingleton<My_Game_Manager1>::get(asker.engine())) return second->MainPlayer.get();
+    if (auto* story = SceneSingleton<My_Game_Manager>::get(asker.engine())) return story->Player.get();
     return nullptr;
 }
 
-inline void reportKill(const SceneObject& who) {
-    if (My_Game_Manager1* second = My_Game_Manager1::Instance()) second->ReportKill();
-    else if (My_Game_Manager* story = My_Game_Manager::Instance()) story->ReportKill();
-    else Log::warning(who.path(), ": a kill with no director in the scene to count it");
+inline void reportKill(const Component& dead) {
+    if (auto* second = SceneSingleton<My_Game_Manager1>::get(dead.engine())) second->ReportKill();
+    else if (auto* story = SceneSingleton<My_Game_Manager>::get(dead.engine())) story->ReportKill();
+    else Log::warning(dead.object().path(), ": a kill with no director in the scene to count it");
 }
 
 }  // namespace cb::combat

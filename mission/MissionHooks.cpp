@@ -1,5 +1,6 @@
 #include "mission/MissionHooks.h"
 
+#include "mission/My_Game_Manager.h"
 #include "mission/My_Game_Manager1.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneSingleton.h"
@@ -22,15 +23,18 @@ My_Game_Manager1* directorOf(const Component& reporter) {
 
 void provideMissionHooks(Engine& engine) {
     FirstPersonHooks& hooks = FirstPersonHooks::of(engine);
-    // The first-person kit's three reports all go to the second director.
+    // The player's death and the weapon pickup go to the second director.
     hooks.playerDied = [](FirstPersonPlayer& player) {
         if (My_Game_Manager1* director = directorOf(player)) director->Failed();
     };
     hooks.weaponPickedUp = [](GunPickup& pickup, FirstPersonPlayer& /*player*/) {
         if (My_Game_Manager1* director = directorOf(pickup)) director->WeaponPickedUp();
     };
+    // A kill counts with whichever director the scene holds: the story's levels fight the kit's
+    // NPCs too, and nothing else would raise that director's kill counter.
     hooks.npcKilled = [](NpcDamage& npc) {
         if (My_Game_Manager1* director = directorOf(npc)) director->ReportKill();
+        else if (My_Game_Manager* story = SceneSingleton<My_Game_Manager>::get(npc.engine())) story->ReportKill();
     };
 }
 

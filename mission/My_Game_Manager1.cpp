@@ -25,8 +25,66 @@ constexpr int kLevelCount = 10;
 // After the second level the next button opens the level panel with the third level unlocked.
 constexpr int kPanelBreak = 2;
 constexpr int kPanelBreakUnlocked = 3;
+constexpr int kCutSceneCount = 7;
+constexpr int kDialogueLines = 5;
 
 using G = My_Game_Manager1;
+
+// Every list read by level index must reach the last level, entry by entry.
+template <typename T, typename Present>
+void checkLevelList(const std::vector<T>& list, const char* field, int count, CheckContext& ctx, Present present) {
+    if (static_cast<int>(list.size()) < count) {
+        ctx.problem(field, "has " + std::to_string(list.size()) + " entries; levels 0 to " +
+                               std::to_string(count - 1) + " need one each");
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!present(list[static_cast<std::size_t>(i)]))
+            ctx.problem(std::string(field) + "/" + std::to_string(i), "is left empty; level " + std::to_string(i) + " reads it");
+}
+
+template <typename T> void checkNamed(const Ref<T>& ref, const char* field, CheckContext& ctx) {
+    if (!ref) ctx.problem(field, "is left empty; the director's rules read it");
+}
+
+// An escape scene the director can play from level 0 to level 9: each index list covers every
+// level, and every object the rules show, hide, move or write is there.
+void checkEscapeScene(const G& g, CheckContext& ctx) {
+    const auto set = [](const Ref<SceneObject>& r) { return bool(r); };
+    checkLevelList(g.Levels, "Levels", kLevelCount, ctx, set);
+    checkLevelList(g.PlayerPositions, "PlayerPositions", kLevelCount, ctx, set);
+    checkLevelList(g.storyOfLevel, "storyOfLevel", kLevelCount, ctx, [](const std::string& t) { return !t.empty(); });
+    checkLevelList(g.EnemiesToKill, "EnemiesToKill", kLevelCount, ctx, [](int) { return true; });
+    // Entry 0 plays at level 0's destination, 1 to 4 open their levels, 5 and 6 play at the
+    // destinations of levels 4 and 7.
+    checkLevelList(g.CutScene, "CutScene", kCutSceneCount, ctx, set);
+    // The car stands on marker 0 in level 2 and marker 1 in level 3.
+    checkLevelList(g.PlayerCarPosition, "PlayerCarPosition", 2, ctx, set);
+    checkLevelList(g.TalkFirst, "TalkFirst", kDialogueLines, ctx, set);
+    checkLevelList(g.nextbutton, "nextbutton", 1, ctx, set);
+    checkLevelList(g.okbutton, "okbutton", 1, ctx, set);
+    checkLevelList(g.Conversations, "Conversations", 1, ctx, set);
+    if (g.BodyMaterials.empty()) ctx.problem("BodyMaterials", "is empty; the prisoner's clothes from level 6 need them");
+    if (!g.ChangeMaterialHat) ctx.problem("ChangeMaterialHat", "is left empty; the prisoner's cap from level 6 needs it");
+    checkNamed(g.PlasticBag, "PlasticBag", ctx);
+    checkNamed(g.Coins, "Coins", ctx);
+    checkNamed(g.BULLETBTN, "BULLETBTN", ctx);
+    checkNamed(g.ZOOMBTN, "ZOOMBTN", ctx);
+    checkNamed(g.PlayerCam, "PlayerCam", ctx);
+    checkNamed(g.Bodyskin, "Bodyskin", ctx);
+    checkNamed(g.hatskin, "hatskin", ctx);
+    checkNamed(g.MainPlayer, "MainPlayer", ctx);
+    checkNamed(g.PlayerCar, "PlayerCar", ctx);
+    checkNamed(g.UIObjects, "UIObjects", ctx);
+    checkNamed(g.HealthCanvas, "HealthCanvas", ctx);
+    checkNamed(g.SuccessPanel, "SuccessPanel", ctx);
+    checkNamed(g.FailPanel, "FailPanel", ctx);
+    checkNamed(g.PausePanel, "PausePanel", ctx);
+    checkNamed(g.ObjectivePanel, "ObjectivePanel", ctx);
+    checkNamed(g.Mission_Text, "Mission_Text", ctx);
+    if (const SceneObject* player = g.MainPlayer.get(); player && !player->getComponent<TrafficSpawner>())
+        ctx.problem("MainPlayer", player->path() + " has no TrafficSpawner; level 4 stops the traffic there");
+}
 
 const bool registered = registerClass<G>("My_Game_Manager1", [](auto& c) {
     c.field("PlasticBag", &G::PlasticBag)
@@ -79,6 +137,7 @@ const bool registered = registerClass<G>("My_Game_Manager1", [](auto& c) {
         .op("HomeBtn", &G::HomeBtn)
         .op("RestartBtn", &G::RestartBtn)
         .op("BtnNext", &G::BtnNext);
+    c.check(checkEscapeScene);
 });
 
 }  // namespace
@@ -198,7 +257,7 @@ void My_Game_Manager1::FirstConversationbtn() {
     static const Ref<SceneObject> none;
     const Ref<SceneObject>& next = nextbutton.empty() ? none : nextbutton[0];
     const Ref<SceneObject>& ok = okbutton.empty() ? none : okbutton[0];
-    mission::stepDialogue(*this, Counter, {TalkFirst, 5, next, ok, "TalkFirst", "nextbutton[0]", "okbutton[0]"});
+    mission::stepDialogue(*this, Counter, {TalkFirst, kDialogueLines, next, ok, "TalkFirst", "nextbutton[0]", "okbutton[0]"});
 }
 
 void My_Game_Manager1::nextbtninConversation() {

@@ -88,6 +88,12 @@ Outcome ExpectationChecker::judge(const Expectation& e) {
             bool is = static_cast<Component*>(f.object)->enabled();
             return Outcome::judged(is == (e.kind == ExpectKind::Enabled), is ? "enabled" : "disabled");
         }
+        case ExpectKind::Ended: {
+            Found f = refs_.widget(e.ref, WidgetKind::CutScene);
+            if (!f.good()) return f.problem;
+            const bool ended = cutSceneEnded(*static_cast<Component*>(f.object));
+            return Outcome::judged(ended, ended ? "played to its end" : "not played to its end");
+        }
         case ExpectKind::Pref: {
             auto v = prefs_.find(e.name);
             if (!v) return Outcome::fail("no pref " + jsonQuoted(e.name));

@@ -13,6 +13,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
+#include "platform/timeline/CutScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -40,6 +41,7 @@ const char* widgetKindName(WidgetKind kind) {
         case WidgetKind::Slider: return "Slider";
         case WidgetKind::AudioSource: return "AudioSource";
         case WidgetKind::Animator: return "Animator";
+        case WidgetKind::CutScene: return "CutScene";
     }
     return "?";
 }
@@ -55,6 +57,7 @@ bool isWidget(const Component& c, WidgetKind kind) {
         case WidgetKind::Slider: return dynamic_cast<const Slider*>(&c) != nullptr;
         case WidgetKind::AudioSource: return dynamic_cast<const AudioSource*>(&c) != nullptr;
         case WidgetKind::Animator: return dynamic_cast<const Animator*>(&c) != nullptr;
+        case WidgetKind::CutScene: return dynamic_cast<const CutScene*>(&c) != nullptr;
     }
     return false;
 }
@@ -66,6 +69,11 @@ std::string labelText(const Component& c) {
 float imageFill(const Component& c) {
     const Image* i = as<Image>(c, "Image");
     return i ? i->fillAmount() : 0.0f;
+}
+
+bool cutSceneEnded(const Component& c) {
+    const CutScene* cut = as<CutScene>(c, "CutScene");
+    return cut && cut->finished();
 }
 bool buttonInteractable(const Component& c) {
     const Button* b = as<Button>(c, "Button");

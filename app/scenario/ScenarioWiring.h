@@ -27,7 +27,7 @@ class SceneObject;
 
 namespace cb::scenario {
 
-enum class WidgetKind { Text, Image, Button, Slider, AudioSource, Animator };
+enum class WidgetKind { Text, Image, Button, Slider, AudioSource, Animator, CutScene };
 const char* widgetKindName(WidgetKind kind);
 
 std::string unavailable(WidgetKind kind);
@@ -35,6 +35,8 @@ bool isWidget(const Component& component, WidgetKind kind);
 
 std::string labelText(const Component& text);
 float imageFill(const Component& image);
+// The cut scene has played to its end since it last became active.
+bool cutSceneEnded(const Component& cutScene);
 bool buttonInteractable(const Component& button);
 // Runs the button's click as a press would; false when the button refused it.
 bool clickButton(Component& button);

@@ -236,6 +236,7 @@ const struct {
     {"not-interactable", ExpectKind::NotInteractable},
     {"enabled", ExpectKind::Enabled},
     {"disabled", ExpectKind::Disabled},
+    {"ended", ExpectKind::Ended},
     {"pref", ExpectKind::Pref},
     {"no-pref", ExpectKind::NoPref},
     {"scene", ExpectKind::Scene},
@@ -302,7 +303,8 @@ Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::
         case ExpectKind::Interactable:
         case ExpectKind::NotInteractable:
         case ExpectKind::Enabled:
-        case ExpectKind::Disabled: e.ref = r.ref(); break;
+        case ExpectKind::Disabled:
+        case ExpectKind::Ended: e.ref = r.ref(); break;
         case ExpectKind::Text:
             e.ref = r.ref();
             e.name = r.text("the text");

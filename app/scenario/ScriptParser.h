@@ -79,6 +79,7 @@ enum class ExpectKind {
     NotInteractable,
     Enabled,
     Disabled,
+    Ended,
     Pref,
     NoPref,
     Scene,

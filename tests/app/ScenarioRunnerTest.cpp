@@ -597,6 +597,10 @@ activate /World
 expect active /World/Crate/Lid
 deactivate /Boss:ScenarioCounter.target
 expect inactive /World/Crate
+activate /Intro
+expect not ended /Intro
+until ended /Intro within 2
+expect time 2.25 0.02
 )");
     EXPECT_EQ(o.code, 0) << o.err;
 
@@ -609,6 +613,8 @@ expect inactive /World/Crate
         {"activate /World/Nope", 1, "walk.cbs:2: expected an object to activate at /World/Nope, got no child \"Nope\""},
         {"deactivate Nope", 2, "walk.cbs:2: expected a registered class, got \"Nope\""},
         {"timescale 1000", 2, "walk.cbs:2: timescale: expected the time scale from 0 to 100, got \"1000\""},
+        {"expect ended /Intro", 1, "walk.cbs:2: expected ended /Intro, got not played to its end"},
+        {"expect ended /World/Door", 1, "walk.cbs:2: expected ended /World/Door"},
     };
     for (const auto& c : cases) {
         Outcome miss = run(std::string("start Arena\n") + c.lines + "\n");

@@ -19,6 +19,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "tests/frontend/Stage.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb {
 namespace {
@@ -316,6 +317,44 @@ TEST(EscapeDirector, TheFirstPersonKitsReportsReachTheDirectorOfTheEngineThatRep
     EXPECT_FALSE(other.active(other.director->FailPanel));
     EXPECT_EQ(other.stage.analytics->count("Fail3"), 0u);
 }
+
+// `cellblock validate` refuses an escape scene that cannot be played through: an index list
+// short of level 9 or with a hole, and a named object the rules read left out.
+TEST(My_Game_Manager1, ValidateRefusesAnEscapeSceneThatMissesALevelOrAnObject) {
+    test::ContentFolder folder({{"build.json", R"J({"scenes": [{"name": "Escape", "file": "scenes/Escape.json"}]})J"},
+                                {"resources.json", R"J({"materials": [{"name": "Orange"}]})J"},
+                                {"scenes/Escape.json", R"J({"objects": [
+      {"name": "Director", "components": [{"class": "My_Game_Manager1",
+        "Levels": "/Levels/*", "PlayerPositions": {"size": 10}, "EnemiesToKill": [0, 0, 0, 3, 0, 0, 0, 0, 0, 0],
+        "storyOfLevel": ["a", "b", "c", "d", "e", "f", "g", "h", "", "j"],
+        "CutScene": "/Cuts/*", "PlayerCarPosition": ["/Cuts/C0", "/Cuts/C1"], "TalkFirst": "/Cuts/*",
+        "nextbutton": ["/Cuts/C0"], "okbutton": ["/Cuts/C1"], "Conversations": ["/Cuts/C2"],
+        "BodyMaterials": ["Orange"], "ChangeMaterialHat": "Orange", "PlasticBag": "/Cuts/C3",
+        "Coins": "/Text", "BULLETBTN": "/Cuts/C0", "ZOOMBTN": "/Cuts/C1", "PlayerCam": "/Cuts/C0",
+        "Bodyskin": "/Player", "hatskin": "/Player", "MainPlayer": "/Player", "PlayerCar": "/Cuts/C4",
+        "UIObjects": "/Cuts/C0", "HealthCanvas": "/Cuts/C1", "FailPanel": "/Cuts/C2",
+        "PausePanel": "/Cuts/C3", "ObjectivePanel": "/Cuts/C4", "Mission_Text": "/Text"}]},
+      {"name": "Levels", "children": [{"repeat": 9, "as": "i", "each": {"name": "L${i}"}}]},
+      {"name": "Cuts", "children": [{"repeat": 7, "as": "i", "each": {"name": "C${i}",
+        "components": [{"class": "Camera"}]}}]},
+      {"name": "Player", "components": [{"class": "SkinnedMeshRenderer"}]},
+      {"name": "Text", "components": [{"class": "Text"}]}],
+    "fill": {"My_Game_Manager1": {"PlayerPositions[0]": "/Cuts/C0", "PlayerPositions[1]": "/Cuts/C1",
+      "PlayerPositions[2]": "/Cuts/C2", "PlayerPositions[3]": "/Cuts/C3", "PlayerPositions[5]": "/Cuts/C5",
+      "PlayerPositions[6]": "/Cuts/C6", "PlayerPositions[7]": "/Cuts/C0", "PlayerPositions[8]": "/Cuts/C1",
+      "PlayerPositions[9]": "/Cuts/C2"}}})J"}});
+    Engine engine;
+    ASSERT_TRUE(folder.open(engine));
+    LogCapture quiet;
+    const std::string errors = folder.library()->validateAll(engine).str();
+    const std::string at = "scenes/Escape.json: /objects/0/components/0/";
+    EXPECT_EQ(errors, at + "Levels: has 9 entries; levels 0 to 9 need one each\n" + at +
+                          "PlayerPositions/4: is left empty; level 4 reads it\n" + at +
+                          "storyOfLevel/8: is left empty; level 8 reads it\n" + at +
+                          "SuccessPanel: is left empty; the director's rules read it\n" + at +
+                          "MainPlayer: /Player has no TrafficSpawner; level 4 stops the traffic there\n");
+}
+
 
 }  // namespace
 }  // namespace cb

@@ -1,7 +1,9 @@
 // The story director's dialogues and scripted set pieces.
 #include <gtest/gtest.h>
 
+#include "mission/MissionHooks.h"
 #include "platform/core/ClassRegistry.h"
+#include "platform/kits/fps/NpcDamage.h"
 #include "platform/kits/fps/NpcBrain.h"
 #include "platform/kits/fps/NpcShooter.h"
 #include "platform/kits/vehicle/PlayerCamera.h"
@@ -300,6 +302,22 @@ TEST(StoryEvents, ACutSceneSwitchesOffTheControlsAndThePlayerCamera) {
     bare.begin();
     bare.director->onCutsceneEnable();
     EXPECT_TRUE(bare.stage.log.contains("no vehicle manager with a player camera"));
+}
+
+TEST(StoryEvents, AKillOfTheKitsNpcsCountsWithTheStoryDirectorOfItsOwnEngine) {
+    StoryStage s(20);
+    StoryStage other(20);  // made last: the process's current engine
+    s.begin();
+    other.begin();
+    provideMissionHooks(s.stage.engine);
+    provideMissionHooks(other.stage.engine);
+    Engine& e = s.stage.engine;
+    NpcDamage& guard = e.addComponent<NpcDamage>(e.createObject("Guard", s.world));
+    for (int i = 0; i < 3; ++i) guard.reportKill();
+    EXPECT_EQ(s.director->killCounter, 3);
+    EXPECT_EQ(other.director->killCounter, 0);
+    s.stage.frames(1);
+    EXPECT_TRUE(s.active(s.director->SuccessPanel)) << "level 20's third kill ends it";
 }
 
 }  // namespace
