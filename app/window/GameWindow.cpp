@@ -12,6 +12,10 @@
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -58,6 +62,34 @@ const DrawnCamera* cameraOf(Engine& engine, const DrawView& view) {
     return view.cameras().empty() ? nullptr : &view.cameras().front();
 }
 
+// Meshes have no geometry in the content: a renderer takes the shape and size of its object's
+// collider, the size of a person when it is a character without one, and a 1 m box otherwise.
+struct Placed {
+    Shape shape = Shape::Box;
+    Mat4 model;
+};
+
+Placed placeOf(const SceneObject& object, bool character) {
+    const Transform& t = object.transform();
+    const Vec3 s = t.lossyScale();
+    auto scaled = [&](Vec3 v) { return Vec3{v.x * s.x, v.y * s.y, v.z * s.z}; };
+    auto at = [&](Vec3 localCentre) { return t.position() + t.rotation() * scaled(localCentre); };
+    if (const auto* box = object.getComponent<BoxCollider>())
+        return {Shape::Box, Mat4::trs(at(box->center()), t.rotation(), scaled(box->size()))};
+    if (const auto* sphere = object.getComponent<SphereCollider>()) {
+        const float d = 2 * sphere->radius();
+        return {Shape::Sphere, Mat4::trs(at(sphere->center()), t.rotation(), scaled({d, d, d}))};
+    }
+    if (const auto* capsule = object.getComponent<CapsuleCollider>()) {
+        const float d = 2 * capsule->radius();
+        const float h = std::max(capsule->height(), d);
+        return {Shape::Capsule, Mat4::trs(at(capsule->center()), t.rotation(), scaled({d, h / 2, d}))};
+    }
+    if (character)  // standing on its pivot: the unit capsule is centred and two metres tall
+        return {Shape::Capsule, Mat4::trs(at({0, 1, 0}), t.rotation(), s)};
+    return {Shape::Box, Mat4::trs(t.position(), t.rotation(), s)};
+}
+
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std::string& why) {
@@ -95,7 +127,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
         return nullptr;
     }
     // Held to the display's rate where it has one; the loop paces itself where it has not.
-    SDL_GL_SetSwapInterval(settings.hidden ? 0 : 1);
+    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
     if (const std::string problem = w->scene_->create(); !problem.empty()) {
         why = problem;
         return nullptr;
@@ -240,12 +272,8 @@ void GameWindow::drawScene(Engine& engine) {
         Color color = kUnpainted;
         if (!r.materials.empty() && resources)
             if (const MaterialInfo* m = resources->material(r.materials.front().name)) color = m->color;
-        const Transform& t = r.object->transform();
-        const bool character = dynamic_cast<const SkinnedMeshRenderer*>(r.renderer) != nullptr;
-        const Vec3 scale = t.lossyScale();
-        // Characters stand on their pivot; the unit capsule is centred, two metres tall.
-        const Vec3 at = character ? t.position() + t.up() * scale.y : t.position();
-        scene_->draw(character ? Shape::Capsule : Shape::Box, Mat4::trs(at, t.rotation(), scale), color);
+        const Placed placed = placeOf(*r.object, dynamic_cast<const SkinnedMeshRenderer*>(r.renderer) != nullptr);
+        scene_->draw(placed.shape, placed.model, color);
     }
 }
 

@@ -32,6 +32,7 @@ struct WindowSettings {
     int width = 1280;
     int height = 720;
     bool hidden = false;
+    bool vsync = true;  // wait for the display's rate (off for the benchmark)
     bool audio = true;
     std::string title = "Cellblock";
 };

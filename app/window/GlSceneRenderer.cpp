@@ -107,8 +107,8 @@ void addBox(std::vector<float>& v, std::vector<unsigned>& idx) {
     }
 }
 
-void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx) {
-    // A sphere of radius 0.5 split at its equator, the halves pulled 0.5 m apart.
+// A sphere of radius 0.5 split at its equator, the halves pulled `gap` apart (0: a sphere).
+void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx, float gap) {
     constexpr int kRings = 8;     // per half
     constexpr int kSegments = 16;
     const float pi = std::numbers::pi_v<float>;
@@ -116,7 +116,7 @@ void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx) {
         for (int ring = 0; ring <= kRings; ++ring) {
             const float phi = (half == 0 ? ring : kRings + ring) * pi / (2 * kRings);  // 0 top .. pi bottom
             const float y = std::cos(phi), r = std::sin(phi);
-            const float lift = half == 0 ? 0.5f : -0.5f;
+            const float lift = half == 0 ? gap / 2 : -gap / 2;
             for (int s = 0; s <= kSegments; ++s) {
                 const float theta = static_cast<float>(s) * 2 * pi / kSegments;
                 const Vec3 normal{r * std::cos(theta), y, r * std::sin(theta)};
@@ -136,7 +136,7 @@ void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx) {
 }  // namespace
 
 GlSceneRenderer::~GlSceneRenderer() {
-    for (Mesh* mesh : {&box_, &capsule_}) {
+    for (Mesh* mesh : {&box_, &capsule_, &sphere_}) {
         if (mesh->ebo) glDeleteBuffers(1, &mesh->ebo);
         if (mesh->vbo) glDeleteBuffers(1, &mesh->vbo);
         if (mesh->vao) glDeleteVertexArrays(1, &mesh->vao);
@@ -171,8 +171,12 @@ std::string GlSceneRenderer::create() {
     upload(box_, vertices.data(), vertices.size(), indices.data(), indices.size());
     vertices.clear();
     indices.clear();
-    addCapsule(vertices, indices);
+    addCapsule(vertices, indices, 1.0f);
     upload(capsule_, vertices.data(), vertices.size(), indices.data(), indices.size());
+    vertices.clear();
+    indices.clear();
+    addCapsule(vertices, indices, 0.0f);
+    upload(sphere_, vertices.data(), vertices.size(), indices.data(), indices.size());
     return {};
 }
 
@@ -209,7 +213,7 @@ void GlSceneRenderer::begin(int width, int height, const Mat4& viewProjection, C
 }
 
 void GlSceneRenderer::draw(Shape shape, const Mat4& model, Color color) {
-    const Mesh& mesh = shape == Shape::Box ? box_ : capsule_;
+    const Mesh& mesh = shape == Shape::Box ? box_ : shape == Shape::Capsule ? capsule_ : sphere_;
     glUniformMatrix4fv(modelAt_, 1, GL_FALSE, model.m.data());
     glUniform4f(colorAt_, color.r, color.g, color.b, color.a);
     glBindVertexArray(mesh.vao);

@@ -4,7 +4,7 @@
 // while it is made, used and destroyed.
 //
 // - Shapes are unit sized at the origin (a 1 m cube; a capsule 1 m wide and 2 m tall, standing on
-//   the y axis) and placed by a model matrix, so a transform's position, rotation and scale are
+//   the y axis; a sphere 1 m across) and placed by a model matrix, so a transform's position, rotation and scale are
 //   all it needs.
 // - Light: one sun from above and in front, plus an ambient share, so faces of a box read apart.
 // - `create` says why when the context cannot compile the shaders (empty on success).
@@ -29,7 +29,7 @@ struct Mat4 {
     Mat4 operator*(const Mat4& o) const;
 };
 
-enum class Shape : std::uint8_t { Box, Capsule };
+enum class Shape : std::uint8_t { Box, Capsule, Sphere };
 
 class GlSceneRenderer {
 public:
@@ -55,7 +55,7 @@ private:
 
     unsigned program_ = 0;
     int viewProjectionAt_ = -1, modelAt_ = -1, colorAt_ = -1;
-    Mesh box_, capsule_;
+    Mesh box_, capsule_, sphere_;
     Mat4 viewProjection_;
     int draws_ = 0;
 };

@@ -31,7 +31,7 @@ CanvasFit CanvasFit::of(Vec2 canvas, int width, int height) {
 Color WidgetPainter::spriteTone(std::string_view sprite) {
     if (sprite.empty()) return {};
     const std::size_t h = std::hash<std::string_view>{}(sprite);
-    auto channel = [&](int shift) { return 0.35f + 0.45f * static_cast<float>((h >> shift) & 0xff) / 255.0f; };
+    auto channel = [&](int shift) { return 0.18f + 0.32f * static_cast<float>((h >> shift) & 0xff) / 255.0f; };
     return {channel(0), channel(8), channel(16), 1.0f};
 }
 

@@ -36,7 +36,7 @@ public:
     void paint(ImDrawList& list, std::span<const DrawnWidget> widgets, const CanvasFit& fit,
                const DrawnWidget* hovered) const;
 
-    // A sprite's own tone (never too dark for text on it to read).
+    // A sprite's own tone: dark enough for white text on it to read.
     static Color spriteTone(std::string_view sprite);
 
 private:
