@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     // The buttons shown now, in the order of their numbers.
     const std::vector<const SceneObject*>& choices() const { return choices_; }
     // The lines of the last compose, without escapes, for tests.
-    const std::vector<std::string>& lines() const { return lines_; }
+    std::span<const std::string> lines() const { return {lines_.data(), lineCount_}; }
 
     // Feeds one key to the engine's input or presses a choice. False for a quit key.
     bool press(Engine& engine, const TermKeyPress& key);
