@@ -2,6 +2,9 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameCommands.h"
+#ifdef CELLBLOCK_HAS_WINDOW
+#include "app/window/WindowPlay.h"
+#endif
 #include "app/scenario/ScenarioRunner.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +14,9 @@ int main(int argc, char** argv) {
     cb::PlayOptions play;
     auto* playCommand = app.add_subcommand("play", "play from the start-up scene");
     playCommand->add_option("--prefs", play.prefs, "the preference store to use");
-    playCommand->add_option("--seconds", play.seconds, "how long a headless session lasts");
+    playCommand->add_option("--seconds", play.seconds, "how long to play (headless: 10 when not given)");
+    auto* terminalFlag = playCommand->add_flag("--terminal", play.terminal, "play in the terminal even with a display");
+    playCommand->add_flag("--headless", play.headless, "no front end: log the scenes reached")->excludes(terminalFlag);
     playCommand->add_option("--fps", play.fps, "frames per second")->check(CLI::Range(1.0, 1000.0));
     playCommand->add_option("--seed", play.seed, "the random seed");
 
@@ -27,7 +32,12 @@ int main(int argc, char** argv) {
     app.add_subcommand("schema", "print the JSON Schema of scene files");
 
     CLI11_PARSE(app, argc, argv);
-    if (*playCommand) return cb::playHeadless(play);
+    if (*playCommand) {
+#ifdef CELLBLOCK_HAS_WINDOW
+        play.window = cb::playInWindow;
+#endif
+        return cb::play(play);
+    }
     if (*runCommand) return cb::runScenarioFile(scenario);
     if (app.got_subcommand("validate")) return cb::validateContent();
     if (app.got_subcommand("schema")) return cb::printSchema();
