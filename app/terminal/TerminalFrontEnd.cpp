@@ -189,6 +189,7 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
         char line[160];
         std::snprintf(line, sizeof line, "Please make the terminal larger: at least %d x %d (it is %d x %d).", kMinCols,
                       kMinRows, size.cols, size.rows);
+        cols_ = static_cast<int>(sizeof line);  // the terminal wraps this one line itself
         addLine(line);
     } else {
         view_.collect(engine);
