@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 
 #include "app/GameHost.h"
+#include "app/terminal/RawTerminal.h"
+#include "app/terminal/TerminalFrontEnd.h"
 #include "platform/content/ContentFormat.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SchemaExport.h"
@@ -31,10 +34,31 @@ int written(std::FILE* out, int code) {
     return code == 0 ? 1 : code;
 }
 
+bool displayPresent() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+int playHeadless(Engine& engine, double seconds, double fps) {
+    std::string shown = engine.scene().name();
+    Log::info("scene ", shown);
+    const auto frames = static_cast<std::uint64_t>(seconds * fps);
+    for (std::uint64_t i = 0; i < frames && !engine.quitRequested(); ++i) {
+        engine.runFrame();
+        if (engine.scene().name() != shown) {
+            shown = engine.scene().name();
+            Log::info("scene ", shown);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
-int playHeadless(const PlayOptions& options) {
+int play(const PlayOptions& options) {
     Log::setStderrLevel(LogLevel::Info);
+    const bool tryWindow = !options.headless && !options.terminal && options.window && displayPresent();
     GameHostSettings settings;
     settings.savedProgress = true;  // the chosen store, or the data folder's
     settings.prefsFile = options.prefs;
@@ -42,7 +66,8 @@ int playHeadless(const PlayOptions& options) {
     settings.analyticsFile = analyticsFile;
     settings.fps = options.fps;
     settings.seed = options.seed;
-    // Headless, the web opener checks and logs addresses but launches nothing.
+    // Only a player at a display can follow a link; otherwise addresses are checked and logged.
+    settings.web.launch = tryWindow;
     GameHostOpening opening = GameHost::open(settings);
     if (!opening.host) {
         if (!opening.storeRefusal.empty()) std::fprintf(stderr, "cellblock play: %s\n", opening.storeRefusal.c_str());
@@ -54,17 +79,33 @@ int playHeadless(const PlayOptions& options) {
     GameHost& host = *opening.host;
     Engine& engine = host.engine();
     if (!host.start()) return 2;
-    std::string shown = engine.scene().name();
-    Log::info("scene ", shown);
-    const auto frames = static_cast<std::uint64_t>(options.seconds * options.fps);
-    for (std::uint64_t i = 0; i < frames && !engine.quitRequested(); ++i) {
-        engine.runFrame();
-        if (engine.scene().name() != shown) {
-            shown = engine.scene().name();
-            Log::info("scene ", shown);
+    const double limit = options.seconds.value_or(0);
+
+    if (!options.headless && !options.terminal) {
+        if (!options.window) Log::info("play: this build has no window; playing in the terminal");
+        else if (!tryWindow) Log::info("play: no display (DISPLAY and WAYLAND_DISPLAY are not set); playing in the terminal");
+        else {
+            std::string why;
+            const int code = options.window(host, limit, why);
+            if (code >= 0) return code;
+            Log::warning("play: ", why, "; playing in the terminal");
         }
     }
-    return 0;
+    if (!options.headless) {
+        RawTerminal terminal;
+        if (const std::string why = terminal.enter(); !why.empty()) {
+            Log::info("play: ", why, "; playing headless");
+        } else {
+            // Log lines would write over the screen; only errors still reach standard error.
+            Log::setStderrLevel(LogLevel::Error);
+            TerminalFrontEnd screen;
+            const int code = screen.run(engine, terminal, limit);
+            terminal.leave();
+            Log::setStderrLevel(LogLevel::Info);
+            return code;
+        }
+    }
+    return playHeadless(engine, options.seconds.value_or(kHeadlessSeconds), options.fps);
 }
 
 int validateContent(std::FILE* out) {

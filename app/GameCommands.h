@@ -4,22 +4,35 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace cb {
 
+class GameHost;
+
+// Plays the host's game in a window for at most that many seconds (0: no limit); -1 with the
+// reason set when no window opens.
+using WindowPlayer = std::function<int(GameHost& host, double seconds, std::string& why)>;
+
 struct PlayOptions {
     std::optional<std::filesystem::path> prefs;  // the player's store when not given
-    double seconds = 10;                          // how long a headless session lasts
+    std::optional<double> seconds;                // headless: 10 when not given; else no limit
     double fps = 60;
     std::uint64_t seed = 0;
+    bool terminal = false;  // the text front end even when there is a display
+    bool headless = false;  // no front end: log the scenes reached
+    WindowPlayer window;    // empty in a build without the window
 };
 
-// Plays from the start-up scene, headless, logging what happens, until the time is up or the
-// game quits.
-int playHeadless(const PlayOptions& options);
+inline constexpr double kHeadlessSeconds = 10;
+
+// Plays from the start-up scene until the time is up or the game quits: in a window when there
+// is a display (and the build has one), else in the terminal, else headless, logging what happens.
+// Each fall-back says why.
+int play(const PlayOptions& options);
 // Checks every scene, template and resource; prints each problem; non-zero when any.
 int validateContent(std::FILE* out = stdout);
 // Prints the JSON Schema of scene files.

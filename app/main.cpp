@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameCommands.h"
+#ifdef CELLBLOCK_HAS_WINDOW
+#include "app/window/WindowPlay.h"
+#endif
 #include "app/RunRules.h"
 #include "app/scenario/ScenarioProgram.h"
 
@@ -40,8 +43,10 @@ int main(int argc, char** argv) {
     std::string playSeed;
     auto* playCommand = app.add_subcommand("play", "play from the start-up scene");
     playCommand->add_option("--prefs", play.prefs, "the preference store to use");
-    playCommand->add_option("--seconds", play.seconds, "how long a headless session lasts")
+    playCommand->add_option("--seconds", play.seconds, "how long to play (headless: 10 when not given)")
         ->check(numberRule(cb::run_rules::secondsProblem, "seconds"));
+    auto* terminalFlag = playCommand->add_flag("--terminal", play.terminal, "play in the terminal even with a display");
+    playCommand->add_flag("--headless", play.headless, "no front end: log the scenes reached")->excludes(terminalFlag);
     playCommand->add_option("--fps", play.fps, "frames per second")->check(fpsRule);
     playCommand->add_option("--seed", playSeed, "the random seed")->check(kSeedRule);
 
@@ -66,7 +71,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (*playCommand) {
         if (!playSeed.empty()) play.seed = cb::run_rules::parseSeed(playSeed).value_or(0);
-        return cb::playHeadless(play);
+#ifdef CELLBLOCK_HAS_WINDOW
+        play.window = cb::playInWindow;
+#endif
+        return cb::play(play);
     }
     if (*runCommand) {
         if (runFpsOption->count() > 0) scenario.fps = runFps;

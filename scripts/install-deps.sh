@@ -7,6 +7,7 @@ packages=(
   libbullet-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libsdl2-dev libimgui-dev libstb-dev libepoxy-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

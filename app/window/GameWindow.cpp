@@ -1,0 +1,307 @@
+#include "app/window/GameWindow.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <optional>
+
+#include "app/window/PngCapture.h"
+#include "platform/content/Resources.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+
+namespace cb {
+namespace {
+
+constexpr Color kSky{0.42f, 0.55f, 0.68f, 1.0f};
+constexpr Color kNoCamera{0.08f, 0.08f, 0.1f, 1.0f};
+constexpr Color kUnpainted{0.6f, 0.6f, 0.6f, 1.0f};
+constexpr float kFontPixels = 32.0f;
+
+std::optional<KeyCode> keyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (key - SDLK_0));
+    switch (key) {
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftCtrl;
+        case SDLK_RCTRL: return KeyCode::RightCtrl;
+        case SDLK_LALT: return KeyCode::LeftAlt;
+        case SDLK_RALT: return KeyCode::RightAlt;
+        default: return std::nullopt;
+    }
+}
+
+// The camera of the moment: the main camera when one renders, else the first that does.
+const DrawnCamera* cameraOf(Engine& engine, const DrawView& view) {
+    const Camera* main = Camera::main(engine);
+    for (const DrawnCamera& c : view.cameras())
+        if (c.camera == main) return &c;
+    return view.cameras().empty() ? nullptr : &view.cameras().front();
+}
+
+// Meshes have no geometry in the content: a renderer takes the shape and size of its object's
+// collider, the size of a person when it is a character without one, and a 1 m box otherwise.
+struct Placed {
+    Shape shape = Shape::Box;
+    Mat4 model;
+};
+
+Placed placeOf(const SceneObject& object, bool character) {
+    const Transform& t = object.transform();
+    const Vec3 s = t.lossyScale();
+    auto scaled = [&](Vec3 v) { return Vec3{v.x * s.x, v.y * s.y, v.z * s.z}; };
+    auto at = [&](Vec3 localCentre) { return t.position() + t.rotation() * scaled(localCentre); };
+    if (const auto* box = object.getComponent<BoxCollider>())
+        return {Shape::Box, Mat4::trs(at(box->center()), t.rotation(), scaled(box->size()))};
+    if (const auto* sphere = object.getComponent<SphereCollider>()) {
+        const float d = 2 * sphere->radius();
+        return {Shape::Sphere, Mat4::trs(at(sphere->center()), t.rotation(), scaled({d, d, d}))};
+    }
+    if (const auto* capsule = object.getComponent<CapsuleCollider>()) {
+        const float d = 2 * capsule->radius();
+        const float h = std::max(capsule->height(), d);
+        return {Shape::Capsule, Mat4::trs(at(capsule->center()), t.rotation(), scaled({d, h / 2, d}))};
+    }
+    if (character)  // standing on its pivot: the unit capsule is centred and two metres tall
+        return {Shape::Capsule, Mat4::trs(at({0, 1, 0}), t.rotation(), s)};
+    return {Shape::Box, Mat4::trs(t.position(), t.rotation(), s)};
+}
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std::string& why) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        why = "a window is already open";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
+    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  settings.width, settings.height, flags);
+    if (!w->window_) {
+        why = std::string("no OpenGL window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->gl_ = SDL_GL_CreateContext(w->window_);
+    if (!w->gl_) {
+        why = std::string("no OpenGL 3.3: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->gl_);
+    if (epoxy_gl_version() < 33) {
+        why = "no OpenGL 3.3: the display offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+              std::to_string(epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    // Held to the display's rate where it has one; the loop paces itself where it has not.
+    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+    if (const std::string problem = w->scene_->create(); !problem.empty()) {
+        why = problem;
+        return nullptr;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of ImGui's own is saved beside the game
+    ImFontConfig font;
+    font.SizePixels = kFontPixels;
+    w->painter_.setFont(io.Fonts->AddFontDefault(&font), kFontPixels);
+    ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    w->imgui_ = true;
+    SDL_GL_GetDrawableSize(w->window_, &w->width_, &w->height_);
+    if (settings.audio) w->audio_.open();
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    if (imgui_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    scene_.reset();  // its GL objects go while the context is still current
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GameWindow::resize(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+}
+
+Vec2 GameWindow::toWindow(Vec2 canvasPoint) const {
+    // Window pixels of the drawable; the same as SDL's window units where there is no high-DPI.
+    return fit_.toWindow(canvasPoint);
+}
+
+Vec2 GameWindow::toCanvas(float x, float y) const {
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    const float sx = windowW > 0 ? static_cast<float>(width_) / static_cast<float>(windowW) : 1.0f;
+    const float sy = windowH > 0 ? static_cast<float>(height_) / static_cast<float>(windowH) : 1.0f;
+    return fit_.toCanvas({x * sx, y * sy});
+}
+
+void GameWindow::dragSlider(Vec2 at) {
+    if (!pressedOn_) return;
+    Slider* slider = pressedOn_->getComponent<Slider>();
+    if (!slider || pressedRect_.size.x <= 0) return;
+    const float share = std::clamp((at.x - pressedRect_.at.x) / pressedRect_.size.x, 0.0f, 1.0f);
+    slider->setValue(slider->minValue() + share * (slider->maxValue() - slider->minValue()));
+}
+
+void GameWindow::handle(const SDL_Event& event, Engine& engine) {
+    Input& input = engine.input();
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.repeat) break;
+            if (auto key = keyOf(event.key.keysym.sym)) input.setKey(*key, event.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION: {
+            const Vec2 at = toCanvas(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            input.pointerMove(at);
+            if (pressedSlider_) dragSlider(at);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            if (event.button.button != SDL_BUTTON_LEFT) break;
+            const Vec2 at = toCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            input.pointerPress(at);
+            const DrawnWidget* hit = view_.hit(at);
+            pressedOn_ = hit ? hit->object : nullptr;
+            pressedSlider_ = hit && hit->kind == WidgetKind::Slider;
+            if (hit) pressedRect_ = hit->rect;
+            sceneOfPress_ = engine.scene().name();
+            if (pressedSlider_) dragSlider(at);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT) break;
+            const Vec2 at = toCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            input.pointerRelease(at);
+            // A tap: released on the button it went down on, in the scene it went down in.
+            const DrawnWidget* hit = view_.hit(at);
+            if (hit && pressedOn_ == hit->object && hit->kind == WidgetKind::Button &&
+                sceneOfPress_ == engine.scene().name())
+                if (Button* button = hit->object->getComponent<Button>()) button->click();
+            pressedOn_ = nullptr;
+            pressedSlider_ = false;
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(window_, &width_, &height_);
+            break;
+        default:
+            break;
+    }
+}
+
+bool GameWindow::frame(Engine& engine) {
+    const std::string before = engine.scene().name();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) return false;
+        handle(event, engine);
+        // A click may have changed the scene: the view's pointers are then stale until redrawn.
+        if (engine.scene().name() != before) {
+            view_.collect(engine);
+            pressedOn_ = nullptr;
+            pressedSlider_ = false;
+        }
+    }
+    engine.runFrame();
+    audio_.update(engine);
+    draw(engine);
+    present();
+    ++frames_;
+    return !engine.quitRequested();
+}
+
+void GameWindow::drawScene(Engine& engine) {
+    const DrawnCamera* camera = cameraOf(engine, view_);
+    const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+    if (!camera) {
+        scene_->begin(width_, height_, Mat4{}, kNoCamera);
+        return;
+    }
+    const Camera& c = *camera->camera;
+    const Transform& eye = camera->object->transform();
+    const float farPlane = std::max(c.farClipPlane(), 1.0f);
+    const Mat4 projection = c.orthographic() ? Mat4::orthographic(c.orthographicSize(), aspect, 0.1f, farPlane)
+                                             : Mat4::perspective(c.fieldOfView(), aspect, 0.1f, farPlane);
+    scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky);
+    const Resources* resources = Resources::of(engine);
+    for (const DrawnRenderer& r : view_.renderers()) {
+        Color color = kUnpainted;
+        if (!r.materials.empty() && resources)
+            if (const MaterialInfo* m = resources->material(r.materials.front().name)) color = m->color;
+        const Placed placed = placeOf(*r.object, dynamic_cast<const SkinnedMeshRenderer*>(r.renderer) != nullptr);
+        scene_->draw(placed.shape, placed.model, color);
+    }
+}
+
+void GameWindow::draw(Engine& engine) {
+    SDL_GL_MakeCurrent(window_, gl_);
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    view_.collect(engine);
+    drawScene(engine);
+    // Every canvas is laid out on the first one's fit, so they line up with each other.
+    const Vec2 canvasSize = view_.canvases().empty() ? Vec2{1920, 1080} : view_.canvases().front().rect.size;
+    fit_ = CanvasFit::of(canvasSize, width_, height_);
+    int mouseX = 0, mouseY = 0;
+    SDL_GetMouseState(&mouseX, &mouseY);
+    const DrawnWidget* hovered = view_.hit(toCanvas(static_cast<float>(mouseX), static_cast<float>(mouseY)));
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void GameWindow::present() { SDL_GL_SwapWindow(window_); }
+
+std::string GameWindow::capture(const std::filesystem::path& file) const {
+    // The back buffer holds the frame just drawn until the next swap.
+    glReadBuffer(GL_BACK);
+    return captureFramebufferPng(file, width_, height_);
+}
+
+}  // namespace cb

@@ -1,0 +1,90 @@
+#pragma once
+// The window front end: SDL2 + OpenGL 3.3 + Dear ImGui over the drawing seam. Each frame it turns
+// the keyboard and mouse into the engine's input, runs one engine frame, and draws what the
+// drawing view shows: the 3D scene through the camera of the moment, then every canvas's widgets
+// at their rectangles, the canvas scaled to fit the window and centred (so resizing keeps the
+// layout, with bars at the sides or top).
+//
+// - The mouse stands in for a finger: its position goes to the input in canvas units, a left
+//   press and release on the same button clicks it, a press on a slider drags its value.
+// - `open` says why it cannot (no display, no OpenGL 3.3) and returns null; the caller falls back
+//   to the terminal. No audio device is not a refusal: the window plays in silence and says so.
+// - `hidden` makes a window that is never shown, for tests and the benchmark.
+// - Main thread only; one window per process.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/window/GlSceneRenderer.h"
+#include "app/window/WidgetPainter.h"
+#include "app/window/WindowAudio.h"
+#include "platform/render/DrawView.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace cb {
+
+class Engine;
+
+struct WindowSettings {
+    int width = 1280;
+    int height = 720;
+    bool hidden = false;
+    bool vsync = true;  // wait for the display's rate (off for the benchmark)
+    bool audio = true;
+    std::string title = "Cellblock";
+};
+
+class GameWindow {
+public:
+    // Null and `why` set when no window can be opened.
+    static std::unique_ptr<GameWindow> open(const WindowSettings& settings, std::string& why);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Handles waiting events, runs one engine frame and draws it. False once the window was closed.
+    bool frame(Engine& engine);
+    // Draws what the engine shows now, without running a frame or reading events.
+    void draw(Engine& engine);
+    void present();
+    // Writes the last drawn frame to a PNG; empty on success, otherwise why not.
+    std::string capture(const std::filesystem::path& file) const;
+
+    // The window's drawable size in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void resize(int width, int height);
+    // Where a canvas point lands in the window, in window pixels (for tests that click).
+    Vec2 toWindow(Vec2 canvasPoint) const;
+    const std::string& audioStatus() const { return audio_.status(); }
+    int sceneDraws() const { return scene_->drawCount(); }
+
+private:
+    GameWindow() = default;
+    void handle(const SDL_Event& event, Engine& engine);
+    Vec2 toCanvas(float x, float y) const;
+    void drawScene(Engine& engine);
+    void dragSlider(Vec2 at);
+
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;  // SDL_GLContext
+    bool imgui_ = false;
+    int width_ = 0, height_ = 0;
+    std::unique_ptr<GlSceneRenderer> scene_ = std::make_unique<GlSceneRenderer>();
+    WidgetPainter painter_;
+    WindowAudio audio_;
+    DrawView view_;
+    // Canvas fit of the frame last drawn: window pixels per canvas unit and the offset.
+    CanvasFit fit_;
+    // The press that is held: the button or slider it began on, found by object.
+    const SceneObject* pressedOn_ = nullptr;
+    bool pressedSlider_ = false;
+    WidgetBox pressedRect_;
+    std::string sceneOfPress_;  // a press does not carry over into another scene
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace cb

@@ -1,0 +1,47 @@
+#pragma once
+// Paints the widgets of the drawing view with Dear ImGui's draw lists, at their rectangles: images
+// as tinted panels filled from the left by their fill amount, texts fitted into their rectangles,
+// buttons as raised panels (dimmed when they cannot be pressed, lit under the mouse), sliders as a
+// track with a knob. Sprites have no pictures yet, so each sprite gets a tone of its own, made from
+// its name, that its tint multiplies.
+
+#include <span>
+
+#include "platform/core/Math.h"
+#include "platform/ui/WidgetRect.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace cb {
+
+struct DrawnWidget;
+
+// How a canvas of `canvas` units sits in a window of w x h pixels: scaled to fit, centred.
+struct CanvasFit {
+    float scale = 1.0f;
+    Vec2 offset;
+    static CanvasFit of(Vec2 canvas, int width, int height);
+    Vec2 toWindow(Vec2 p) const { return {offset.x + p.x * scale, offset.y + p.y * scale}; }
+    Vec2 toCanvas(Vec2 p) const { return {(p.x - offset.x) / scale, (p.y - offset.y) / scale}; }
+};
+
+class WidgetPainter {
+public:
+    void setFont(ImFont* font, float pixelSize) {
+        font_ = font;
+        fontPixels_ = pixelSize;
+    }
+    // `hovered` is the button or slider under the mouse, or null.
+    void paint(ImDrawList& list, std::span<const DrawnWidget> widgets, const CanvasFit& fit,
+               const DrawnWidget* hovered) const;
+
+    // A sprite's own tone: dark enough for white text on it to read.
+    static Color spriteTone(std::string_view sprite);
+
+private:
+    ImFont* font_ = nullptr;
+    float fontPixels_ = 13.0f;
+};
+
+}  // namespace cb

@@ -1,0 +1,59 @@
+// Frames per second of the window on this machine's renderer (under Xvfb, Mesa's software
+// renderer): the main menu, and the busiest scene there is, drawn N frames each off screen with
+// the game running. The counter "fps" is what a player would see with no display rate to wait for.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/GameHost.h"
+#include "app/window/GameWindow.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+
+namespace cb {
+namespace {
+
+void renderScene(benchmark::State& state, const char* scene) {
+    LogCapture quiet;
+    GameHostOpening opening = GameHost::open(GameHostSettings{});
+    if (!opening.host || !opening.host->start()) {
+        state.SkipWithError("the content does not open");
+        return;
+    }
+    WindowSettings settings;
+    settings.audio = false;
+    settings.vsync = false;
+    std::string why;
+    auto window = GameWindow::open(settings, why);
+    if (!window) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    Engine& engine = opening.host->engine();
+    if (!engine.scenes().loadNow(scene)) {
+        state.SkipWithError("the scene does not load");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) window->frame(engine);  // shaders compiled, fonts uploaded
+    std::int64_t frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        window->frame(engine);
+        ++frames;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["fps"] = static_cast<double>(frames) / seconds;
+    state.counters["draws"] = window->sceneDraws();
+}
+
+void BM_WindowMainMenu(benchmark::State& state) { renderScene(state, "MyMainMenu"); }
+void BM_WindowShop(benchmark::State& state) { renderScene(state, "MyPlayerSelection"); }
+void BM_WindowLevel(benchmark::State& state) { renderScene(state, "RollingBall"); }
+BENCHMARK(BM_WindowMainMenu)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowShop)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowLevel)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,98 @@
+// `cellblock play --terminal` on a pseudo-terminal: what the player sees and types, and the
+// terminal as it is left.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "tests/app/support/PtySession.h"
+
+namespace cb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TerminalPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("cellblock-terminal-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    bool start(int rows = 40, int cols = 120) {
+        // No display: the terminal is the default as well as asked for.
+        return pty_.startProgram({CELLBLOCK_PROGRAM, "play", "--terminal", "--prefs", (dir_ / "prefs.db").string()},
+                                 {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=" + dir_.string(), "TERM=xterm"},
+                                 rows, cols);
+    }
+    void expectRestoredAfter(int status, bool bySignal, int signal = 0) {
+        ASSERT_NE(status, -1) << "the program did not end\n" << pty_.output();
+        if (bySignal) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << pty_.output();
+        }
+        const termios after = pty_.settings();
+        EXPECT_TRUE(after.c_lflag & ECHO);
+        EXPECT_TRUE(after.c_lflag & ICANON);
+        EXPECT_NE(pty_.output().rfind("\x1b[?1049l"), std::string::npos) << "back on the main screen";
+    }
+
+    fs::path dir_;
+    test::PtySession pty_;
+};
+
+TEST_F(TerminalPlay, ShowsTheConsentAndTakesTheAgreeChoice) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(pty_.waitFor("Your privacy")) << pty_.output();
+    ASSERT_TRUE(pty_.waitFor("Agree")) << pty_.output();
+    // The consent's buttons are choices 1 (privacy policy) and 2 (agree), in scene order.
+    ASSERT_TRUE(pty_.waitFor("[2] Agree")) << pty_.output();
+    pty_.type("2");
+    ASSERT_TRUE(pty_.waitFor("Every cell has a door")) << "the splash follows the agreement\n" << pty_.output();
+    pty_.type("\x11");  // Ctrl-Q
+    expectRestoredAfter(pty_.wait(), false);
+    // The agreement was saved: a second run goes straight to the splash.
+    test::PtySession again;
+    ASSERT_TRUE(again.startProgram({CELLBLOCK_PROGRAM, "play", "--terminal", "--prefs", (dir_ / "prefs.db").string()},
+                                   {"DISPLAY=", "XDG_DATA_HOME=" + dir_.string()}));
+    ASSERT_TRUE(again.waitFor("Every cell has a door")) << again.output();
+    EXPECT_EQ(again.output().find("Your privacy"), std::string::npos);
+    again.type("\x03");  // Ctrl-C quits too
+    EXPECT_NE(again.wait(), -1);
+}
+
+TEST_F(TerminalPlay, ATerminalTooSmallAsksForALargerOneAndGoesOn) {
+    ASSERT_TRUE(start(10, 40));
+    ASSERT_TRUE(pty_.waitFor("Please make the terminal larger")) << pty_.output();
+    pty_.type("\x11");
+    expectRestoredAfter(pty_.wait(), false);
+}
+
+TEST_F(TerminalPlay, ASignalLeavesTheTerminalAsItWas) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        test::PtySession pty;
+        ASSERT_TRUE(pty.startProgram({CELLBLOCK_PROGRAM, "play", "--terminal", "--prefs", (dir_ / "prefs.db").string()},
+                                     {"DISPLAY=", "XDG_DATA_HOME=" + dir_.string()}));
+        ASSERT_TRUE(pty.waitFor("CELLBLOCK")) << pty.output();
+        pty.signal(signal);
+        const int status = pty.wait();
+        ASSERT_NE(status, -1);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        const termios after = pty.settings();
+        EXPECT_TRUE(after.c_lflag & ECHO);
+        EXPECT_TRUE(after.c_lflag & ICANON);
+        EXPECT_NE(pty.output().rfind("\x1b[?1049l"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,186 @@
+// The window under a real display server (CTest runs this program under Xvfb): it renders the
+// consent screen, the main menu, the shop and a level to pictures that are not blank and differ,
+// and a click sent as SDL events at a button's rectangle runs the button's bindings.
+#include "app/window/GameWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/GameHost.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/PrefStore.h"
+#include "platform/render/DrawView.h"
+#include "platform/ui/Button.h"
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Weverything"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wcast-align"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace cb {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Picture load(const fs::path& file) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
+    if (!data) return p;
+    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+// How many distinct colours (to a coarse step) the picture holds: one for a blank picture.
+std::size_t colours(const Picture& p) {
+    std::set<unsigned> seen;
+    for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+        seen.insert(static_cast<unsigned>(p.rgb[i] >> 4) << 8 | static_cast<unsigned>(p.rgb[i + 1] >> 4) << 4 |
+                    static_cast<unsigned>(p.rgb[i + 2] >> 4));
+    return seen.size();
+}
+
+// The share of pixels that differ between two pictures of one size.
+double difference(const Picture& a, const Picture& b) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 1.0;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
+        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++differ;
+    return static_cast<double>(differ) / static_cast<double>(a.rgb.size() / 3);
+}
+
+class GameWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameHostSettings settings;  // a fresh store in memory: the consent has not been given
+        opening_ = GameHost::open(settings);
+        ASSERT_TRUE(opening_.host) << opening_.contentErrors.str() << opening_.storeRefusal;
+        WindowSettings ws;
+        ws.audio = false;  // a test makes no noise; sound has its own test
+        std::string why;
+        window_ = GameWindow::open(ws, why);
+        if (!window_) {
+            if (why.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why << ")";
+            FAIL() << why;
+        }
+        ASSERT_TRUE(opening_.host->start());
+    }
+    Engine& engine() { return opening_.host->engine(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) window_->frame(engine());
+    }
+    fs::path shot(const std::string& name) {
+        const char* dir = std::getenv("CELLBLOCK_SCREENSHOTS");
+        const fs::path folder = dir ? fs::path(dir) : fs::temp_directory_path() / "cellblock-window-test";
+        const fs::path file = folder / (name + ".png");
+        window_->draw(engine());
+        EXPECT_EQ(window_->capture(file), "");
+        window_->present();
+        return file;
+    }
+    const DrawnWidget* widget(const std::string& objectName) {
+        view_.collect(engine());
+        for (const DrawnWidget& w : view_.widgets())
+            if (w.object->name() == objectName && w.kind == WidgetKind::Button) return &w;
+        return nullptr;
+    }
+    void clickAt(Vec2 windowPoint) {
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<Sint32>(windowPoint.x);
+            e.button.y = static_cast<Sint32>(windowPoint.y);
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+    }
+    Vec2 centreOf(const DrawnWidget& w) {
+        return window_->toWindow({w.rect.at.x + w.rect.size.x / 2, w.rect.at.y + w.rect.size.y / 2});
+    }
+
+    GameHostOpening opening_;
+    std::unique_ptr<GameWindow> window_;
+    DrawView view_;
+};
+
+TEST_F(GameWindowTest, RendersTheConsentTheMenuTheShopAndALevelToDistinctPictures) {
+    frames(3);
+    ASSERT_TRUE(widget("Agree")) << "the consent screen shows its agree button";
+    const std::vector<std::pair<std::string, std::string>> screens = {
+        {"consent", ""}, {"main-menu", "MyMainMenu"}, {"shop", "MyPlayerSelection"}, {"level", "RollingBall"}};
+    std::vector<Picture> pictures;
+    for (const auto& [name, scene] : screens) {
+        SCOPED_TRACE(name);
+        if (!scene.empty()) {
+            ASSERT_TRUE(engine().scenes().loadNow(scene));
+        }
+        frames(5);
+        const Picture p = load(shot(name));
+        ASSERT_EQ(p.width, window_->width());
+        ASSERT_EQ(p.height, window_->height());
+        EXPECT_GT(colours(p), 2u) << "the picture is not blank: more than a clear colour and one flat shape";
+        pictures.push_back(p);
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_GT(difference(pictures[i], pictures[j]), 0.05) << screens[i].first << " and " << screens[j].first;
+    EXPECT_GT(window_->sceneDraws(), 0) << "the level's boxes and capsules are drawn";
+}
+
+TEST_F(GameWindowTest, AClickAtTheAgreeButtonAgrees) {
+    frames(3);
+    const DrawnWidget* agree = widget("Agree");
+    ASSERT_TRUE(agree);
+    EXPECT_EQ(engine().prefs().getInt("agree", 0), 0);
+    // A click beside the button does nothing.
+    clickAt({1, 1});
+    frames(2);
+    EXPECT_EQ(engine().prefs().getInt("agree", 0), 0);
+    clickAt(centreOf(*agree));
+    frames(2);
+    EXPECT_EQ(engine().prefs().getInt("agree", 0), 1);
+}
+
+TEST_F(GameWindowTest, AResizedWindowKeepsTheCanvasLaidOutAndClickable) {
+    window_->resize(600, 900);  // tall and narrow: the canvas fits the width, bars above and below
+    frames(3);
+    EXPECT_EQ(window_->width(), 600);
+    const DrawnWidget* agree = widget("Agree");
+    ASSERT_TRUE(agree);
+    const Vec2 at = centreOf(*agree);
+    EXPECT_GT(at.x, 0);
+    EXPECT_LT(at.x, 600);
+    EXPECT_GT(at.y, 900.0f * 0.2f);
+    EXPECT_LT(at.y, 900.0f * 0.8f);
+    clickAt(at);
+    frames(2);
+    EXPECT_EQ(engine().prefs().getInt("agree", 0), 1);
+}
+
+}  // namespace
+}  // namespace cb
