@@ -1,0 +1,21 @@
+#include "vehicles/PlayerCamFar.h"
+
+#include "platform/core/ListEntry.h"
+#include "platform/ui/Camera.h"
+
+namespace cb {
+
+namespace {
+const bool registered =
+    registerClass<PlayerCamFar>("PlayerCamFar", [](auto& c) { c.field("FPSCam", &PlayerCamFar::FPSCam); });
+}  // namespace
+
+void PlayerCamFar::onEnabled() {
+    if (Camera* camera = refField(*this, FPSCam, "FPSCam")) camera->setFarClipPlane(0);
+}
+
+void PlayerCamFar::onDisabled() {
+    if (Camera* camera = FPSCam.get(); camera && camera->isActiveAndEnabled()) camera->setFarClipPlane(kFarClip);
+}
+
+}  // namespace cb
