@@ -1,7 +1,7 @@
 #include "vehicles/PlayerCamFar.h"
 
 #include "platform/core/ListEntry.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 
 namespace cb {
 

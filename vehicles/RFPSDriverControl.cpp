@@ -27,7 +27,7 @@ constexpr const char* kCarStatus = "CarStatus";
 constexpr const char* kBikeStatus = "BikeStatus";
 constexpr const char* kDriveCar = "DriveCar";
 constexpr const char* kDriveBike = "DriveBike";
-constexpr const char* kGetInKey = "f";
+constexpr KeyCode kGetInKey = KeyCode::F;
 
 using D = RFPSDriverControl;
 const bool registered = registerClass<D>("RFPSDriverControl", [](auto& c) {
@@ -57,12 +57,6 @@ SceneObject* vehicleAbove(SceneObject* from) {
     return nullptr;
 }
 
-Vec3 moveTowards(Vec3 from, Vec3 to, float step) {
-    const Vec3 d = to - from;
-    const float length = d.length();
-    if (length <= step || length < 1e-9f) return to;
-    return from + d * (step / length);
-}
 
 }  // namespace
 

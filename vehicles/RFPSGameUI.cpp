@@ -13,7 +13,7 @@
 #include "platform/kits/vehicle/VehicleCamera.h"
 #include "platform/kits/vehicle/VehicleManager.h"
 #include "platform/kits/vehicle/VehicleStatus.h"
-#include "platform/ui/Camera.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -82,7 +82,6 @@ void RFPSGameUI::onStarted() {
         icon() = library->spawn(engine(), mapUI.playerIcon.name, nullptr, Vec3{}, Quat{});
     else
         Log::warning(object().path(), ": RFPSGameUI has no player icon template '", mapUI.playerIcon.name, "'");
-    MapDrag::setPlayerIconSource(&RFPSGameUI::instPlayerIcon);
 }
 
 void RFPSGameUI::onTick() {

@@ -2,14 +2,13 @@
 
 #include "platform/core/Engine.h"
 #include "platform/kits/vehicle/VehicleHooks.h"
+#include "vehicles/RFPSGameUI.h"
 
 namespace cb {
 
 void provideVehiclesHooks(Engine& engine) {
-    VehicleHooks& hooks = VehicleHooks::of(engine);
-    // The maps answer playerIcon here when they arrive; until then the big map centres only on
-    // an icon its own field names.
-    static_cast<void>(hooks);
+    // The big map centres on the player's icon that the map screen spawned.
+    VehicleHooks::of(engine).playerIcon = [](MapDrag& /*map*/) { return RFPSGameUI::instPlayerIcon(); };
 }
 
 }  // namespace cb

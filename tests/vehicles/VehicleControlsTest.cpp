@@ -1,0 +1,120 @@
+// The driving controls and screens: the 3 s request lock with the player model's graphs, the
+// camera views, the gear label and rev needle, the big map's zoom and the far-clip switch.
+#include <gtest/gtest.h>
+
+#include "platform/anim/Animator.h"
+#include "platform/kits/vehicle/VehicleCamera.h"
+#include "platform/render/Camera.h"
+#include "tests/level/LevelStage.h"
+#include "vehicles/PlayerCamFar.h"
+#include "vehicles/RFPSGameControl.h"
+#include "vehicles/RFPSGameUI.h"
+
+namespace cb {
+namespace {
+
+using test::LevelStage;
+
+const char* kControls = R"J(
+  {"name": "Model", "components": [{"class": "Animator"}]},
+  {"name": "Views", "children": [{"name": "V1"}, {"name": "V2"}, {"name": "V3"}]},
+  {"name": "Chase", "components": [{"class": "Camera"}, {"class": "VehicleCamera", "switchViews": "/Views/*"}]},
+  {"name": "Controls", "components": [{"class": "RFPSGameControl", "Anim": "/Model", "vehicleCamera": "/Chase"}]})J";
+
+TEST(DrivingControls, ARequestLocksTheNextForThreeSecondsAndSwapsTheModelsGraph) {
+    LevelStage s(kControls, "");
+    s.frames(1);
+    auto& controls = *s.get<RFPSGameControl>("/Controls");
+    RFPSGameControl::driving = false;
+    controls.GetInVehicle();
+    EXPECT_TRUE(RFPSGameControl::driving);
+    EXPECT_FLOAT_EQ(controls.drivingTimer, 3.0f);
+    EXPECT_EQ(s.get<Animator>("/Model")->controller().name, RFPSGameControl::kDrivingGraph);
+    s.seconds(1);
+    controls.GetInVehicle();
+    controls.GetOutVehicle();
+    EXPECT_TRUE(RFPSGameControl::driving) << "within 3 s both are ignored";
+    s.seconds(2.05);
+    EXPECT_FLOAT_EQ(controls.drivingTimer, 0.0f) << "never below 0";
+    controls.GetOutVehicle();
+    EXPECT_FALSE(RFPSGameControl::driving);
+    EXPECT_EQ(s.get<Animator>("/Model")->controller().name, RFPSGameControl::kWalkingGraph);
+}
+
+TEST(DrivingControls, TheCameraCyclesThroughItsViewsAndTheChaseView) {
+    LevelStage s(kControls, "");
+    s.frames(1);
+    auto& controls = *s.get<RFPSGameControl>("/Controls");
+    std::vector<int> seen;
+    for (int i = 0; i < 5; ++i) {
+        controls.CameraSwitch();
+        seen.push_back(s.get<VehicleCamera>("/Chase")->switchIndex());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 0, 1}));
+}
+
+TEST(Dashboard, TheGearLabelByGearbox) {
+    struct Case {
+        bool automatic, neutral;
+        int gear;
+        float speed;
+        const char* text;
+        Color color;
+    } cases[] = {
+        {true, false, 1, 0.5f, "N", {1, 1, 1, 1}},  {true, false, 0, 5, "R", {1, 0, 0, 1}},
+        {true, false, 2, 30, "2", {0, 1, 0, 1}},    {false, true, 3, 40, "N", {1, 1, 1, 1}},
+        {false, false, 4, 40, "4", {0, 1, 0, 1}},   {false, false, 0, 3, "R", {1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        const auto label = RFPSGameUI::gearLabel(c.automatic, c.neutral, c.gear, c.speed);
+        EXPECT_EQ(label.text, c.text) << c.gear << " at " << c.speed;
+        EXPECT_EQ(label.color.r, c.color.r);
+        EXPECT_EQ(label.color.g, c.color.g);
+    }
+    EXPECT_FLOAT_EQ(RFPSGameUI::needleAngle(3500), 0);
+    EXPECT_FLOAT_EQ(RFPSGameUI::needleAngle(0), -175);
+    EXPECT_FLOAT_EQ(RFPSGameUI::needleAngle(9000), 90);
+}
+
+TEST(Maps, TheBigMapsZoomIsHeldToItsRangeFromTheNextFrame) {
+    LevelStage s(R"J(
+      {"name": "BigMapCam", "components": [{"class": "Camera", "orthographic": true, "orthographicSize": -1150}]},
+      {"name": "BigMap"}, {"name": "MiniMap"}, {"name": "Dash"},
+      {"name": "Screen", "components": [{"class": "RFPSGameUI",
+        "panels": {"tachometer": "/Dash", "miniMap": "/MiniMap", "bigMap": "/BigMap"},
+        "mapUI": {"bigMapView": "/BigMapCam"}}]})J",
+                 "");
+    s.frames(1);
+    auto& screen = *s.get<RFPSGameUI>("/Screen");
+    auto& big = *s.get<Camera>("/BigMapCam");
+    screen.ShowBigMap(true);
+    EXPECT_TRUE(s.active("/BigMap"));
+    EXPECT_FALSE(s.active("/MiniMap"));
+    screen.MapSize(-100);
+    EXPECT_FLOAT_EQ(big.orthographicSize(), -1250);
+    s.frames(1);
+    EXPECT_FLOAT_EQ(big.orthographicSize(), -1200);
+    screen.ShowBigMap(false);
+    EXPECT_TRUE(s.active("/MiniMap"));
+}
+
+TEST(PlayerCamFar, TheFirstPersonCameraDrawsNothingWhileShownAndFarAgainUnlessItIsOff) {
+    LevelStage s(R"J(
+      {"name": "Eye", "components": [{"class": "Camera"}]},
+      {"name": "Far", "active": false, "components": [{"class": "PlayerCamFar", "FPSCam": "/Eye"}]})J",
+                 "");
+    s.frames(1);
+    SceneObject& far = *s.scene.object("/Far");
+    auto& eye = *s.get<Camera>("/Eye");
+    far.setActive(true);
+    EXPECT_FLOAT_EQ(eye.farClipPlane(), 0);
+    far.setActive(false);
+    EXPECT_FLOAT_EQ(eye.farClipPlane(), 300);
+    far.setActive(true);
+    s.scene.object("/Eye")->setActive(false);
+    far.setActive(false);
+    EXPECT_FLOAT_EQ(eye.farClipPlane(), 0) << "an inactive camera keeps its far clip at 0";
+}
+
+}  // namespace
+}  // namespace cb
