@@ -83,7 +83,8 @@ int play(const PlayOptions& options) {
 
     if (!options.headless && !options.terminal) {
         if (!options.window) Log::info("play: this build has no window; playing in the terminal");
-        else if (!tryWindow) Log::info("play: no display (DISPLAY and WAYLAND_DISPLAY are not set); playing in the terminal");
+        else if (!tryWindow)
+            Log::info("play: no display (DISPLAY and WAYLAND_DISPLAY are not set); playing in the terminal");
         else {
             std::string why;
             const int code = options.window(host, limit, why);
@@ -150,7 +151,8 @@ int formatContentFiles(bool check, const std::vector<std::string>& files) {
         for (const auto& entry : fs::recursive_directory_iterator(root, ec))
             if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
         if (ec) {
-            std::fprintf(stderr, "%s: cannot list the content folder (%s)\n", root.string().c_str(), ec.message().c_str());
+            std::fprintf(stderr, "%s: cannot list the content folder (%s)\n", root.string().c_str(),
+                         ec.message().c_str());
             return 2;
         }
         std::sort(paths.begin(), paths.end());
@@ -159,7 +161,8 @@ int formatContentFiles(bool check, const std::vector<std::string>& files) {
     for (const auto& path : paths) {
         std::error_code ec;
         fs::path shown = fs::relative(path, root, ec);
-        std::string name = ec || shown.empty() || shown.native().starts_with("..") ? path.string() : shown.generic_string();
+        std::string name =
+            ec || shown.empty() || shown.native().starts_with("..") ? path.string() : shown.generic_string();
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "%s: cannot read the file\n", name.c_str());

@@ -19,7 +19,7 @@ using WindowPlayer = std::function<int(GameHost& host, double seconds, std::stri
 
 struct PlayOptions {
     std::optional<std::filesystem::path> prefs;  // the player's store when not given
-    std::optional<double> seconds;                // headless: 10 when not given; else no limit
+    std::optional<double> seconds;               // headless: 10 when not given; else no limit
     double fps = 60;
     std::uint64_t seed = 0;
     bool terminal = false;  // the text front end even when there is a display

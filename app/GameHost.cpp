@@ -16,7 +16,8 @@ namespace cb {
 
 GameHostOpening GameHost::open(const GameHostSettings& settings) {
     GameHostOpening opening;
-    const std::filesystem::path root = settings.contentRoot.empty() ? ContentLibrary::defaultRoot() : settings.contentRoot;
+    const std::filesystem::path root =
+        settings.contentRoot.empty() ? ContentLibrary::defaultRoot() : settings.contentRoot;
     std::unique_ptr<GameHost> host(new GameHost());
     host->content_ = ContentLibrary::open(root, opening.contentErrors);
     if (!host->content_) return opening;
@@ -39,8 +40,8 @@ GameHostOpening GameHost::open(const GameHostSettings& settings) {
     Engine& engine = *host->engine_;
     host->content_->install(engine);
     engine.setPrefs(std::move(store));
-    host->analytics_ = settings.analyticsFile ? std::make_shared<Analytics>(*settings.analyticsFile)
-                                              : std::make_shared<Analytics>();
+    host->analytics_ =
+        settings.analyticsFile ? std::make_shared<Analytics>(*settings.analyticsFile) : std::make_shared<Analytics>();
     engine.provide(host->analytics_).setClock(&engine.time());
     host->adverts_ = std::make_shared<Adverts>();
     engine.provide(host->adverts_).setClock(&engine.time());

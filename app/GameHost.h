@@ -39,7 +39,7 @@ class Input;
 class PrefStore;
 
 struct GameHostSettings {
-    std::filesystem::path contentRoot;                   // empty: ContentLibrary::defaultRoot()
+    std::filesystem::path contentRoot;  // empty: ContentLibrary::defaultRoot()
     // The preference store: `prefs` when given (tests); else, with `savedProgress` or a
     // `prefsFile`, the player's store by the program's rule (the file named, or the data
     // folder's); else a fresh one in memory.

@@ -5,7 +5,7 @@
 
 namespace {
 std::uint64_t g_allocations = 0;
-}
+}  // namespace
 
 std::uint64_t cb::allocationCount() { return g_allocations; }
 

@@ -5,4 +5,4 @@
 
 namespace cb {
 std::uint64_t allocationCount();
-}
+}  // namespace cb

@@ -133,7 +133,8 @@ void state_machine_baseline(benchmark::State& state) {
         all.clear();
         engine.reset();
         engine = std::make_unique<Engine>();
-        for (int i = 0; i < state.range(0); ++i) all.push_back(&engine->createObject("m").addComponent<ShortWaitMachine>());
+        for (int i = 0; i < state.range(0); ++i)
+            all.push_back(&engine->createObject("m").addComponent<ShortWaitMachine>());
         engine->runFrame();
         for (auto* m : all) m->deadline = engine->time().time() + kShortWait;
         state.ResumeTiming();

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench/AllocationCounter.h"
 #include "bench/BenchHost.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "bench/AllocationCounter.h"
 
 namespace cb {
 namespace {

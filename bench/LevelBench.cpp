@@ -122,7 +122,8 @@ void checkpointsEnter(benchmark::State& state) {
         engine.runFrame(kFrame);
         state.ResumeTiming();
     }
-    state.counters["per_entry"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_entry"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(checkpointsEnter)->Name("checkpoints/enter")->Unit(benchmark::kMicrosecond);
 

@@ -85,8 +85,8 @@ struct BareDetour {
 
     explicit BareDetour(cb::NavMesh& mesh)
         : query(mesh.detourQuery()),
-          filter(mesh.detourFilter()),
-          extents{mesh.settings().snapExtents.x, mesh.settings().snapExtents.y, mesh.settings().snapExtents.z} {}
+          filter(mesh.detourFilter()), extents{mesh.settings().snapExtents.x, mesh.settings().snapExtents.y,
+                                               mesh.settings().snapExtents.z} {}
 
     int path(const Trip& trip) {
         const float from[3]{trip.from.x, trip.from.y, trip.from.z};
@@ -117,7 +117,8 @@ double ratioToDetour(cb::NavMesh& mesh, const std::vector<Trip>& all) {
     Clock::duration theirs{};
     for (int round = 0; round < 20; ++round) {
         auto t0 = Clock::now();
-        for (int i = 0; i < 200; ++i) benchmark::DoNotOptimize(mesh.findPath(all[i % all.size()].from, all[i % all.size()].to, path));
+        for (int i = 0; i < 200; ++i)
+            benchmark::DoNotOptimize(mesh.findPath(all[i % all.size()].from, all[i % all.size()].to, path));
         auto t1 = Clock::now();
         for (int i = 0; i < 200; ++i) benchmark::DoNotOptimize(bare.path(all[i % all.size()]));
         auto t2 = Clock::now();
@@ -139,7 +140,8 @@ void navPath(benchmark::State& state) {
         benchmark::DoNotOptimize(mesh.findPath(trip.from, trip.to, path));
         corners += path.cornerCount();
     }
-    state.counters["corners"] = benchmark::Counter(static_cast<double>(corners) / static_cast<double>(state.iterations()));
+    state.counters["corners"] =
+        benchmark::Counter(static_cast<double>(corners) / static_cast<double>(state.iterations()));
     state.counters["allocs_per_query"] =
         static_cast<double>(cb::allocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["polys"] = mesh.polygonCount();
@@ -154,7 +156,8 @@ void detourPath(benchmark::State& state) {
     std::size_t i = 0;
     std::size_t corners = 0;
     for (auto _ : state) corners += static_cast<std::size_t>(bare.path(all[i++ % all.size()]));
-    state.counters["corners"] = benchmark::Counter(static_cast<double>(corners) / static_cast<double>(state.iterations()));
+    state.counters["corners"] =
+        benchmark::Counter(static_cast<double>(corners) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(detourPath)->Name("detour_path/level");
 
@@ -183,7 +186,8 @@ void crowdUpdate(benchmark::State& state) {
     for (int i = 0; i < kCrowd; ++i) {
         cb::NavAgentParams params;
         params.stoppingDistance = 1.0f;
-        agents.push_back(crowd.createAgent("walker", places.next() + Vec3{0.3f * (i % 4), 0, 0.3f * (i / 4 % 4)}, params));
+        agents.push_back(
+            crowd.createAgent("walker", places.next() + Vec3{0.3f * (i % 4), 0, 0.3f * (i / 4 % 4)}, params));
         crowd.setDestination(agents.back(), places.next());
     }
     for (int f = 0; f < 60; ++f) crowd.update(kFrame);
@@ -199,7 +203,8 @@ void crowdUpdate(benchmark::State& state) {
     state.counters["walking"] = walking;
     state.counters["allocs_per_frame"] =
         static_cast<double>(cb::allocationCount() - before) / static_cast<double>(state.iterations());
-    state.counters["per_agent"] = benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_agent"] =
+        benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(crowdUpdate)->Name("crowd_update/64")->Unit(benchmark::kMicrosecond);
 
@@ -255,7 +260,8 @@ void detourCrowdUpdate(benchmark::State& state) {
                 request(i);
         }
     }
-    state.counters["per_agent"] = benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_agent"] =
+        benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(detourCrowdUpdate)->Name("detour_crowd_update/64")->Unit(benchmark::kMicrosecond);
 
@@ -296,7 +302,8 @@ void navAgents(benchmark::State& state) {
     for (int i = 0; i < kCrowd; ++i) {
         cb::NavAgentParams params;
         params.stoppingDistance = 1.0f;
-        bareAgents.push_back(bare.createAgent("walker", barePlaces.next() + Vec3{0.3f * (i % 4), 0, 0.3f * (i / 4 % 4)}, params));
+        bareAgents.push_back(
+            bare.createAgent("walker", barePlaces.next() + Vec3{0.3f * (i % 4), 0, 0.3f * (i / 4 % 4)}, params));
     }
     for (cb::NavAgentId agent : bareAgents) bare.setDestination(agent, barePlaces.next());
     auto bareFrame = [&] {
@@ -324,7 +331,10 @@ void navAgents(benchmark::State& state) {
     }
     int apart = 0;  // walkers whose twins went another way (the baseline is fair while this is 0)
     for (int i = 0; i < kCrowd; ++i)
-        apart += cb::distance(agents[static_cast<std::size_t>(i)]->transform().position(), bare.position(bareAgents[static_cast<std::size_t>(i)])) > 0.01f ? 1 : 0;
+        apart += cb::distance(agents[static_cast<std::size_t>(i)]->transform().position(),
+                              bare.position(bareAgents[static_cast<std::size_t>(i)])) > 0.01f
+                     ? 1
+                     : 0;
 
     const std::uint64_t before = cb::allocationCount();
     for (auto _ : state) frame();
@@ -332,7 +342,8 @@ void navAgents(benchmark::State& state) {
         static_cast<double>(cb::allocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["vs_crowd"] = static_cast<double>(ours.count()) / static_cast<double>(theirs.count());
     state.counters["twins_apart"] = apart;
-    state.counters["per_agent"] = benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_agent"] =
+        benchmark::Counter(kCrowd, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(navAgents)->Name("nav_agents/64")->Unit(benchmark::kMicrosecond);
 

@@ -40,7 +40,8 @@ cb::Vec3 volumePosition(int i, int bodies) {
     const int rows = (bodies + kColumns - 1) / kColumns;
     const float width = kColumns * kSpacing;
     const float depth = static_cast<float>(rows) * kSpacing;
-    return {(static_cast<float>(i % 10) + 0.5f) * width / 10.0f, 1.0f, (static_cast<float>(i / 10) + 0.5f) * depth / 10.0f};
+    return {(static_cast<float>(i % 10) + 0.5f) * width / 10.0f, 1.0f,
+            (static_cast<float>(i / 10) + 0.5f) * depth / 10.0f};
 }
 
 std::unique_ptr<cb::PhysicsWorld> makeWorld(int bodies) {
@@ -78,7 +79,8 @@ std::unique_ptr<cb::PhysicsWorld> makeWorld(int bodies) {
 // What the engine does after each step: walk the events and the moved bodies.
 std::uint64_t readEverything(const cb::PhysicsWorld& world) {
     std::uint64_t sum = 0;
-    for (const cb::TriggerEvent& e : world.triggerEvents()) sum += e.userA + e.userB + static_cast<std::uint64_t>(e.phase);
+    for (const cb::TriggerEvent& e : world.triggerEvents())
+        sum += e.userA + e.userB + static_cast<std::uint64_t>(e.phase);
     for (const cb::CollisionEvent& e : world.collisionEvents()) sum += e.userA + e.pointCount;
     for (const cb::BodyPose& p : world.movedBodies()) sum += p.userValue + static_cast<std::uint64_t>(p.position.y);
     return sum;

@@ -16,8 +16,9 @@
 
 namespace {
 
-const char* const kKeys[] = {"agree", "music", "sound", "Total_Currency", "Mission1", "ModeNumber", "UnlockMode",
-                             "MyPlayers", "PlayerPrice", "car1", "car2", "car3", "car4", "car5", "car6", "car7", "Buyed"};
+const char* const kKeys[] = {"agree",      "music",     "sound",       "Total_Currency", "Mission1", "ModeNumber",
+                             "UnlockMode", "MyPlayers", "PlayerPrice", "car1",           "car2",     "car3",
+                             "car4",       "car5",      "car6",        "car7",           "Buyed"};
 
 void fill(cb::PrefStore& store) {
     int n = 0;

@@ -81,7 +81,8 @@ void AICharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerP
                                     bool isExplosion, Rigidbody* hitBody, float bodyForce) {
     NpcBrain* brain = AIComponent.get();
     DamageHit hit{damage, attackDir, attackerPos, attacker, isPlayer, isExplosion, hitBody, bodyForce};
-    if (!combat::applyHit(engine(), hitPoints, initialHitPoints, brain, hit, {sloMoBackstab, sloMoBackstabTime})) return;
+    if (!combat::applyHit(engine(), hitPoints, initialHitPoints, brain, hit, {sloMoBackstab, sloMoBackstabTime}))
+        return;
     attackerPos2 = attackerPos;
     attackDir2 = attackDir;
     explosionCheck = isExplosion;
@@ -168,11 +169,13 @@ void AICharacterDamage::dropGun() {
         if (gunItem) Log::warning(object().path(), ": AICharacterDamage cannot drop gun template '", gunItem.name, "'");
         return;
     }
-    SceneObject* gun = library->spawn(engine(), gunItem.name, nullptr, held->transform().position(), held->transform().rotation());
+    SceneObject* gun =
+        library->spawn(engine(), gunItem.name, nullptr, held->transform().position(), held->transform().rotation());
     if (!gun) return;
     gunInst = gun;
     if (NpcBrain* brain = AIComponent.get())
-        if (Collider* gunCollider = gun->getComponentInChildren<Collider>(); gunCollider && !gunCollider->worldId().isNull()) {
+        if (Collider* gunCollider = gun->getComponentInChildren<Collider>();
+            gunCollider && !gunCollider->worldId().isNull()) {
             PhysicsSystem& physics = PhysicsSystem::of(engine());
             for (const Ref<Collider>& ref : brain->colliders())
                 if (Collider* c = ref.get(); c && !c->worldId().isNull()) physics.ignoreCollision(*c, *gunCollider);

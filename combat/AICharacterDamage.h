@@ -59,8 +59,8 @@ public:
     void onEnabled() override;
     void onTick() override;
 
-    void ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, Transform* attacker, bool isPlayer, bool isExplosion,
-                     Rigidbody* hitBody, float bodyForce);
+    void ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, Transform* attacker, bool isPlayer,
+                     bool isExplosion, Rigidbody* hitBody, float bodyForce);
     void RagDollDie(Rigidbody* hitBody, float bodyForce);
     Routine ApplyForce(Ref<Rigidbody> body, float force);
     void Die();

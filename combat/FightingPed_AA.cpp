@@ -26,7 +26,9 @@ const bool registered = registerClass<F>("FightingPed_AA", [](auto& c) {
         .field("rate", &F::rate)
         .field("enemycol", &F::enemycol)
         .field("temphitnumber", &F::temphitnumber);
-    c.op("numbertozero", &F::numbertozero).op("re_offcollider", &F::re_offcollider).op("backrealplayer", &F::backrealplayer);
+    c.op("numbertozero", &F::numbertozero)
+        .op("re_offcollider", &F::re_offcollider)
+        .op("backrealplayer", &F::backrealplayer);
 });
 }  // namespace
 

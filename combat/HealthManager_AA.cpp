@@ -50,11 +50,13 @@ void HealthManager_AA::playOne(const std::vector<ResourceRef>& from) {
     if (from.empty()) return;
     const auto pick = static_cast<std::size_t>(engine().random().range(0, static_cast<int>(from.size())));
     const Camera* listener = Camera::main(engine());
-    AudioPoint::playClipAtPoint(engine(), from[pick], listener ? listener->transform().position() : transform().position(), 1.0f);
+    AudioPoint::playClipAtPoint(engine(), from[pick],
+                                listener ? listener->transform().position() : transform().position(), 1.0f);
 }
 
 void HealthManager_AA::showBar() {
-    if (Image* bar = HealthBar.get()) bar->setFillAmount(HP != 0 ? static_cast<float>(hp) / static_cast<float>(HP) : 0.0f);
+    if (Image* bar = HealthBar.get())
+        bar->setFillAmount(HP != 0 ? static_cast<float>(hp) / static_cast<float>(HP) : 0.0f);
 }
 
 void HealthManager_AA::popUpBar() {
@@ -129,7 +131,8 @@ void HealthManager_AA::OnHit(int dmg, const TemplateRef& fx, Vec3 pos, Quat rot)
     playOne(clips);
     hp -= dmg;
     if (fx)
-        if (const ContentLibrary* library = engine().service<ContentLibrary>()) library->spawn(engine(), fx.name, nullptr, pos, rot);
+        if (const ContentLibrary* library = engine().service<ContentLibrary>())
+            library->spawn(engine(), fx.name, nullptr, pos, rot);
     if (hp <= 0) dieInFight();
 }
 

@@ -6,8 +6,8 @@
 #include "mission/My_Game_Manager.h"
 #include "mission/My_Game_Manager1.h"
 #include "platform/core/Log.h"
-#include "platform/core/SceneSingleton.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/SceneSingleton.h"
 
 namespace cb::combat {
 

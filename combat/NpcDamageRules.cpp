@@ -11,7 +11,8 @@ namespace cb::combat {
 void npcDamageRules(NpcDamage& npc, const DamageHit& hit) {
     Engine& engine = npc.engine();
     float hitPoints = npc.hitPoints();
-    if (!applyHit(engine, hitPoints, npc.initialHitPoints(), npc.brain(), hit, {npc.sloMoBackstab(), npc.sloMoBackstabTime()}))
+    if (!applyHit(engine, hitPoints, npc.initialHitPoints(), npc.brain(), hit,
+                  {npc.sloMoBackstab(), npc.sloMoBackstabTime()}))
         return;
     npc.setHitPoints(hitPoints);
     npc.recordHit(hit);

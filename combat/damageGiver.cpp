@@ -12,9 +12,8 @@ namespace cb {
 namespace {
 
 using G = damageGiver;
-const bool registered = registerClass<G>("damageGiver", [](auto& c) {
-    c.field("DamageToGive", &G::DamageToGive).field("HitFx", &G::HitFx);
-});
+const bool registered = registerClass<G>(
+    "damageGiver", [](auto& c) { c.field("DamageToGive", &G::DamageToGive).field("HitFx", &G::HitFx); });
 
 template <typename T> T* onOrAbove(SceneObject& from) {
     for (SceneObject* o = &from; o; o = o->parent())
@@ -27,7 +26,8 @@ template <typename T> T* onOrAbove(SceneObject& from) {
 void damageGiver::onTriggerEnter(Collider& other) {
     SceneObject& touched = other.object();
     if (touched.compareTag("Player")) {
-        if (FirstPersonPlayer* player = onOrAbove<FirstPersonPlayer>(touched)) player->applyDamage(kPlayerDamage, nullptr, false);
+        if (FirstPersonPlayer* player = onOrAbove<FirstPersonPlayer>(touched))
+            player->applyDamage(kPlayerDamage, nullptr, false);
         else Log::warning(object().path(), ": damageGiver touched a player without the kit's health");
     }
     if (HealthManager_AA* health = onOrAbove<HealthManager_AA>(touched))

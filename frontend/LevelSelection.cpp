@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/services/ConsentGate.h"
-#include "platform/core/ListEntry.h"
 #include "frontend/LoadingRoutine.h"
 #include "mission/GlobalScripts.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ListEntry.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -44,7 +44,8 @@ void checkEntries(const LevelSelection& panel, CheckContext& ctx) {
                                   *arg == static_cast<int>(k));
         }
         if (!chooses)
-            ctx.problem(at, entry->path() + ": its button does not call this panel's SelectLevel(" + std::to_string(k) + ")");
+            ctx.problem(
+                at, entry->path() + ": its button does not call this panel's SelectLevel(" + std::to_string(k) + ")");
         if (entry->children().size() < 3)
             ctx.problem(at, entry->path() + " needs its lock as child 1 and its highlight as child 2");
         else if (k == 0 && (!button->interactable() || entry->children()[1]->activeSelf()))

@@ -42,7 +42,7 @@ public:
     Ref<Text> LoadingPercentage;
     SceneName Scene_Name;
     float TimeLoadNextScene = 0;
-    int levelOpen = 0;  // state: the number of unlocked entries, from "Mission1"
+    int levelOpen = 0;   // state: the number of unlocked entries, from "Mission1"
     int firstLevel = 0;  // the level index entry 0 starts
 
     void onStarted() override;

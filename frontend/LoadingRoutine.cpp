@@ -42,8 +42,8 @@ bool SceneLoading::running(const Component& owner) const {
 bool SceneLoading::start(Component& owner, std::string sceneName, Ref<SceneObject> loadingBar, Ref<Text> percentage,
                          float timeLoadNextScene) {
     if (running(owner)) return false;
-    routine_ = owner.startRoutine(
-        loadSceneBehindBar(owner, std::move(sceneName), std::move(loadingBar), std::move(percentage), timeLoadNextScene));
+    routine_ = owner.startRoutine(loadSceneBehindBar(owner, std::move(sceneName), std::move(loadingBar),
+                                                     std::move(percentage), timeLoadNextScene));
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "frontend/ModesSelection.h"
 
-#include "platform/services/ConsentGate.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ListEntry.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/ui/Button.h"
 
 namespace cb {

@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "platform/services/ConsentGate.h"
-#include "platform/core/ListEntry.h"
 #include "frontend/LoadingRoutine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -62,7 +62,8 @@ const bool registered = registerClass<PlayerSelection>("PlayerSelection", [](aut
 }  // namespace
 
 const char* PlayerSelection::ownershipKey(int n) {
-    static constexpr std::array<const char*, 8> keys = {nullptr, "car1", "car2", "car3", "car4", "car5", "car6", "car7"};
+    static constexpr std::array<const char*, 8> keys = {nullptr, "car1", "car2", "car3",
+                                                        "car4",  "car5", "car6", "car7"};
     return n >= 1 && n <= kLastCharacter ? keys[static_cast<std::size_t>(n)] : nullptr;
 }
 
@@ -81,7 +82,8 @@ void PlayerSelection::onStarted() {
 }
 
 void PlayerSelection::onTick() {
-    if (Text* coins = Total_Currency.get()) coins->setText("$" + std::to_string(engine().prefs().getInt(kTotalCurrency)));
+    if (Text* coins = Total_Currency.get())
+        coins->setText("$" + std::to_string(engine().prefs().getInt(kTotalCurrency)));
     glideCamera();
     updateArrows();
     reportedShortLists_ = true;
@@ -146,7 +148,8 @@ void PlayerSelection::showCharacter(Change change, int a) {
     if (SceneObject* power = listEntry(*this, powerimg, n, "powerimg")) power->setActive(true);
     if (SceneObject* marker = listEntry(*this, Positions, n, "Positions")) MainCam = marker;
     Text* priceLabel = Player_Price_Text.get();
-    if (const int* price = valueEntry(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price"); price && priceLabel)
+    if (const int* price = valueEntry(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price");
+        price && priceLabel)
         priceLabel->setText("$" + std::to_string(*price));
     const bool isOwned = owned(n);
     if (priceLabel) priceLabel->setEnabled(!isOwned);

@@ -1,7 +1,7 @@
 #include "frontend/firebase_script.h"
 
-#include "platform/services/ConsentGate.h"
 #include "platform/core/ClassRegistry.h"
+#include "platform/services/ConsentGate.h"
 
 namespace cb {
 

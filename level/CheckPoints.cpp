@@ -6,8 +6,8 @@
 #include "platform/core/ListEntry.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/Button.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
 
 namespace cb {
 
@@ -120,8 +120,10 @@ void CheckPoints::onTriggerEnter(Collider& other) {
     if (hammer) mission::setActive(*this, Hammer, true, "Hammer");
     if (ChangeMaterial && d) {
         SceneObject* model = refField(*this, d->ToChange, "My_Game_Manager.ToChange");
-        if (auto* skin = model ? model->getComponent<SkinnedMeshRenderer>() : nullptr) skin->setMaterial(d->ChangeMaterial);
-        else if (model) Log::warning(object().path(), ": My_Game_Manager.ToChange has no SkinnedMeshRenderer; step skipped");
+        if (auto* skin = model ? model->getComponent<SkinnedMeshRenderer>() : nullptr)
+            skin->setMaterial(d->ChangeMaterial);
+        else if (model)
+            Log::warning(object().path(), ": My_Game_Manager.ToChange has no SkinnedMeshRenderer; step skipped");
     }
     if (conversation && d) {
         if (const int entry = conversationOf(L); entry >= 0) {

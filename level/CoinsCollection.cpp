@@ -30,7 +30,8 @@ void CoinsCollection::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag("CarCoin") && !other.object().compareTag("Player")) return;
     if (const ContentLibrary* library = engine().service<ContentLibrary>()) {
         for (const TemplateRef* effect : {&Particles, &Particle1})
-            if (*effect) library->spawn(engine(), effect->name, nullptr, transform().position(), transform().rotation());
+            if (*effect)
+                library->spawn(engine(), effect->name, nullptr, transform().position(), transform().rotation());
     }
     mission::payCoins(engine().prefs(), kCoinValue);
     mission::setActive(*this, CoinPNG, true, "CoinPNG");

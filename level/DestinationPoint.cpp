@@ -49,7 +49,8 @@ void DestinationPoint::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag("Player")) return;
     const int L = currentlevel;
     My_Game_Manager1* d = Manager.get();
-    if (!d) Log::warning(object().path(), ": DestinationPoint has no My_Game_Manager1; the director's steps are skipped");
+    if (!d)
+        Log::warning(object().path(), ": DestinationPoint has no My_Game_Manager1; the director's steps are skipped");
     if (CutScene && d) {
         const int entry = L == 0 ? 0 : L == 4 ? 5 : L == 7 ? 6 : -1;
         if (entry >= 0) mission::setEntryActive(*this, d->CutScene, entry, true, "My_Game_Manager1.CutScene");

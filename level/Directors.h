@@ -15,8 +15,8 @@ namespace cb::level {
 template <typename Director> Director* director(const Component& asker, std::string_view step) {
     Director* found = Director::Instance();
     if (!found)
-        Log::warning(asker.object().path(), ": ", asker.className(), " found no ", ClassInfo::find(typeid(Director))->name,
-                     " in the scene for ", step, "; step skipped");
+        Log::warning(asker.object().path(), ": ", asker.className(), " found no ",
+                     ClassInfo::find(typeid(Director))->name, " in the scene for ", step, "; step skipped");
     return found;
 }
 

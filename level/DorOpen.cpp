@@ -7,8 +7,7 @@
 namespace cb {
 
 namespace {
-const bool registered =
-    registerClass<DorOpen>("DorOpen", [](auto& c) { c.field("DoorAnim", &DorOpen::DoorAnim); });
+const bool registered = registerClass<DorOpen>("DorOpen", [](auto& c) { c.field("DoorAnim", &DorOpen::DoorAnim); });
 }  // namespace
 
 void DorOpen::onTriggerEnter(Collider& other) {

@@ -7,7 +7,6 @@
 
 namespace cb {
 
-class DorOpenJail : public Component {
-};
+class DorOpenJail : public Component {};
 
 }  // namespace cb

@@ -7,7 +7,6 @@
 
 namespace cb {
 
-class DorOpenJailother : public Component {
-};
+class DorOpenJailother : public Component {};
 
 }  // namespace cb

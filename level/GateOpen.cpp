@@ -5,8 +5,7 @@
 namespace cb {
 
 namespace {
-const bool registered =
-    registerClass<GateOpen>("GateOpen", [](auto& c) { c.field("Gateanim", &GateOpen::Gateanim); });
+const bool registered = registerClass<GateOpen>("GateOpen", [](auto& c) { c.field("Gateanim", &GateOpen::Gateanim); });
 }  // namespace
 
 void GateOpen::onStarted() { level::setBoolOn(*this, Gateanim, "Gateanim", level::kJailGateOpen, true); }

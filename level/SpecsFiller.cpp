@@ -25,7 +25,8 @@ void SpecsFiller::onTick() {
     const std::pair<Ref<Image>*, float> bars[] = {
         {&Health, HealthLimit}, {&Speed, SpeedLimit}, {&PunchPower, PunchPowerLimit}, {&Running, RunningLimit}};
     for (const auto& [bar, limit] : bars)
-        if (Image* image = bar->get(); image && image->fillAmount() < limit) image->setFillAmount(image->fillAmount() + step);
+        if (Image* image = bar->get(); image && image->fillAmount() < limit)
+            image->setFillAmount(image->fillAmount() + step);
 }
 
 void SpecsFiller::onDisabled() {

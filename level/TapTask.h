@@ -43,8 +43,9 @@ inline void setInteractable(const Component& owner, const Ref<Button>& button, s
 // One shot of `clip` on the audio source of the owner's own object.
 inline void playOnOwnSource(const Component& owner, const ResourceRef& clip) {
     if (AudioSource* source = owner.getComponent<AudioSource>()) source->playOneShot(clip);
-    else Log::warning(owner.object().path(), ": ", owner.className(), " has no AudioSource to play ", clip.name,
-                      "; step skipped");
+    else
+        Log::warning(owner.object().path(), ": ", owner.className(), " has no AudioSource to play ", clip.name,
+                     "; step skipped");
 }
 
 }  // namespace cb::level

@@ -51,7 +51,8 @@ void ZOLM_PathFinding::onStarted() {
     waitIntervalTime = 0;
     const ContentLibrary* library = engine().service<ContentLibrary>();
     if (!library || !library->hasTemplate(arrow.name)) {
-        Log::warning(object().path(), ": ZOLM_PathFinding has no arrow template '", arrow.name, "'; no arrows are shown");
+        Log::warning(object().path(), ": ZOLM_PathFinding has no arrow template '", arrow.name,
+                     "'; no arrows are shown");
     } else {
         for (auto& slot : arrowList) {
             SceneObject* copy = library->spawn(engine(), arrow.name, &parent, Vec3{}, Quat{});
@@ -128,7 +129,9 @@ void ZOLM_PathFinding::layArrows(std::span<const Vec3> corners) {
         if (leg.length() > 0) a->transform().setRotation(Quat::lookRotation(leg));
         a->transform().setLocalScale(Vec3{1, 1, leg.length()});
         a->setActive(true);
-        if (debug) Log::debug("guide leg ", i, ": ", corners[i].x, ",", corners[i].z, " -> ", corners[i + 1].x, ",", corners[i + 1].z);
+        if (debug)
+            Log::debug("guide leg ", i, ": ", corners[i].x, ",", corners[i].z, " -> ", corners[i + 1].x, ",",
+                       corners[i + 1].z);
     }
 }
 

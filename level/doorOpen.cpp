@@ -10,8 +10,7 @@ namespace cb {
 
 namespace {
 constexpr int kCutSceneLevel = 14;
-const bool registered =
-    registerClass<doorOpen>("doorOpen", [](auto& c) { c.field("c_level", &doorOpen::c_level); });
+const bool registered = registerClass<doorOpen>("doorOpen", [](auto& c) { c.field("c_level", &doorOpen::c_level); });
 }  // namespace
 
 void doorOpen::onStarted() { c_level = GlobalScripts::CurrLevelIndex; }

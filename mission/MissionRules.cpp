@@ -5,8 +5,8 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
-#include "platform/core/SceneObject.h"
 #include "platform/core/PrefStore.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/Text.h"
 
 namespace cb::mission {

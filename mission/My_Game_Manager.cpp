@@ -10,8 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
-#include "platform/ui/Button.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -228,8 +228,7 @@ void My_Game_Manager::onCreated() {
     if (SceneObject* player = refField(*this, Player, "Player")) {
         if (auto* traffic = player->getComponent<TrafficSpawner>())
             traffic->setEnabled(L == 0 || L == 1 || L == 2 || L == 3 || L == 11);
-        else
-            Log::warning(object().path(), ": ", className(), ".Player has no TrafficSpawner; step skipped");
+        else Log::warning(object().path(), ": ", className(), ".Player has no TrafficSpawner; step skipped");
     }
     if (L == 2) {
         show(Bag, true, "Bag");
@@ -244,7 +243,8 @@ void My_Game_Manager::onCreated() {
 
 void My_Game_Manager::onStarted() {
     PrefStore& prefs = engine().prefs();
-    if (Text* coins = refField(*this, Coins, "Coins")) coins->setText(std::to_string(prefs.getInt(progress::kCurrency)));
+    if (Text* coins = refField(*this, Coins, "Coins"))
+        coins->setText(std::to_string(prefs.getInt(progress::kCurrency)));
     if (AudioSource* music = refField(*this, GP_Music, "GP_Music")) music->setVolume(prefs.getFloat(progress::kSound));
     if (currentlevel == 11) BoatStop();
 

@@ -9,9 +9,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
-#include "platform/services/ConsentGate.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/services/ConsentGate.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -34,13 +34,14 @@ using G = My_Game_Manager1;
 template <typename T, typename Present>
 void checkLevelList(const std::vector<T>& list, const char* field, int count, CheckContext& ctx, Present present) {
     if (static_cast<int>(list.size()) < count) {
-        ctx.problem(field, "has " + std::to_string(list.size()) + " entries; levels 0 to " +
-                               std::to_string(count - 1) + " need one each");
+        ctx.problem(field, "has " + std::to_string(list.size()) + " entries; levels 0 to " + std::to_string(count - 1) +
+                               " need one each");
         return;
     }
     for (int i = 0; i < count; ++i)
         if (!present(list[static_cast<std::size_t>(i)]))
-            ctx.problem(std::string(field) + "/" + std::to_string(i), "is left empty; level " + std::to_string(i) + " reads it");
+            ctx.problem(std::string(field) + "/" + std::to_string(i),
+                        "is left empty; level " + std::to_string(i) + " reads it");
 }
 
 template <typename T> void checkNamed(const Ref<T>& ref, const char* field, CheckContext& ctx) {
@@ -64,8 +65,10 @@ void checkEscapeScene(const G& g, CheckContext& ctx) {
     checkLevelList(g.nextbutton, "nextbutton", 1, ctx, set);
     checkLevelList(g.okbutton, "okbutton", 1, ctx, set);
     checkLevelList(g.Conversations, "Conversations", 1, ctx, set);
-    if (g.BodyMaterials.empty()) ctx.problem("BodyMaterials", "is empty; the prisoner's clothes from level 6 need them");
-    if (!g.ChangeMaterialHat) ctx.problem("ChangeMaterialHat", "is left empty; the prisoner's cap from level 6 needs it");
+    if (g.BodyMaterials.empty())
+        ctx.problem("BodyMaterials", "is empty; the prisoner's clothes from level 6 need them");
+    if (!g.ChangeMaterialHat)
+        ctx.problem("ChangeMaterialHat", "is left empty; the prisoner's cap from level 6 needs it");
     checkNamed(g.PlasticBag, "PlasticBag", ctx);
     checkNamed(g.Coins, "Coins", ctx);
     checkNamed(g.BULLETBTN, "BULLETBTN", ctx);
@@ -169,7 +172,8 @@ void My_Game_Manager1::onCreated() {
             show(PlasticBag, true, "PlasticBag");
             if (SceneObject* player = refField(*this, MainPlayer, "MainPlayer")) {
                 if (auto* traffic = player->getComponent<TrafficSpawner>()) traffic->setEnabled(false);
-                else Log::warning(object().path(), ": ", className(), ".MainPlayer has no TrafficSpawner; step skipped");
+                else
+                    Log::warning(object().path(), ": ", className(), ".MainPlayer has no TrafficSpawner; step skipped");
             }
         }
     }
@@ -257,7 +261,8 @@ void My_Game_Manager1::FirstConversationbtn() {
     static const Ref<SceneObject> none;
     const Ref<SceneObject>& next = nextbutton.empty() ? none : nextbutton[0];
     const Ref<SceneObject>& ok = okbutton.empty() ? none : okbutton[0];
-    mission::stepDialogue(*this, Counter, {TalkFirst, kDialogueLines, next, ok, "TalkFirst", "nextbutton[0]", "okbutton[0]"});
+    mission::stepDialogue(*this, Counter,
+                          {TalkFirst, kDialogueLines, next, ok, "TalkFirst", "nextbutton[0]", "okbutton[0]"});
 }
 
 void My_Game_Manager1::nextbtninConversation() {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "mission/My_Game_Manager.h"
-#include "platform/core/SceneObject.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/SceneObject.h"
 #include "platform/kits/character/SplineFollower.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
@@ -33,7 +33,8 @@ void requireEntries(CheckContext& ctx, const std::vector<Ref<SceneObject>>& list
         ctx.problem(field, "needs entries 0 to " + std::to_string(count - 1) + ", the scene gives " +
                                std::to_string(list.size()));
     for (std::size_t i = 0; i < list.size() && static_cast<int>(i) < count; ++i)
-        if (!list[i]) ctx.problem(std::string(field) + "/" + std::to_string(i), "entry " + std::to_string(i) + " is not given");
+        if (!list[i])
+            ctx.problem(std::string(field) + "/" + std::to_string(i), "entry " + std::to_string(i) + " is not given");
 }
 
 // A character that a dialogue or an event arms needs all three of its parts.
@@ -52,7 +53,8 @@ void My_Game_Manager::checkContent(CheckContext& ctx) const {
         ctx.problem("storyOfLevel", "needs a mission text for each level 0 to 20, the scene gives " +
                                         std::to_string(storyOfLevel.size()));
     for (std::size_t i = 0; i < storyOfLevel.size(); ++i)
-        if (storyOfLevel[i].empty()) ctx.problem("storyOfLevel/" + std::to_string(i), "level " + std::to_string(i) + " has no mission text");
+        if (storyOfLevel[i].empty())
+            ctx.problem("storyOfLevel/" + std::to_string(i), "level " + std::to_string(i) + " has no mission text");
     if (static_cast<int>(EnemiesToKill.size()) < kLevelCount)
         ctx.problem("EnemiesToKill", "needs a kill goal for each level 0 to 20, the scene gives " +
                                          std::to_string(EnemiesToKill.size()));
@@ -63,18 +65,40 @@ void My_Game_Manager::checkContent(CheckContext& ctx) const {
     checkDialogues(ctx);
 
     const std::pair<const Ref<SceneObject>*, const char*> objects[] = {
-        {&phonecall_CutScene, "phonecall_CutScene"}, {&Party_cutScene, "Party_cutScene"},
-        {&Arrest_Scene, "Arrest_Scene"}, {&Final_Escape_Boat, "Final_Escape_Boat"},
-        {&Level_15_Destin, "Level_15_Destin"}, {&GoToCell, "GoToCell"}, {&fadeimg, "fadeimg"},
-        {&Player, "Player"}, {&Player_, "Player_"}, {&ToChange, "ToChange"}, {&UIObjects, "UIObjects"},
-        {&HealthCanvas, "HealthCanvas"}, {&SuccessPanel, "SuccessPanel"}, {&FailPanel, "FailPanel"},
-        {&PausePanel, "PausePanel"}, {&ObjectivePanel, "ObjectivePanel"}, {&KillBoss, "KillBoss"}, {&Boss, "Boss"},
-        {&Civilianfighter, "Civilianfighter"}, {&CounterCheckInMall, "CounterCheckInMall"}, {&Bag, "Bag"},
-        {&RingcallPanel, "RingcallPanel"}, {&PoliceManFollow, "PoliceManFollow"}, {&CarPosition, "CarPosition"},
-        {&CarPositioninlevel2, "CarPositioninlevel2"}, {&CarPositioninlevel3, "CarPositioninlevel3"},
-        {&CarPosition4, "CarPosition4"}, {&CarPosition5, "CarPosition5"}, {&CarPosition6, "CarPosition6"},
-        {&CarPosition7, "CarPosition7"}, {&Playercar, "Playercar"}, {&All_Elements_Level_20, "All_Elements_Level_20"},
-        {&Remaing_Enemies, "Remaing_Enemies"}, {&Gf, "Gf"},
+        {&phonecall_CutScene, "phonecall_CutScene"},
+        {&Party_cutScene, "Party_cutScene"},
+        {&Arrest_Scene, "Arrest_Scene"},
+        {&Final_Escape_Boat, "Final_Escape_Boat"},
+        {&Level_15_Destin, "Level_15_Destin"},
+        {&GoToCell, "GoToCell"},
+        {&fadeimg, "fadeimg"},
+        {&Player, "Player"},
+        {&Player_, "Player_"},
+        {&ToChange, "ToChange"},
+        {&UIObjects, "UIObjects"},
+        {&HealthCanvas, "HealthCanvas"},
+        {&SuccessPanel, "SuccessPanel"},
+        {&FailPanel, "FailPanel"},
+        {&PausePanel, "PausePanel"},
+        {&ObjectivePanel, "ObjectivePanel"},
+        {&KillBoss, "KillBoss"},
+        {&Boss, "Boss"},
+        {&Civilianfighter, "Civilianfighter"},
+        {&CounterCheckInMall, "CounterCheckInMall"},
+        {&Bag, "Bag"},
+        {&RingcallPanel, "RingcallPanel"},
+        {&PoliceManFollow, "PoliceManFollow"},
+        {&CarPosition, "CarPosition"},
+        {&CarPositioninlevel2, "CarPositioninlevel2"},
+        {&CarPositioninlevel3, "CarPositioninlevel3"},
+        {&CarPosition4, "CarPosition4"},
+        {&CarPosition5, "CarPosition5"},
+        {&CarPosition6, "CarPosition6"},
+        {&CarPosition7, "CarPosition7"},
+        {&Playercar, "Playercar"},
+        {&All_Elements_Level_20, "All_Elements_Level_20"},
+        {&Remaing_Enemies, "Remaing_Enemies"},
+        {&Gf, "Gf"},
     };
     for (const auto& [ref, field] : objects)
         if (!*ref) ctx.problem(field, "the object the rules read is not given");
@@ -82,9 +106,10 @@ void My_Game_Manager::checkContent(CheckContext& ctx) const {
     if (!GP_Music) ctx.problem("GP_Music", "the gameplay music is not given");
     if (!Mission_Text) ctx.problem("Mission_Text", "the mission-text label is not given");
     if (!Change_Cloth_On) ctx.problem("Change_Cloth_On", "the change-clothes button is not given");
-    const std::pair<const ResourceRef*, const char*> materials[] = {
-        {&Original, "Original"}, {&ChangeMaterial, "ChangeMaterial"}, {&Date_Dress, "Date_Dress"},
-        {&New_Prisoner, "New_Prisoner"}};
+    const std::pair<const ResourceRef*, const char*> materials[] = {{&Original, "Original"},
+                                                                    {&ChangeMaterial, "ChangeMaterial"},
+                                                                    {&Date_Dress, "Date_Dress"},
+                                                                    {&New_Prisoner, "New_Prisoner"}};
     for (const auto& [material, field] : materials)
         if (!*material) ctx.problem(field, "the body material is not given");
 

@@ -38,7 +38,8 @@ struct Dialogue {
 using G = My_Game_Manager;
 constexpr Dialogue kDialogues[] = {
     {&G::TalkFirst, 5, &G::nextbutton, &G::okbutton, "TalkFirst", "nextbutton", "okbutton", false, false},
-    {&G::TalkWithPrisonersGang, 5, &G::nextbtn2, &G::okbtn2, "TalkWithPrisonersGang", "nextbtn2", "okbtn2", false, false},
+    {&G::TalkWithPrisonersGang, 5, &G::nextbtn2, &G::okbtn2, "TalkWithPrisonersGang", "nextbtn2", "okbtn2", false,
+     false},
     {&G::TalkAgainwithjailer, 5, &G::nextbtn3, &G::okbtn3, "TalkAgainwithjailer", "nextbtn3", "okbtn3", false, false},
     {&G::TalkWithfrndsinJail, 5, &G::nextbtn4, &G::okbtn4, "TalkWithfrndsinJail", "nextbtn4", "okbtn4", false, false},
     {&G::Talkwithcivilian, 5, &G::nextbtn5, &G::okbtn5, "Talkwithcivilian", "nextbtn5", "okbtn5", false, false},
@@ -61,7 +62,8 @@ void My_Game_Manager::checkDialogues(CheckContext& ctx) const {
                                           std::to_string(lines.size()));
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (!lines[i]) ctx.problem(std::string(d.linesField) + "/" + std::to_string(i), "the line is not given");
-        if (!(this->*d.next)) ctx.problem(d.nextField, std::string("the next button of ") + d.linesField + " is not given");
+        if (!(this->*d.next))
+            ctx.problem(d.nextField, std::string("the next button of ") + d.linesField + " is not given");
         if (!(this->*d.ok)) ctx.problem(d.okField, std::string("the ok button of ") + d.linesField + " is not given");
     }
 }
@@ -70,8 +72,9 @@ void My_Game_Manager::stepConversation(int dialogue) {
     const Dialogue& d = kDialogues[dialogue];
     // The later handlers log the shared counter (the tenth too, though it steps its own).
     if (d.logsCounter) Log::info("CounterValue", Counter);
-    mission::stepDialogue(*this, d.ownCounter ? count : Counter,
-                          {this->*d.lines, d.lineCount, this->*d.next, this->*d.ok, d.linesField, d.nextField, d.okField});
+    mission::stepDialogue(
+        *this, d.ownCounter ? count : Counter,
+        {this->*d.lines, d.lineCount, this->*d.next, this->*d.ok, d.linesField, d.nextField, d.okField});
 }
 
 void My_Game_Manager::FirstConversationbtn() { stepConversation(0); }

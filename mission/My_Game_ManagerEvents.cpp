@@ -82,7 +82,9 @@ Routine My_Game_Manager::AfterRobMallBagOn() {
     show(Bag, true, "Bag");
 }
 
-void My_Game_Manager::ALLThingsofPunishmentOn() { mission::setAllActive(*this, PushUpsPunishment, true, "PushUpsPunishment"); }
+void My_Game_Manager::ALLThingsofPunishmentOn() {
+    mission::setAllActive(*this, PushUpsPunishment, true, "PushUpsPunishment");
+}
 
 void My_Game_Manager::ALLThingsofPunishmentOff() {
     mission::setAllActive(*this, PushUpsPunishment, false, "PushUpsPunishment");

@@ -6,7 +6,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libsqlite3-dev
   libbullet-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   libsdl2-dev libimgui-dev libstb-dev libepoxy-dev xvfb xauth
 )
 missing=()

@@ -31,11 +31,12 @@ constexpr KeyCode kGetInKey = KeyCode::F;
 
 using D = RFPSDriverControl;
 const bool registered = registerClass<D>("RFPSDriverControl", [](auto& c) {
-    c.record("characterComponents", &D::characterComponents, [](auto& r) {
-         r.field("myRigidbody", &CharacterComponents::myRigidbody)
-             .field("myCollider", &CharacterComponents::myCollider)
-             .field("myNavMeshObstacle", &CharacterComponents::myNavMeshObstacle);
-     })
+    c.record("characterComponents", &D::characterComponents,
+             [](auto& r) {
+                 r.field("myRigidbody", &CharacterComponents::myRigidbody)
+                     .field("myCollider", &CharacterComponents::myCollider)
+                     .field("myNavMeshObstacle", &CharacterComponents::myNavMeshObstacle);
+             })
         .field("playerCarStatus1", &D::playerCarStatus1)
         .field("playerBikeStatus1", &D::playerBikeStatus1)
         .field("gettingOnCar", &D::gettingOnCar)
@@ -56,7 +57,6 @@ SceneObject* vehicleAbove(SceneObject* from) {
         if (o->getComponent<CarRecord>() || o->getComponent<BikeRecord>()) return o;
     return nullptr;
 }
-
 
 }  // namespace
 
@@ -83,7 +83,8 @@ void RFPSDriverControl::onTriggerStay(Collider& other) {
     if (!other.object().compareTag("HandleTrigger")) return;
     RFPSGameControl* controls = RFPSGameControl::manager();
     if (!controls) {
-        if (!warnedMissing_) Log::warning(object().path(), ": RFPSDriverControl found no RFPSGameControl; no vehicle can be entered");
+        if (!warnedMissing_)
+            Log::warning(object().path(), ": RFPSDriverControl found no RFPSGameControl; no vehicle can be entered");
         warnedMissing_ = true;
         return;
     }
@@ -122,12 +123,13 @@ void RFPSDriverControl::onTriggerExit(Collider& other) {
 }
 
 bool RFPSDriverControl::readyToRun() {
-    const char* missing = !VehicleManager::instance()         ? "a VehicleManager"
-                          : !DrivingControls::instance()      ? "the vehicle kit's DrivingControls"
-                          : !m_Animator.get()                 ? "the player model's Animator"
-                                                              : nullptr;
+    const char* missing = !VehicleManager::instance()    ? "a VehicleManager"
+                          : !DrivingControls::instance() ? "the vehicle kit's DrivingControls"
+                          : !m_Animator.get()            ? "the player model's Animator"
+                                                         : nullptr;
     if (!missing) return true;
-    if (!warnedMissing_) Log::warning(object().path(), ": RFPSDriverControl needs ", missing, "; the sequence does not start");
+    if (!warnedMissing_)
+        Log::warning(object().path(), ": RFPSDriverControl needs ", missing, "; the sequence does not start");
     warnedMissing_ = true;
     return false;
 }
@@ -165,7 +167,8 @@ bool RFPSDriverControl::approach(const SceneObject& target) {
 void RFPSDriverControl::turnDoor(SceneObject* doorObject, float degrees, float rate) {
     if (!doorObject) return;
     Transform& t = doorObject->transform();
-    t.setLocalRotation(rotateTowards(t.localRotation(), Quat::euler({0, degrees, 0}), rate * engine().time().deltaTime()));
+    t.setLocalRotation(
+        rotateTowards(t.localRotation(), Quat::euler({0, degrees, 0}), rate * engine().time().deltaTime()));
 }
 
 void RFPSDriverControl::setStatus(int status) {
@@ -249,8 +252,8 @@ void RFPSDriverControl::GetinCar() {
                 restart();
                 playerCarStatus1 = PlayerCarStatus1::RollDoor;
             } else if (p > 0.3f) {
-                transform().setPosition(
-                    moveTowards(transform().position(), seatAt->transform().position(), kApproachSpeed * engine().time().deltaTime()));
+                transform().setPosition(moveTowards(transform().position(), seatAt->transform().position(),
+                                                    kApproachSpeed * engine().time().deltaTime()));
             } else {
                 transform().setLocalRotation(
                     rotateTowards(transform().localRotation(), Quat{}, kSeatTurn * engine().time().deltaTime()));
@@ -310,7 +313,8 @@ void RFPSDriverControl::GetinBike() {
     SceneObject* seatAt = sitPoint.get();
     SceneObject* standAt = handleTrigger.get();
     if (!bike || !model || !seatAt || !standAt) {
-        Log::warning(object().path(), ": RFPSDriverControl lost its bike, seat, handle or animator; the sequence stops");
+        Log::warning(object().path(),
+                     ": RFPSDriverControl lost its bike, seat, handle or animator; the sequence stops");
         gettingOnBike = false;
         return;
     }
@@ -334,8 +338,8 @@ void RFPSDriverControl::GetinBike() {
                 restart();
                 playerBikeStatus1 = PlayerBikeStatus1::Sit;
             } else if (p > 0.4f) {
-                transform().setPosition(
-                    moveTowards(transform().position(), seatAt->transform().position(), kApproachSpeed * engine().time().deltaTime()));
+                transform().setPosition(moveTowards(transform().position(), seatAt->transform().position(),
+                                                    kApproachSpeed * engine().time().deltaTime()));
             }
             break;
         case PlayerBikeStatus1::Sit:

@@ -33,7 +33,15 @@ class NavMeshObstacle;
 class Rigidbody;
 class VehicleStatus;
 
-enum class PlayerCarStatus1 : int { Idle = 0, OpenDoor = 1, inCar = 2, RollDoor = 3, Sit = 4, OutCar = 5, CloseDoor = 6 };
+enum class PlayerCarStatus1 : int {
+    Idle = 0,
+    OpenDoor = 1,
+    inCar = 2,
+    RollDoor = 3,
+    Sit = 4,
+    OutCar = 5,
+    CloseDoor = 6
+};
 enum class PlayerBikeStatus1 : int { Idle = 0, GettingOn = 1, Sit = 2, GettingOff = 3 };
 
 struct CharacterComponents {
@@ -44,10 +52,10 @@ struct CharacterComponents {
 
 class RFPSDriverControl : public Component {
 public:
-    static constexpr float kApproachSpeed = 3.0f;    // metres per second
-    static constexpr float kApproachTurn = 250.0f;   // degrees per second
-    static constexpr float kSeatTurn = 500.0f;       // degrees per second
-    static constexpr float kDoorOpen = 45.0f;        // degrees
+    static constexpr float kApproachSpeed = 3.0f;   // metres per second
+    static constexpr float kApproachTurn = 250.0f;  // degrees per second
+    static constexpr float kSeatTurn = 500.0f;      // degrees per second
+    static constexpr float kDoorOpen = 45.0f;       // degrees
 
     CharacterComponents characterComponents;
     PlayerCarStatus1 playerCarStatus1 = PlayerCarStatus1::Idle;

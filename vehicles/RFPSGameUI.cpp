@@ -32,25 +32,28 @@ Ref<SceneObject>& icon() {
 
 using U = RFPSGameUI;
 const bool registered = registerClass<U>("RFPSGameUI", [](auto& c) {
-    c.record("panels", &U::panels, [](auto& r) {
-         r.field("tachometer", &Panels::tachometer)
-             .field("miniMap", &Panels::miniMap)
-             .field("bigMap", &Panels::bigMap)
-             .field("vehicleControl", &Panels::vehicleControl)
-             .field("playerControl", &Panels::playerControl);
-     })
-        .record("mapUI", &U::mapUI, [](auto& r) {
-            r.field("playerIcon", &MapUI::playerIcon)
-                .field("miniMapView", &MapUI::miniMapView)
-                .field("bigMapView", &MapUI::bigMapView)
-                .field("mapPlane", &MapUI::mapPlane);
-        })
-        .record("vehicleUI", &U::vehicleUI, [](auto& r) {
-            r.field("tachometerNeedle", &VehicleUI::tachometerNeedle)
-                .field("barShiftGUI", &VehicleUI::barShiftGUI)
-                .field("speedText", &VehicleUI::speedText)
-                .field("gearText", &VehicleUI::gearText);
-        })
+    c.record("panels", &U::panels,
+             [](auto& r) {
+                 r.field("tachometer", &Panels::tachometer)
+                     .field("miniMap", &Panels::miniMap)
+                     .field("bigMap", &Panels::bigMap)
+                     .field("vehicleControl", &Panels::vehicleControl)
+                     .field("playerControl", &Panels::playerControl);
+             })
+        .record("mapUI", &U::mapUI,
+                [](auto& r) {
+                    r.field("playerIcon", &MapUI::playerIcon)
+                        .field("miniMapView", &MapUI::miniMapView)
+                        .field("bigMapView", &MapUI::bigMapView)
+                        .field("mapPlane", &MapUI::mapPlane);
+                })
+        .record("vehicleUI", &U::vehicleUI,
+                [](auto& r) {
+                    r.field("tachometerNeedle", &VehicleUI::tachometerNeedle)
+                        .field("barShiftGUI", &VehicleUI::barShiftGUI)
+                        .field("speedText", &VehicleUI::speedText)
+                        .field("gearText", &VehicleUI::gearText);
+                })
         .field("player", &U::player)
         .field("camera", &U::camera)
         .field("gearst", &U::gearst)
@@ -80,8 +83,7 @@ void RFPSGameUI::onStarted() {
     const ContentLibrary* library = engine().service<ContentLibrary>();
     if (library && library->hasTemplate(mapUI.playerIcon.name))
         icon() = library->spawn(engine(), mapUI.playerIcon.name, nullptr, Vec3{}, Quat{});
-    else
-        Log::warning(object().path(), ": RFPSGameUI has no player icon template '", mapUI.playerIcon.name, "'");
+    else Log::warning(object().path(), ": RFPSGameUI has no player icon template '", mapUI.playerIcon.name, "'");
 }
 
 void RFPSGameUI::onTick() {
@@ -143,7 +145,8 @@ void RFPSGameUI::ShowVehicleUI() {
     if (!status) return;
     gearst = status->currentGear();
     const float speed = status->speed();
-    if (Text* label = vehicleUI.speedText.get()) label->setText(std::to_string(static_cast<long long>(std::trunc(speed))));
+    if (Text* label = vehicleUI.speedText.get())
+        label->setText(std::to_string(static_cast<long long>(std::trunc(speed))));
     if (Text* label = vehicleUI.gearText.get()) {
         const GearLabel gear = gearLabel(status->automaticGear(), status->neutralGear(), gearst, speed);
         label->setText(gear.text);

@@ -20,22 +20,15 @@ Outcome CommandRunner::validate(const Command& command) const {
     return std::visit(
         [&](const auto& c) -> Outcome {
             using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, Tap>)
-                return refs_.validateRef(c.button);
-            else if constexpr (std::is_same_v<T, Slide>)
-                return refs_.validateRef(c.slider);
-            else if constexpr (std::is_same_v<T, SetField>)
-                return refs_.validateRef(c.field);
-            else if constexpr (std::is_same_v<T, Touch>)
-                return refs_.validateRef(c.trigger);
+            if constexpr (std::is_same_v<T, Tap>) return refs_.validateRef(c.button);
+            else if constexpr (std::is_same_v<T, Slide>) return refs_.validateRef(c.slider);
+            else if constexpr (std::is_same_v<T, SetField>) return refs_.validateRef(c.field);
+            else if constexpr (std::is_same_v<T, Touch>) return refs_.validateRef(c.trigger);
             else if constexpr (std::is_same_v<T, Move> || std::is_same_v<T, Activate>)
                 return refs_.validateRef(c.object);
-            else if constexpr (std::is_same_v<T, Expect>)
-                return refs_.validateRef(c.what.ref);
-            else if constexpr (std::is_same_v<T, Until>)
-                return refs_.validateRef(c.condition.ref);
-            else if constexpr (std::is_same_v<T, Call>)
-                return refs_.validateOp(c.op);
+            else if constexpr (std::is_same_v<T, Expect>) return refs_.validateRef(c.what.ref);
+            else if constexpr (std::is_same_v<T, Until>) return refs_.validateRef(c.condition.ref);
+            else if constexpr (std::is_same_v<T, Call>) return refs_.validateOp(c.op);
             else if constexpr (std::is_same_v<T, TapOp>) {
                 if (c.component)
                     if (Outcome o = refs_.validateRef(*c.component); !o.good()) return o;
@@ -43,8 +36,7 @@ Outcome CommandRunner::validate(const Command& command) const {
                 if (!info) return Outcome::unusable("a registered class", jsonQuoted(c.className));
                 if (!info->op(c.op)) return Outcome::unusable("an operation of " + info->name, jsonQuoted(c.op));
                 return Outcome::ok();
-            } else
-                return Outcome::ok();
+            } else return Outcome::ok();
         },
         command.body);
 }
@@ -141,7 +133,8 @@ Outcome CommandRunner::exec(const Tap& c) {
     if (!f.good()) return f.problem.orExpect("a button to tap at " + c.button.text);
     auto& button = *static_cast<Component*>(f.object);
     const std::string what = "a tappable button at " + c.button.text;
-    if (!button.object().activeInHierarchy()) return Outcome::fail(button.object().path() + ", inactive").orExpect(what);
+    if (!button.object().activeInHierarchy())
+        return Outcome::fail(button.object().path() + ", inactive").orExpect(what);
     if (!button.enabled()) return Outcome::fail(button.object().path() + ", its Button disabled").orExpect(what);
     if (!buttonInteractable(button)) return Outcome::fail(button.object().path() + ", not interactable").orExpect(what);
     if (!clickButton(button)) return Outcome::fail(button.object().path() + ", which refused the click").orExpect(what);
@@ -151,8 +144,8 @@ Outcome CommandRunner::exec(const Tap& c) {
 Outcome CommandRunner::exec(const TapOp& c) {
     if (std::string why = unavailable(WidgetKind::Button); !why.empty())
         return Outcome::unusable("Button widgets", why);
-    const std::string what = "one active interactable button bound to " +
-                             (c.component ? c.component->text : c.className) + "." + c.op;
+    const std::string what =
+        "one active interactable button bound to " + (c.component ? c.component->text : c.className) + "." + c.op;
     // Narrowed to one component: only bindings whose target is that very component count.
     const Component* only = nullptr;
     if (c.component) {
@@ -263,8 +256,9 @@ Outcome CommandRunner::exec(const Key& c) {
 
 Outcome CommandRunner::exec(const Activate& c) {
     Found f = refs_.resolve(c.object);
-    if (!f.good()) return f.problem.orExpect("an object to " + std::string(c.active ? "activate" : "deactivate") + " at " +
-                                             c.object.text);
+    if (!f.good())
+        return f.problem.orExpect("an object to " + std::string(c.active ? "activate" : "deactivate") + " at " +
+                                  c.object.text);
     objectOf(f.object)->setActive(c.active);
     return Outcome::ok();
 }

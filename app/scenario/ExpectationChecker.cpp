@@ -11,10 +11,12 @@ namespace cb::scenario {
 
 namespace {
 
-constexpr std::size_t kLogLinesShown = 10;     // the last ones, where a failed `expect log` stops
+constexpr std::size_t kLogLinesShown = 10;  // the last ones, where a failed `expect log` stops
 constexpr std::size_t kLogLineShownBytes = 160;
 
-std::string countText(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string countText(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 std::string shortLine(const std::string& text) {
     if (text.size() <= kLogLineShownBytes) return text;
@@ -61,8 +63,10 @@ Outcome ExpectationChecker::judge(const Expectation& e) {
             if (!f.good()) return f.problem;
             SceneObject* o = objectOf(f.object);
             const bool active = o->activeInHierarchy();
-            return Outcome::judged(active == (e.kind == ExpectKind::Active),
-                                   active ? "active" : o->activeSelf() ? "inactive (a parent is inactive)" : "inactive");
+            return Outcome::judged(active == (e.kind == ExpectKind::Active), active ? "active"
+                                                                             : o->activeSelf()
+                                                                                 ? "inactive (a parent is inactive)"
+                                                                                 : "inactive");
         }
         case ExpectKind::Text: {
             Found f = refs_.widget(e.ref, WidgetKind::Text);
@@ -79,7 +83,8 @@ Outcome ExpectationChecker::judge(const Expectation& e) {
             Found f = refs_.widget(e.ref, WidgetKind::Button);
             if (!f.good()) return f.problem;
             bool is = buttonInteractable(*static_cast<Component*>(f.object));
-            return Outcome::judged(is == (e.kind == ExpectKind::Interactable), is ? "interactable" : "not interactable");
+            return Outcome::judged(is == (e.kind == ExpectKind::Interactable),
+                                   is ? "interactable" : "not interactable");
         }
         case ExpectKind::Enabled:
         case ExpectKind::Disabled: {
@@ -147,9 +152,7 @@ Outcome ExpectationChecker::judge(const Expectation& e) {
             if (!f.good()) return f.problem;
             auto v = animatorParameter(*static_cast<Component*>(f.object), e.name);
             if (!v) return Outcome::nothingAt("no parameter " + jsonQuoted(e.name));
-            double want = e.value.text == "true"    ? 1
-                          : e.value.text == "false" ? 0
-                                                    : wordNumber(e.value).value_or(0);
+            double want = e.value.text == "true" ? 1 : e.value.text == "false" ? 0 : wordNumber(e.value).value_or(0);
             return Outcome::judged(near(*v, want, kDefaultTolerance), num(*v));
         }
         case ExpectKind::Position: {

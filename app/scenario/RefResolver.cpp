@@ -110,8 +110,8 @@ Found RefResolver::resolve(const RefPath& ref, std::size_t stepCount) {
                         break;
                     }
                 if (!at)
-                    return missing(found, "no root object " + jsonQuoted(step.name) + " in the scene " +
-                                              jsonQuoted(scene.name()));
+                    return missing(
+                        found, "no root object " + jsonQuoted(step.name) + " in the scene " + jsonQuoted(scene.name()));
                 break;
             case RefStep::Kind::ChildIndex:
             case RefStep::Kind::ChildName: {
@@ -173,8 +173,8 @@ Found RefResolver::resolve(const RefPath& ref, std::size_t stepCount) {
                 Object* target = f->getRef(*component, step.index);
                 if (!target)
                     return missing(found, info->name + "." + step.name +
-                                              (step.index >= 0 ? "[" + std::to_string(step.index) + "]" : "") +
-                                              " on " + component->object().path() + " refers to nothing");
+                                              (step.index >= 0 ? "[" + std::to_string(step.index) + "]" : "") + " on " +
+                                              component->object().path() + " refers to nothing");
                 at = target;
                 break;
             }
@@ -212,9 +212,9 @@ Found RefResolver::component(const RefPath& ref) {
     if (!found.good() || dynamic_cast<Component*>(found.object)) return found;
     auto* object = static_cast<SceneObject*>(found.object);
     if (object->components().size() == 1) return {object->components()[0].get(), {}};
-    return {nullptr, Outcome::unusable("a component (say REF:Type)",
-                                       "the object " + object->path() + " with " +
-                                           std::to_string(object->components().size()) + " components")};
+    return {nullptr, Outcome::unusable("a component (say REF:Type)", "the object " + object->path() + " with " +
+                                                                         std::to_string(object->components().size()) +
+                                                                         " components")};
 }
 
 FieldTarget RefResolver::fieldTarget(const RefPath& ref) {

@@ -59,15 +59,16 @@ ScenarioResult ScenarioRunner::run(const Script& script) {
                                 std::to_string(command.line);
                     ++result.commandsRun;
                     trace.write(command.line, command.text, engine_.time(), failure,
-                                "expected " + d->name + " to finish, got line " + std::to_string(failed->line) +
-                                    ": " + messageOf(*failed, failure));
+                                "expected " + d->name + " to finish, got line " + std::to_string(failed->line) + ": " +
+                                    messageOf(*failed, failure));
                     return false;
                 }
             } else {
                 o = commands.run(command);
             }
             ++result.commandsRun;
-            trace.write(command.line, command.text, engine_.time(), o, o.good() ? std::string() : messageOf(command, o));
+            trace.write(command.line, command.text, engine_.time(), o,
+                        o.good() ? std::string() : messageOf(command, o));
             if (!o.good()) {
                 failed = &command;
                 failure = std::move(o);

@@ -24,8 +24,7 @@ namespace cb::scenario {
 namespace {
 
 // The widget itself, or null (and one line) when the runner handed over something else.
-template <typename W, typename C>
-auto* as(C& c, const char* kind) {
+template <typename W, typename C> auto* as(C& c, const char* kind) {
     auto* w = dynamic_cast<std::conditional_t<std::is_const_v<C>, const W, W>*>(&c);
     if (!w) Log::warning("scenario: ", c.object().path(), ":", c.className(), " is not a ", kind);
     return w;

@@ -140,7 +140,8 @@ public:
         const double v = number(what);
         if (failed()) return 0.0f;
         if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-            fail(std::string("expected ") + what + " within the range of a float, got " + quote(words_[next_ - 1].text));
+            fail(std::string("expected ") + what + " within the range of a float, got " +
+                 quote(words_[next_ - 1].text));
             return 0.0f;
         }
         return static_cast<float>(v);
@@ -149,8 +150,7 @@ public:
         const Word& w = word(what);
         if (failed()) return 0;
         auto v = w.quoted ? std::nullopt : toInteger(w.text);
-        if (!v)
-            fail(std::string("expected ") + what + " (a whole number), got " + quote(w.text));
+        if (!v) fail(std::string("expected ") + what + " (a whole number), got " + quote(w.text));
         else if (*v < min || *v > max)
             fail(std::string("expected ") + what + " from " + std::to_string(min) + " to " + std::to_string(max) +
                  ", got " + w.text);
@@ -472,10 +472,8 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         if (!r.failed()) {
             std::string why;
             auto op = parseOpRef(text, why);
-            if (!op)
-                r.fail("bad operation " + quote(text) + ": " + why);
-            else
-                call.op = std::move(*op);
+            if (!op) r.fail("bad operation " + quote(text) + ": " + why);
+            else call.op = std::move(*op);
         }
         if (r.left() > 0) call.arg = r.word("the argument");
         ok(call);
@@ -799,7 +797,7 @@ private:
     bool sawCommand_ = false;
     std::size_t open_ = kNone;  // the definition being written
     std::size_t openSize_ = 0, topSize_ = 0;
-    int openDepth_ = 1;                // how deep `do` goes in the definition being written
+    int openDepth_ = 1;               // how deep `do` goes in the definition being written
     std::vector<std::size_t> sizes_;  // of each closed definition, in order
     std::vector<int> depths_;
 };
@@ -843,7 +841,8 @@ ParseResult parseScriptFile(const std::string& path) {
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return refuse("cannot read the script");
     if (std::filesystem::is_directory(status)) return refuse("expected a script file, got a folder");
-    if (!std::filesystem::is_regular_file(status)) return refuse("expected a script file, got a device, fifo or socket");
+    if (!std::filesystem::is_regular_file(status))
+        return refuse("expected a script file, got a device, fifo or socket");
     std::ifstream in(path, std::ios::binary);
     if (!in) return refuse("cannot read the script");
     // Read at most one byte past the limit, whatever the file claims to be by now.
@@ -855,6 +854,5 @@ ParseResult parseScriptFile(const std::string& path) {
         return refuse("the script is over the limit of " + std::to_string(script_limits::kMaxScriptBytes) + " bytes");
     return parseScript(text, path);
 }
-
 
 }  // namespace cb::scenario

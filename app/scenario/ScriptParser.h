@@ -241,5 +241,4 @@ ParseResult parseScript(std::string_view text, const std::string& file);
 // limit) is one error at line 0.
 ParseResult parseScriptFile(const std::string& path);
 
-
 }  // namespace cb::scenario

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool sameFile(const fs::path& a, const fs::path& b) {
-    struct stat left {}, right {};
+    struct stat left {
+    }, right{};
     if (::stat(a.c_str(), &left) == 0 && ::stat(b.c_str(), &right) == 0)
         return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
     std::error_code ec;
@@ -26,7 +27,8 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::vector<fs::path>& keep, std::string& error) {
+std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::vector<fs::path>& keep,
+                                             std::string& error) {
     const auto refuse = [&](const std::string& why) {
         error = "the trace file \"" + path.string() + "\" is refused: " + why + "; nothing was touched";
         return nullptr;

@@ -11,7 +11,7 @@
 
 namespace cb {
 class Time;
-}
+}  // namespace cb
 
 namespace cb::scenario {
 

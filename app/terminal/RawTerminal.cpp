@@ -116,7 +116,8 @@ std::string RawTerminal::enter(int inFd, int outFd) {
     if (g_saved.active) return "another terminal session is already open";
     if (!::isatty(inFd) || !::isatty(outFd)) return "standard input and output are not a terminal";
     termios original{};
-    if (::tcgetattr(inFd, &original) != 0) return std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    if (::tcgetattr(inFd, &original) != 0)
+        return std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     in_ = inFd;
     out_ = outFd;
     g_saved.original = original;

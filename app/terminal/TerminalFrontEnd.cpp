@@ -16,7 +16,7 @@
 namespace cb {
 namespace {
 
-constexpr int kHoldFrames = 9;     // an arrow key stays held this long after its last repeat
+constexpr int kHoldFrames = 9;      // an arrow key stays held this long after its last repeat
 constexpr int kReindexFrames = 30;  // spawned enemies and traffic show up within half a second
 
 bool hasClass(const SceneObject& object, std::initializer_list<std::string_view> names) {
@@ -47,7 +47,8 @@ void appendBar(std::string& line, float share, int width) {
     line.append(static_cast<std::size_t>(width - filled), '-');
     line += ']';
     char percent[8];
-    std::snprintf(percent, sizeof percent, " %3d%%", static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * 100)));
+    std::snprintf(percent, sizeof percent, " %3d%%",
+                  static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * 100)));
     line += percent;
 }
 
@@ -87,10 +88,12 @@ const char* compass(Vec3 way) {
 }  // namespace
 
 MapMark TerminalFrontEnd::markOf(const SceneObject& object) {
-    if (object.compareTag("Player") || hasClass(object, {"PlayerController", "FirstPersonPlayer"})) return MapMark::Player;
+    if (object.compareTag("Player") || hasClass(object, {"PlayerController", "FirstPersonPlayer"}))
+        return MapMark::Player;
     if (hasClass(object, {"FightingPed_AA", "NpcBrain", "NpcShooter", "AICharacterDamage", "PatrolWalker"}))
         return MapMark::Enemy;
-    if (hasClass(object, {"CarController", "BikeController", "VehicleController", "TrafficDriver"})) return MapMark::Vehicle;
+    if (hasClass(object, {"CarController", "BikeController", "VehicleController", "TrafficDriver"}))
+        return MapMark::Vehicle;
     if (hasClass(object, {"DestinationPoint", "CheckPoints", "Level_T_Check_Point", "ZOLM_PathDestination"}))
         return MapMark::Target;
     if (object.compareTag("PickUp") || object.compareTag("CarCoin")) return MapMark::Pickup;
@@ -99,7 +102,8 @@ MapMark TerminalFrontEnd::markOf(const SceneObject& object) {
 
 void TerminalFrontEnd::indexScene(Engine& engine) {
     const std::uint64_t frame = engine.time().frameCount();
-    if (engine.scene().name() == indexedScene_ && frame >= indexedFrame_ && frame - indexedFrame_ < kReindexFrames) return;
+    if (engine.scene().name() == indexedScene_ && frame >= indexedFrame_ && frame - indexedFrame_ < kReindexFrames)
+        return;
     indexedScene_ = engine.scene().name();
     indexedFrame_ = frame;
     marked_.clear();
@@ -173,8 +177,8 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols) {
     if (nearest) {
         const Vec3 way = nearest->transform().position() - centre;
         char line[160];
-        std::snprintf(line, sizeof line, "Guide arrow: %s, %.0f m to %s", compass(way), static_cast<double>(way.length()),
-                      nearest->name().c_str());
+        std::snprintf(line, sizeof line, "Guide arrow: %s, %.0f m to %s", compass(way),
+                      static_cast<double>(way.length()), nearest->name().c_str());
         addLine(line);
     }
     addLine("@ you  E enemy  V vehicle  X target  $ pickup  # object   arrows move, F gets in");
@@ -227,7 +231,8 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
                     char number[16];
                     std::snprintf(number, sizeof number, "[%zu] ", choices_.size());
                     line.assign(number);
-                    line += label && !label->text().empty() ? std::string_view(label->text()) : std::string_view(w.object->name());
+                    line += label && !label->text().empty() ? std::string_view(label->text())
+                                                            : std::string_view(w.object->name());
                     if (!w.interactable) line += "  (not now)";
                     addLine(line);
                     break;
@@ -251,10 +256,22 @@ bool TerminalFrontEnd::press(Engine& engine, const TermKeyPress& key) {
     std::optional<KeyCode> code;
     int hold = 1;
     switch (key.key) {
-        case TermKey::Up: code = KeyCode::Up; hold = kHoldFrames; break;
-        case TermKey::Down: code = KeyCode::Down; hold = kHoldFrames; break;
-        case TermKey::Left: code = KeyCode::Left; hold = kHoldFrames; break;
-        case TermKey::Right: code = KeyCode::Right; hold = kHoldFrames; break;
+        case TermKey::Up:
+            code = KeyCode::Up;
+            hold = kHoldFrames;
+            break;
+        case TermKey::Down:
+            code = KeyCode::Down;
+            hold = kHoldFrames;
+            break;
+        case TermKey::Left:
+            code = KeyCode::Left;
+            hold = kHoldFrames;
+            break;
+        case TermKey::Right:
+            code = KeyCode::Right;
+            hold = kHoldFrames;
+            break;
         case TermKey::Enter: code = KeyCode::Enter; break;
         case TermKey::Escape: code = KeyCode::Escape; break;
         case TermKey::Tab: code = KeyCode::Tab; break;

@@ -32,12 +32,12 @@ constexpr float kFontPixels = 32.0f;
 
 std::optional<KeyCode> keyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (key - SDLK_0));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (key - SDLK_0));
     switch (key) {
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
         case SDLK_TAB: return KeyCode::Tab;
         case SDLK_BACKSPACE: return KeyCode::Backspace;
         case SDLK_UP: return KeyCode::Up;
@@ -228,8 +228,7 @@ void GameWindow::handle(const SDL_Event& event, Engine& engine) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(window_, &width_, &height_);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

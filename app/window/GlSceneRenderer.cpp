@@ -13,7 +13,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[static_cast<std::size_t>(k * 4 + row)] * o.m[static_cast<std::size_t>(col * 4 + k)];
+            for (int k = 0; k < 4; ++k)
+                sum += m[static_cast<std::size_t>(k * 4 + row)] * o.m[static_cast<std::size_t>(col * 4 + k)];
             r.m[static_cast<std::size_t>(col * 4 + row)] = sum;
         }
     return r;
@@ -24,7 +25,7 @@ Mat4 Mat4::trs(Vec3 position, Quat q, Vec3 scale) {
     const Vec3 yAxis = q * Vec3{0, scale.y, 0};
     const Vec3 zAxis = q * Vec3{0, 0, scale.z};
     Mat4 r;
-    r.m = {xAxis.x, xAxis.y, xAxis.z, 0, yAxis.x, yAxis.y, yAxis.z, 0,
+    r.m = {xAxis.x, xAxis.y, xAxis.z, 0, yAxis.x,    yAxis.y,    yAxis.z,    0,
            zAxis.x, zAxis.y, zAxis.z, 0, position.x, position.y, position.z, 1};
     return r;
 }
@@ -109,7 +110,7 @@ void addBox(std::vector<float>& v, std::vector<unsigned>& idx) {
 
 // A sphere of radius 0.5 split at its equator, the halves pulled `gap` apart (0: a sphere).
 void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx, float gap) {
-    constexpr int kRings = 8;     // per half
+    constexpr int kRings = 8;  // per half
     constexpr int kSegments = 16;
     const float pi = std::numbers::pi_v<float>;
     for (int half = 0; half < 2; ++half) {
@@ -120,7 +121,8 @@ void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx, float gap) {
             for (int s = 0; s <= kSegments; ++s) {
                 const float theta = static_cast<float>(s) * 2 * pi / kSegments;
                 const Vec3 normal{r * std::cos(theta), y, r * std::sin(theta)};
-                v.insert(v.end(), {normal.x * 0.5f, normal.y * 0.5f + lift, normal.z * 0.5f, normal.x, normal.y, normal.z});
+                v.insert(v.end(),
+                         {normal.x * 0.5f, normal.y * 0.5f + lift, normal.z * 0.5f, normal.x, normal.y, normal.z});
             }
         }
     }
@@ -189,7 +191,8 @@ void GlSceneRenderer::upload(Mesh& mesh, const float* vertices, std::size_t vert
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexFloats * sizeof(float)), vertices, GL_STATIC_DRAW);
     glGenBuffers(1, &mesh.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(unsigned)), indices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(unsigned)), indices,
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);

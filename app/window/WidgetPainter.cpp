@@ -10,9 +10,7 @@
 namespace cb {
 namespace {
 
-ImU32 rgba(Color c, float alpha = 1.0f) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
-}
+ImU32 rgba(Color c, float alpha = 1.0f) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alpha)); }
 
 Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -24,7 +22,8 @@ CanvasFit CanvasFit::of(Vec2 canvas, int width, int height) {
     CanvasFit fit;
     if (canvas.x <= 0 || canvas.y <= 0 || width <= 0 || height <= 0) return fit;
     fit.scale = std::min(static_cast<float>(width) / canvas.x, static_cast<float>(height) / canvas.y);
-    fit.offset = {(static_cast<float>(width) - canvas.x * fit.scale) / 2, (static_cast<float>(height) - canvas.y * fit.scale) / 2};
+    fit.offset = {(static_cast<float>(width) - canvas.x * fit.scale) / 2,
+                  (static_cast<float>(height) - canvas.y * fit.scale) / 2};
     return fit;
 }
 
@@ -55,15 +54,18 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
                                    : lit           ? Color{0.95f, 0.62f, 0.22f, 1.0f}
                                                    : Color{0.82f, 0.45f, 0.14f, 1.0f};
                 list.AddRectFilled(im(a), im(b), rgba(face), rounding);
-                list.AddRect(im(a), im(b), rgba({0.1f, 0.08f, 0.05f, 1.0f}), rounding, 0, std::max(1.0f, 2.0f * fit.scale));
+                list.AddRect(im(a), im(b), rgba({0.1f, 0.08f, 0.05f, 1.0f}), rounding, 0,
+                             std::max(1.0f, 2.0f * fit.scale));
                 break;
             }
             case WidgetKind::Slider: {
                 const float midY = (a.y + b.y) / 2;
                 const float half = std::max(2.0f, (b.y - a.y) / 6);
                 const float knobX = a.x + (b.x - a.x) * std::clamp(w.fill, 0.0f, 1.0f);
-                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(b.x, midY + half), rgba({0.2f, 0.2f, 0.22f, 1}), half);
-                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(knobX, midY + half), rgba({0.9f, 0.55f, 0.2f, 1}), half);
+                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(b.x, midY + half), rgba({0.2f, 0.2f, 0.22f, 1}),
+                                   half);
+                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(knobX, midY + half), rgba({0.9f, 0.55f, 0.2f, 1}),
+                                   half);
                 list.AddCircleFilled(ImVec2(knobX, midY), half * 2.2f, rgba({0.95f, 0.95f, 0.95f, 1}));
                 break;
             }
@@ -79,7 +81,8 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
                     size *= 0.85f;
                     extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);
                 }
-                const ImVec2 at(a.x + std::max(0.0f, (boxW - extent.x) / 2), a.y + std::max(0.0f, (boxH - extent.y) / 2));
+                const ImVec2 at(a.x + std::max(0.0f, (boxW - extent.x) / 2),
+                                a.y + std::max(0.0f, (boxH - extent.y) / 2));
                 list.AddText(font_, size, ImVec2(at.x + 1, at.y + 1), rgba({0, 0, 0, 0.7f}), begin, end, boxW);
                 list.AddText(font_, size, at, rgba({1, 1, 1, 1}), begin, end, boxW);
                 break;

@@ -12,7 +12,9 @@ using Type = AnimationParameterType;
 using Kind = AnimationGraph::ConditionKind;
 }  // namespace
 
-AnimationStateMachine::AnimationStateMachine(std::shared_ptr<const AnimationGraph> graph) { setGraph(std::move(graph)); }
+AnimationStateMachine::AnimationStateMachine(std::shared_ptr<const AnimationGraph> graph) {
+    setGraph(std::move(graph));
+}
 
 void AnimationStateMachine::setGraph(std::shared_ptr<const AnimationGraph> graph) {
     graph_ = std::move(graph);
@@ -75,8 +77,8 @@ std::optional<std::size_t> AnimationStateMachine::resolve(std::string_view name,
 std::optional<std::size_t> AnimationStateMachine::resolve(std::size_t parameter, Access access) const {
     if (!graph_) return std::nullopt;
     if (parameter >= values_.size()) {
-        Log::warning("animation graph \"", graph_->name(), "\": no parameter #", parameter, " (it has ",
-                     values_.size(), ")");
+        Log::warning("animation graph \"", graph_->name(), "\": no parameter #", parameter, " (it has ", values_.size(),
+                     ")");
         return std::nullopt;
     }
     if (!accepts(parameter, access)) {

@@ -20,7 +20,8 @@ AnimationStateMachine& Animator::machine() const {
         const Resources* resources = Resources::of(engine());
         auto graph = resources && controller_ ? resources->animationGraph(controller_.name) : nullptr;
         if (controller_ && !graph)
-            Log::debug("Animator ", object().path(), ": \"", controller_.name, "\" is no animation graph; no animation");
+            Log::debug("Animator ", object().path(), ": \"", controller_.name,
+                       "\" is no animation graph; no animation");
         machine_.setGraph(std::move(graph));
     }
     return machine_;

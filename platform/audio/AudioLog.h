@@ -30,7 +30,7 @@ public:
         std::string source;  // the source's object path; "" for a clip played at a point
         std::string clip;    // for a stop, the source's clip
         float volume = 0.0f;
-        Vec3 position;       // where it sounded: the point, or the source's object
+        Vec3 position;  // where it sounded: the point, or the source's object
         std::uint64_t frame = 0;
     };
 

@@ -2,8 +2,8 @@
 
 #include "platform/audio/AudioLog.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/HeldFloat.h"
+#include "platform/core/Log.h"
 
 namespace cb {
 

@@ -33,8 +33,8 @@ bool AudioSource::canPlay(const char* what) const {
 void AudioSource::record(AudioLog::Request request, const ResourceRef& clip, float volume) const {
     AudioLog* log = AudioLog::of(engine());
     if (!log) return;
-    log->record({request, object().path(), clip.name, volume, object().transform().position(),
-                 engine().time().frameCount()});
+    log->record(
+        {request, object().path(), clip.name, volume, object().transform().position(), engine().time().frameCount()});
 }
 
 void AudioSource::play() {

@@ -184,7 +184,8 @@ public:
                         readTransitionList(*list, child(child("/states", i), "transitions"), false, stateIndex);
                 }
                 if (stateIndex) firstTransition_[*stateIndex] = static_cast<std::uint32_t>(before);
-                if (stateIndex) transitionCount_[*stateIndex] = static_cast<std::uint32_t>(transitions_.size() - before);
+                if (stateIndex)
+                    transitionCount_[*stateIndex] = static_cast<std::uint32_t>(transitions_.size() - before);
             }
         }
         firstAnyState_ = static_cast<std::uint32_t>(transitions_.size());
@@ -199,7 +200,8 @@ public:
             parameters.push_back({entry.name, entry.type.value_or(Type::Float), entry.initial});
         for (std::size_t i = 0; i < states_.size(); ++i) {
             const auto& entry = states_[i];
-            states.push_back({entry.name, entry.length, entry.loop, entry.speed, firstTransition_[i], transitionCount_[i]});
+            states.push_back(
+                {entry.name, entry.length, entry.loop, entry.speed, firstTransition_[i], transitionCount_[i]});
         }
         transitions = transitions_;
         conditions = conditions_;
@@ -221,8 +223,9 @@ private:
 
     void readParameter(const json& value, const std::string& at) {
         if (!value.is_object()) {
-            errors_.add(at, std::string("a parameter must be an object like {\"name\": \"Speed\", \"type\": \"float\"}, not ") +
-                                value.type_name());
+            errors_.add(
+                at, std::string("a parameter must be an object like {\"name\": \"Speed\", \"type\": \"float\"}, not ") +
+                        value.type_name());
             return;
         }
         checkFields(value, {"name", "type", "default"}, at, errors_);
@@ -236,8 +239,8 @@ private:
         }
         if (name) {
             if (auto previous = findParameter(*name)) {
-                errors_.add(child(at, "name"), "duplicate parameter " + inQuotes(*name) + " (first at " +
-                                                   parameters_[*previous].at + ")");
+                errors_.add(child(at, "name"),
+                            "duplicate parameter " + inQuotes(*name) + " (first at " + parameters_[*previous].at + ")");
                 name.reset();
             }
         }
@@ -249,10 +252,11 @@ private:
         } else if (!type->is_string()) {
             errors_.add(child(at, "type"), std::string("must be a string, not ") + type->type_name());
         } else if (!(entry.type = parseType(type->get<std::string>()))) {
-            errors_.add(child(at, "type"),
-                        "unknown type " + inQuotes(type->get<std::string>()) + " (expected float, int, bool or trigger)");
+            errors_.add(child(at, "type"), "unknown type " + inQuotes(type->get<std::string>()) +
+                                               " (expected float, int, bool or trigger)");
         }
-        if (const json* initial = field(value, "default"); initial && entry.type) readDefault(*initial, *entry.type, child(at, "default"), entry.initial);
+        if (const json* initial = field(value, "default"); initial && entry.type)
+            readDefault(*initial, *entry.type, child(at, "default"), entry.initial);
 
         if (!name) return;
         entry.name = std::move(*name);
@@ -262,10 +266,12 @@ private:
     void readDefault(const json& value, Type type, const std::string& at, AnimationGraph::Value& out) {
         switch (type) {
             case Type::Float:
-                if (value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) <= kFloatMax)
+                if (value.is_number() && std::isfinite(value.get<double>()) &&
+                    std::fabs(value.get<double>()) <= kFloatMax)
                     out.f = static_cast<float>(value.get<double>());
                 else
-                    errors_.add(at, std::string("a float parameter's default must be a number, not ") + value.type_name());
+                    errors_.add(at,
+                                std::string("a float parameter's default must be a number, not ") + value.type_name());
                 return;
             case Type::Int:
                 if (value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
@@ -277,14 +283,12 @@ private:
                                         textForMessage(value.dump()));
                 return;
             case Type::Bool:
-                if (value.is_boolean())
-                    out.b = value.get<bool>();
+                if (value.is_boolean()) out.b = value.get<bool>();
                 else
-                    errors_.add(at, std::string("a bool parameter's default must be true or false, not ") + value.type_name());
+                    errors_.add(
+                        at, std::string("a bool parameter's default must be true or false, not ") + value.type_name());
                 return;
-            case Type::Trigger:
-                errors_.add(at, "a trigger has no default: it starts unset");
-                return;
+            case Type::Trigger: errors_.add(at, "a trigger has no default: it starts unset"); return;
         }
     }
 
@@ -299,7 +303,8 @@ private:
         auto name = readName(value, "name", at, errors_);
         if (name) {
             if (auto previous = findState(*name)) {
-                errors_.add(child(at, "name"), "duplicate state " + inQuotes(*name) + " (first at " + states_[*previous].at + ")");
+                errors_.add(child(at, "name"),
+                            "duplicate state " + inQuotes(*name) + " (first at " + states_[*previous].at + ")");
                 name.reset();
             }
         }
@@ -329,22 +334,22 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) readTransition(list[i], child(at, i), fromAnyState, source);
     }
 
-    void readTransition(const json& value, const std::string& at, bool fromAnyState, std::optional<std::size_t> source) {
+    void readTransition(const json& value, const std::string& at, bool fromAnyState,
+                        std::optional<std::size_t> source) {
         if (!value.is_object()) {
-            errors_.add(at, std::string("a transition must be an object like {\"to\": \"Walk\", \"when\": [\"Speed > 0.1\"]}, not ") +
-                                value.type_name());
+            errors_.add(
+                at, std::string(
+                        "a transition must be an object like {\"to\": \"Walk\", \"when\": [\"Speed > 0.1\"]}, not ") +
+                        value.type_name());
             return;
         }
-        if (fromAnyState)
-            checkFields(value, {"to", "when", "offset", "duration", "canTransitionToSelf"}, at, errors_);
-        else
-            checkFields(value, {"to", "when", "exitTime", "offset", "duration"}, at, errors_);
+        if (fromAnyState) checkFields(value, {"to", "when", "offset", "duration", "canTransitionToSelf"}, at, errors_);
+        else checkFields(value, {"to", "when", "exitTime", "offset", "duration"}, at, errors_);
 
         AnimationGraph::Transition transition;
         bool ok = true;
         if (auto target = readName(value, "to", at, errors_)) {
-            if (auto index = findState(*target))
-                transition.target = static_cast<std::uint32_t>(*index);
+            if (auto index = findState(*target)) transition.target = static_cast<std::uint32_t>(*index);
             else {
                 errors_.add(child(at, "to"), "unknown state " + inQuotes(*target));
                 ok = false;
@@ -361,16 +366,17 @@ private:
             } else if (when->is_array()) {
                 for (std::size_t i = 0; i < when->size(); ++i) {
                     const json& condition = (*when)[i];
-                    if (condition.is_string())
-                        ok = readCondition(condition.get<std::string>(), child(whenAt, i)) && ok;
+                    if (condition.is_string()) ok = readCondition(condition.get<std::string>(), child(whenAt, i)) && ok;
                     else {
-                        errors_.add(child(whenAt, i), std::string("a condition must be a string like \"Speed > 0.1\", not ") +
-                                                          condition.type_name());
+                        errors_.add(child(whenAt, i),
+                                    std::string("a condition must be a string like \"Speed > 0.1\", not ") +
+                                        condition.type_name());
                         ok = false;
                     }
                 }
             } else {
-                errors_.add(whenAt, std::string("must be a condition string or an array of them, not ") + when->type_name());
+                errors_.add(whenAt,
+                            std::string("must be a condition string or an array of them, not ") + when->type_name());
                 ok = false;
             }
         }
@@ -393,17 +399,14 @@ private:
         }
         if (auto offset = readNumber(value, "offset", at, errors_, 0.0f, 0.0, 1.0, "within 0..1"))
             transition.offset = *offset;
-        else
-            ok = false;
+        else ok = false;
         if (auto duration = readNumber(value, "duration", at, errors_, 0.0f, 0.0, kFloatMax, ">= 0 seconds"))
             transition.duration = *duration;
-        else
-            ok = false;
+        else ok = false;
         if (fromAnyState) {
             if (auto self = readBool(value, "canTransitionToSelf", at, errors_, false))
                 transition.canTransitionToSelf = *self;
-            else
-                ok = false;
+            else ok = false;
         }
         const bool hasExitTimeField = !fromAnyState && field(value, "exitTime");
         if (!field(value, "when") && !hasExitTimeField) {
@@ -432,7 +435,8 @@ private:
         std::string_view operand;
         if (negated) {
             if (op != std::string_view::npos) {
-                errors_.add(at, "unreadable condition " + inQuotes(text) + ": '!' negates a bool and takes no comparison");
+                errors_.add(at,
+                            "unreadable condition " + inQuotes(text) + ": '!' negates a bool and takes no comparison");
                 return false;
             }
             name = trim(text.substr(1));
@@ -476,7 +480,8 @@ private:
         switch (*parameter.type) {
             case Type::Bool:
                 if (!opText.empty()) {
-                    errors_.add(at, typeName + "; write " + inQuotes(name) + " or " + inQuotes("!" + std::string(name)));
+                    errors_.add(at,
+                                typeName + "; write " + inQuotes(name) + " or " + inQuotes("!" + std::string(name)));
                     return false;
                 }
                 condition.kind = negated ? Kind::IsFalse : Kind::IsTrue;
@@ -515,10 +520,10 @@ private:
                     errors_.add(at, inQuotes(operand) + " is not a whole number within int range");
                     return false;
                 }
-                condition.kind = opText == "==" ? Kind::IntEquals
-                               : opText == "!=" ? Kind::IntNotEquals
-                               : opText == ">"  ? Kind::IntGreater
-                                                : Kind::IntLess;
+                condition.kind = opText == "=="   ? Kind::IntEquals
+                                 : opText == "!=" ? Kind::IntNotEquals
+                                 : opText == ">"  ? Kind::IntGreater
+                                                  : Kind::IntLess;
                 condition.intValue = number;
                 break;
             }
@@ -539,19 +544,19 @@ private:
     std::uint32_t anyStateCount_ = 0;
 };
 
-template <typename Item>
-std::vector<std::uint32_t> sortedByName(const std::vector<Item>& items) {
+template <typename Item> std::vector<std::uint32_t> sortedByName(const std::vector<Item>& items) {
     std::vector<std::uint32_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return items[a].name < items[b].name; });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return items[a].name < items[b].name; });
     return order;
 }
 
-template <typename Item>
-std::optional<std::size_t> findByName(const std::vector<std::uint32_t>& order, const std::vector<Item>& items,
-                                      std::string_view name) {
-    const auto it = std::lower_bound(order.begin(), order.end(), name,
-                                     [&](std::uint32_t index, std::string_view key) { return items[index].name < key; });
+template <typename Item> std::optional<std::size_t> findByName(const std::vector<std::uint32_t>& order,
+                                                               const std::vector<Item>& items, std::string_view name) {
+    const auto it = std::lower_bound(order.begin(), order.end(), name, [&](std::uint32_t index, std::string_view key) {
+        return items[index].name < key;
+    });
     if (it == order.end() || items[*it].name != name) return std::nullopt;
     return *it;
 }

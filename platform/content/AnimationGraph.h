@@ -72,7 +72,15 @@ public:
     };
 
     enum class ConditionKind : std::uint8_t {
-        IsTrue, IsFalse, TriggerSet, FloatGreater, FloatLess, IntEquals, IntNotEquals, IntGreater, IntLess
+        IsTrue,
+        IsFalse,
+        TriggerSet,
+        FloatGreater,
+        FloatLess,
+        IntEquals,
+        IntNotEquals,
+        IntGreater,
+        IntLess
     };
 
     struct Condition {
@@ -87,9 +95,9 @@ public:
         std::uint32_t firstCondition = 0;
         std::uint32_t conditionCount = 0;
         bool hasExitTime = false;
-        float exitTime = 0.0f;  // normalized time of the source state
-        float offset = 0.0f;    // normalized time the target starts at
-        float duration = 0.0f;  // seconds; recorded, not blended
+        float exitTime = 0.0f;             // normalized time of the source state
+        float offset = 0.0f;               // normalized time the target starts at
+        float duration = 0.0f;             // seconds; recorded, not blended
         bool canTransitionToSelf = false;  // any-state transitions only
     };
 
@@ -97,7 +105,7 @@ public:
         std::string name;
         float length = 1.0f;  // seconds, > 0
         bool loop = false;
-        float speed = 1.0f;   // >= 0
+        float speed = 1.0f;  // >= 0
         std::uint32_t firstTransition = 0;
         std::uint32_t transitionCount = 0;
     };

@@ -17,8 +17,8 @@ struct ContentError {
     // The file and the pointer come from content (an include's name, an object's key): shown cut
     // and escaped like any outside text.
     std::string str() const {
-        return textForMessage(file, kShownNameBytes) + ": " + (pointer.empty() ? "/" : textForMessage(pointer, kShownNameBytes)) +
-               ": " + message;
+        return textForMessage(file, kShownNameBytes) + ": " +
+               (pointer.empty() ? "/" : textForMessage(pointer, kShownNameBytes)) + ": " + message;
     }
     static constexpr std::size_t kShownNameBytes = 200;
 };
@@ -27,9 +27,13 @@ class ContentErrors {
 public:
     explicit ContentErrors(std::string file = {}) : file_(std::move(file)) {}
 
-    void add(const std::string& pointer, std::string message) { errors_.push_back({file_, pointer, std::move(message)}); }
+    void add(const std::string& pointer, std::string message) {
+        errors_.push_back({file_, pointer, std::move(message)});
+    }
     void add(ContentError error) { errors_.push_back(std::move(error)); }
-    void append(const ContentErrors& other) { errors_.insert(errors_.end(), other.errors_.begin(), other.errors_.end()); }
+    void append(const ContentErrors& other) {
+        errors_.insert(errors_.end(), other.errors_.begin(), other.errors_.end());
+    }
 
     bool empty() const { return errors_.empty(); }
     std::size_t size() const { return errors_.size(); }

@@ -28,7 +28,7 @@ bool validName(std::string_view name) {
 struct Placeholder {
     std::string name;
     std::vector<std::pair<char, long long>> steps;  // "+1", "*4": counted from an integer, left to right
-    bool asText = false;  // ":text": written as a text even when it is the whole value
+    bool asText = false;                            // ":text": written as a text even when it is the whole value
     bool valid = false;
 };
 
@@ -43,7 +43,8 @@ Placeholder parsePlaceholder(std::string_view inner) {
     while (op != std::string_view::npos) {
         const char kind = inner[op];
         std::size_t next = inner.find_first_of("+-*", op + 1);
-        std::string_view digits = inner.substr(op + 1, next == std::string_view::npos ? std::string_view::npos : next - op - 1);
+        std::string_view digits =
+            inner.substr(op + 1, next == std::string_view::npos ? std::string_view::npos : next - op - 1);
         long long k = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || k > 1000000) return p;
@@ -62,7 +63,8 @@ public:
         if (value.is_string()) return text(value.get<std::string>(), pointer);
         if (value.is_array()) {
             json out = json::array();
-            for (std::size_t i = 0; i < value.size(); ++i) out.push_back(run(value[i], pointer + "/" + std::to_string(i)));
+            for (std::size_t i = 0; i < value.size(); ++i)
+                out.push_back(run(value[i], pointer + "/" + std::to_string(i)));
             return out;
         }
         if (!value.is_object()) return value;
@@ -71,7 +73,8 @@ public:
         std::vector<std::string> bound;
         if (repeat)
             for (const char* key : {"as", "index"})
-                if (auto it = value.find(key); it != value.end() && it->is_string()) bound.push_back(it->get<std::string>());
+                if (auto it = value.find(key); it != value.end() && it->is_string())
+                    bound.push_back(it->get<std::string>());
         for (const auto& [key, item] : value.items()) {
             std::string here = at(pointer, key);
             json newKey = text(key, here);
@@ -91,7 +94,10 @@ private:
     // What a placeholder stands for, or null (reported) when it cannot be replaced.
     const json* lookup(const Placeholder& p, const std::string& whole, const std::string& pointer) {
         if (!p.valid) {
-            problems_.push_back({pointer, "a placeholder reads ${name}, or ${name+k}, ${name-k}, ${name*k} and their chains, optionally followed by :text, not " + quote(whole)});
+            problems_.push_back({pointer,
+                                 "a placeholder reads ${name}, or ${name+k}, ${name-k}, ${name*k} and their chains, "
+                                 "optionally followed by :text, not " +
+                                     quote(whole)});
             return nullptr;
         }
         auto it = names_.find(p.name);
@@ -156,7 +162,8 @@ private:
             if (value->is_string()) out += value->get<std::string>();
             else if (value->is_number() || value->is_boolean()) out += value->dump();
             else {
-                problems_.push_back({pointer, quote(p.name) + " is a list or an object; it cannot be written into a text"});
+                problems_.push_back(
+                    {pointer, quote(p.name) + " is a list or an object; it cannot be written into a text"});
                 return s;
             }
         }
@@ -181,7 +188,8 @@ std::vector<json> expandRepeat(const json& block, const std::string& pointer, Pr
     std::vector<json> out;
     for (const auto& [key, v] : block.items())
         if (key != "repeat" && key != "as" && key != "index" && key != "each")
-            problems.push_back({at(pointer, key), "unknown key " + quote(key) + " in a repeat block (repeat, as, index, each)"});
+            problems.push_back(
+                {at(pointer, key), "unknown key " + quote(key) + " in a repeat block (repeat, as, index, each)"});
     const json& count = block["repeat"];
     std::vector<json> values;
     if (count.is_number_integer() && count.get<long long>() >= 0 &&

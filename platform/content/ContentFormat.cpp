@@ -24,7 +24,7 @@ struct Item {
 
 struct Node {
     enum Kind { Scalar, Object, List } kind = Scalar;
-    std::string text;                // a scalar as written
+    std::string text;  // a scalar as written
     std::vector<Item> items;
     std::vector<std::string> closing;  // comment lines before the closing bracket
     bool blankBeforeClosing = false;
@@ -121,7 +121,8 @@ private:
 
     bool scalar(std::string& out) {
         std::size_t start = pos_;
-        while (pos_ < text_.size() && std::string_view("{}[]:,\" \t\r\n/").find(text_[pos_]) == std::string_view::npos) ++pos_;
+        while (pos_ < text_.size() && std::string_view("{}[]:,\" \t\r\n/").find(text_[pos_]) == std::string_view::npos)
+            ++pos_;
         if (pos_ == start) return fail(std::string("unexpected '") + text_[pos_] + "'");
         out = std::string(text_.substr(start, pos_ - start));
         return true;
@@ -263,14 +264,16 @@ private:
             auto one = flat(*item.value);
             const std::size_t width = item.key.size() + 2 + (one ? one->size() : 0);
             // The last member may open its long value on the line it shares: a list of children.
-            const bool hangs = closesHere && item.value->kind != Node::Scalar && !(one && inner + width + after <= kWidth) &&
-                               col + 1 + item.key.size() + 3 <= kWidth;
-            if (lineHasMember && (forceBreak || (!one && !hangs) || (one && !hangs && col + 1 + width + after > kWidth))) {
+            const bool hangs = closesHere && item.value->kind != Node::Scalar &&
+                               !(one && inner + width + after <= kWidth) && col + 1 + item.key.size() + 3 <= kWidth;
+            if (lineHasMember &&
+                (forceBreak || (!one && !hangs) || (one && !hangs && col + 1 + width + after > kWidth))) {
                 newline(inner);
                 col = inner;
                 lineHasMember = false;
             } else if (!lineHasMember && col > inner &&
-                       (forceBreak || col + (item.value->kind == Node::Scalar ? width + after : item.key.size() + 3) > kWidth)) {
+                       (forceBreak ||
+                        col + (item.value->kind == Node::Scalar ? width + after : item.key.size() + 3) > kWidth)) {
                 newline(inner);
                 col = inner;
             }
@@ -316,7 +319,8 @@ private:
             auto one = flat(*o.items[0].value);
             return one && column + 2 + o.items[0].key.size() + 2 + one->size() + 1 <= kWidth;
         };
-        if (plain && node.items.size() == 1 && node.items[0].value->kind == Node::Object && firstFits(*node.items[0].value)) {
+        if (plain && node.items.size() == 1 && node.items[0].value->kind == Node::Object &&
+            firstFits(*node.items[0].value)) {
             out += '[';
             write(*node.items[0].value, indent, column + 1, suffix + 1);
             out += ']';

@@ -54,9 +54,9 @@ std::string parseProblem(const std::string& what) {
         if (auto colon = what.find(": ", column); colon != std::string::npos) problem = what.substr(colon + 2);
     auto lastRead = problem.find("; last read: ");
     if (lastRead == std::string::npos) return problem;
-    static const char* const kTokens[] = {"true literal", "false literal", "null literal", "string literal",
-                                          "number literal", "'['", "'{'", "']'", "'}'", "':'", "','",
-                                          "end of input", "'[', '{', or a literal"};
+    static const char* const kTokens[] = {
+        "true literal", "false literal", "null literal", "string literal", "number literal",        "'['", "'{'", "']'",
+        "'}'",          "':'",           "','",          "end of input",   "'[', '{', or a literal"};
     std::string expected;
     if (auto at = problem.rfind("; expected "); at != std::string::npos && at > lastRead)
         for (const char* token : kTokens)
@@ -129,10 +129,11 @@ void reportSpawnCycles(const SpawnGraph& graph, ContentErrors& errors) {
                 const Mark mark = marks[next];
                 if (mark == Mark::OnPath) {
                     std::string ring;
-                    for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it) ring += *it + " -> ";
-                    errors.add(ContentError{where.file, where.pointer,
-                                            "a spawn cycle: " + ring + next +
-                                                " (each copy would spawn another without end)"});
+                    for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it)
+                        ring += *it + " -> ";
+                    errors.add(
+                        ContentError{where.file, where.pointer,
+                                     "a spawn cycle: " + ring + next + " (each copy would spawn another without end)"});
                 } else if (mark == Mark::Unseen && graph.count(next)) {
                     visit(next);
                 }
@@ -153,12 +154,13 @@ fs::path ContentLibrary::defaultRoot() {
     return fs::path(CELLBLOCK_SOURCE_DIR) / "content";
 }
 
-std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::string& displayName, ContentErrors& errors) {
+std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::string& displayName,
+                                              ContentErrors& errors) {
     // Some editors open every file with a byte-order mark; lines and columns count from after it.
     text = withoutByteOrderMark(text);
     if (text.size() > content_limits::kMaxFileBytes) {
-        errors.add(ContentError{displayName, "", "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) +
-                                                     " bytes"});
+        errors.add(ContentError{displayName, "",
+                                "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) + " bytes"});
         return std::nullopt;
     }
     if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -174,10 +176,12 @@ std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::
     try {
         return json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
     } catch (const TooDeep&) {
-        errors.add(ContentError{displayName, "", "nested deeper than " + std::to_string(content_limits::kMaxDepth) + " levels"});
+        errors.add(ContentError{displayName, "",
+                                "nested deeper than " + std::to_string(content_limits::kMaxDepth) + " levels"});
     } catch (const json::parse_error& e) {
-        errors.add(ContentError{displayName, "", "not valid JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
-                                                     ": " + parseProblem(e.what())});
+        errors.add(ContentError{
+            displayName, "",
+            "not valid JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + parseProblem(e.what())});
     } catch (const json::exception& e) {
         // A number too large for a double ("1e999") is refused as out of range, not as a parse error.
         std::string what = e.what();
@@ -187,7 +191,8 @@ std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::
     return std::nullopt;
 }
 
-std::optional<json> ContentLibrary::readJson(const fs::path& path, const std::string& displayName, ContentErrors& errors) {
+std::optional<json> ContentLibrary::readJson(const fs::path& path, const std::string& displayName,
+                                             ContentErrors& errors) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (ec) {
@@ -195,8 +200,8 @@ std::optional<json> ContentLibrary::readJson(const fs::path& path, const std::st
         return std::nullopt;
     }
     if (size > content_limits::kMaxFileBytes) {
-        errors.add(ContentError{displayName, "", "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) +
-                                                     " bytes"});
+        errors.add(ContentError{displayName, "",
+                                "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) + " bytes"});
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -216,8 +221,7 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
     std::optional<json> doc;
     if (ContentPath list = contentPathOf(root, root / "build.json"); !list)
         errors.add(ContentError{"build.json", "", list.problem});
-    else
-        doc = readJson(list.path, "build.json", errors);
+    else doc = readJson(list.path, "build.json", errors);
     if (doc) {
         ContentErrors e("build.json");
         const json* scenes = doc->is_object() && doc->contains("scenes") ? &(*doc)["scenes"] : nullptr;
@@ -236,8 +240,7 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                 if (std::any_of(lib->buildList_.begin(), lib->buildList_.end(),
                                 [&](const SceneEntry& x) { return x.name == entry.name; }))
                     e.add(at + "/name", "the scene " + quote(entry.name) + " is listed twice");
-                else if (ContentPath file = contentPath(root, entry.file); !file)
-                    e.add(at + "/file", file.problem);
+                else if (ContentPath file = contentPath(root, entry.file); !file) e.add(at + "/file", file.problem);
                 else if (std::error_code missing; !fs::is_regular_file(file.path, missing))
                     e.add(at + "/file", "no file " + quote(entry.file));
                 else lib->buildList_.push_back(std::move(entry));
@@ -250,8 +253,8 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                 for (std::size_t i = 0; i < expected.size(); ++i) {
                     if (!expected[i].is_string()) e.add("/expected/" + std::to_string(i), "expected a scene name");
                     else if (lib->knowsScene(expected[i].get<std::string>()))
-                        e.add("/expected/" + std::to_string(i), "the scene " + quote(expected[i].get<std::string>()) +
-                                                                    " is in the build list already");
+                        e.add("/expected/" + std::to_string(i),
+                              "the scene " + quote(expected[i].get<std::string>()) + " is in the build list already");
                     else lib->expected_.push_back(expected[i].get<std::string>());
                 }
         }
@@ -274,27 +277,30 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
             }
             auto templateDoc = readJson(confined.path, rel, errors);
             if (!templateDoc) continue;
-            if (!templateDoc->is_object() || !templateDoc->contains("object") || !(*templateDoc)["object"].is_object()) {
-                errors.add(ContentError{rel, "", "a template file is {\"object\": OBJECT} (and optionally \"parameters\")"});
+            if (!templateDoc->is_object() || !templateDoc->contains("object") ||
+                !(*templateDoc)["object"].is_object()) {
+                errors.add(
+                    ContentError{rel, "", "a template file is {\"object\": OBJECT} (and optionally \"parameters\")"});
                 continue;
             }
             bool ok = true;
             for (const auto& [key, value] : templateDoc->items())
                 if (key != "object" && key != "parameters") {
-                    errors.add(ContentError{rel, "/" + ContentErrors::escape(key), "unknown key " + quote(key) +
-                                                                                       " (expected object, parameters)"});
+                    errors.add(ContentError{rel, "/" + ContentErrors::escape(key),
+                                            "unknown key " + quote(key) + " (expected object, parameters)"});
                     ok = false;
                 }
             if (auto it = templateDoc->find("parameters"); it != templateDoc->end()) {
                 if (!it->is_object()) {
-                    errors.add(ContentError{rel, "/parameters", "expected {name: default}, null for one an instance must give"});
+                    errors.add(ContentError{rel, "/parameters",
+                                            "expected {name: default}, null for one an instance must give"});
                     ok = false;
                 } else {
                     for (const auto& [key, value] : it->items()) {
-                        bool valid = !key.empty() && (std::isalpha(static_cast<unsigned char>(key[0])) || key[0] == '_') &&
-                                     std::all_of(key.begin(), key.end(), [](char c) {
-                                         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                                     });
+                        bool valid =
+                            !key.empty() && (std::isalpha(static_cast<unsigned char>(key[0])) || key[0] == '_') &&
+                            std::all_of(key.begin(), key.end(),
+                                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
                         if (!valid) {
                             errors.add(ContentError{rel, "/parameters/" + ContentErrors::escape(key),
                                                     "a parameter name is letters, digits and _"});
@@ -394,8 +400,8 @@ SceneObject* ContentLibrary::spawn(Engine& engine, const std::string& templateNa
     }
     // Built as an instance, so that the template's parameter defaults apply (and one without a
     // default is refused).
-    return buildIntoLiveScene(engine, json{{"template", templateName}}, "templates/" + templateName + ".json", "", parent,
-                              position, rotation);
+    return buildIntoLiveScene(engine, json{{"template", templateName}}, "templates/" + templateName + ".json", "",
+                              parent, position, rotation);
 }
 
 SceneObject* ContentLibrary::clone(Engine& engine, const SceneObject& original, SceneObject* parent, Vec3 position,
@@ -456,7 +462,8 @@ ContentErrors ContentLibrary::validateAll(Engine& engine) const {
     for (const auto& [name, doc] : templates_) {
         // A template with parameters to give is checked where it is used, with what it is given.
         if (const json* parameters = templateParameters(name);
-            parameters && std::any_of(parameters->begin(), parameters->end(), [](const json& v) { return v.is_null(); }))
+            parameters &&
+            std::any_of(parameters->begin(), parameters->end(), [](const json& v) { return v.is_null(); }))
             continue;
         Scene scratch(engine, "(template " + name + ")", -1);
         SceneBuilder builder(*this, engine, scratch, errors);

@@ -101,7 +101,8 @@ public:
 
     // Builds the named scene's objects into a new scene; no hook has run on them yet. Null, with
     // every problem in `errors`, when the scene cannot be built.
-    std::unique_ptr<Scene> buildScene(Engine& engine, const std::string& name, int buildIndex, ContentErrors& errors) const;
+    std::unique_ptr<Scene> buildScene(Engine& engine, const std::string& name, int buildIndex,
+                                      ContentErrors& errors) const;
     // Builds a scene from a JSON document (tests and fixtures).
     std::unique_ptr<Scene> buildSceneFrom(Engine& engine, const nlohmann::json& document, const std::string& fileName,
                                           const std::string& sceneName, int buildIndex, ContentErrors& errors) const;
@@ -147,7 +148,7 @@ private:
     std::filesystem::path root_;
     std::vector<SceneEntry> buildList_;
     std::vector<std::string> expected_;
-    std::map<std::string, nlohmann::json, std::less<>> templates_;  // name -> the template's OBJECT
+    std::map<std::string, nlohmann::json, std::less<>> templates_;   // name -> the template's OBJECT
     std::map<std::string, nlohmann::json, std::less<>> parameters_;  // name -> {"parameter": default}
     std::unique_ptr<Resources> resources_;
     mutable bool spawnCapLogged_ = false;

@@ -16,9 +16,9 @@ inline constexpr int kMaxIncludeDepth = 16;             // scene files including
 // that each include the next four times, or templates that each hold four of the next, would
 // otherwise grow without bound before any single file looked wrong. The bounds sit far above the
 // largest scene the game has.
-inline constexpr std::size_t kMaxBuildObjects = 50000;       // objects one build makes, instances and includes counted
+inline constexpr std::size_t kMaxBuildObjects = 50000;  // objects one build makes, instances and includes counted
 inline constexpr std::uintmax_t kMaxIncludedBytes = 16u << 20;  // the files one scene includes, counted each time
-inline constexpr int kMaxTemplateNesting = 32;              // templates instancing templates, one inside another
+inline constexpr int kMaxTemplateNesting = 32;                  // templates instancing templates, one inside another
 
 // Objects spawning may fill the running scene up to: a spawner in the template it spawns (or a
 // ring of them) makes copies without end, and past this each spawn is refused.

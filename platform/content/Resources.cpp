@@ -98,8 +98,7 @@ void loadList(const fs::path& root, Resources& out, ContentErrors& all) {
         all.append(errors);
         return;
     }
-    static const std::vector<ListKind> kinds = {
-        {"materials", {"color"}}, {"audioClips", {"length"}}, {"sprites", {}}};
+    static const std::vector<ListKind> kinds = {{"materials", {"color"}}, {"audioClips", {"length"}}, {"sprites", {}}};
     ListContext context(errors);
     for (const auto& entry : doc->items()) {
         const std::string& key = entry.key();
@@ -207,8 +206,8 @@ std::optional<ResourceKind> Resources::kindOf(std::string_view name) const {
     const Entry* e = find(name);
     static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ResourceKind::Material), Entry>,
                                  MaterialInfo> &&
-                  std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ResourceKind::Sprite), Entry>,
-                                 SpriteInfo>,
+                      std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ResourceKind::Sprite), Entry>,
+                                     SpriteInfo>,
                   "the entry variant lists the kinds in the order of ResourceKind");
     if (!e) return std::nullopt;
     return static_cast<ResourceKind>(e->index());

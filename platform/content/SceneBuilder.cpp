@@ -29,9 +29,10 @@ std::string listNames(const std::vector<std::string>& names) {
     return out.empty() ? "none" : out;
 }
 
-const char* const kObjectKeys[] = {"name", "id", "tag", "active", "position", "rotation", "scale", "components", "children"};
-const char* const kInstanceKeys[] = {"template", "with", "name", "id", "tag", "active", "position", "rotation",
-                                    "scale", "components", "set", "children"};
+const char* const kObjectKeys[] = {"name",     "id",    "tag",        "active",  "position",
+                                   "rotation", "scale", "components", "children"};
+const char* const kInstanceKeys[] = {"template", "with",     "name",  "id",         "tag", "active",
+                                     "position", "rotation", "scale", "components", "set", "children"};
 
 bool readVec3(const json& j, Vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
@@ -115,11 +116,11 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
         bool known = key == "objects" || key == "include" || key == "scene" || key == "fill" ||
                      (included && (key == "under" || key == "object"));
         if (!known)
-            error(at("", key), "unknown key " + quote(key) +
-                                   (included ? " (expected objects, object, under, fill, include)"
-                                             : key == "under" || key == "object"
-                                                 ? " (only an included file has \"under\" and \"object\")"
-                                                 : " (expected objects, fill, include)"));
+            error(at("", key),
+                  "unknown key " + quote(key) +
+                      (included                            ? " (expected objects, object, under, fill, include)"
+                       : key == "under" || key == "object" ? " (only an included file has \"under\" and \"object\")"
+                                                           : " (expected objects, fill, include)"));
     }
     includeStack_.push_back(file);
     SceneObject* under = nullptr;
@@ -129,8 +130,8 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
         } else if (!(under = scene_.find(it->get<std::string>()))) {
             std::vector<std::string> roots;
             for (SceneObject* o : built_) roots.push_back(o->name());
-            error("/under", "no object at " + quote(it->get<std::string>()) + " to place this file's objects under (roots: " +
-                                listNames(roots) + ")");
+            error("/under", "no object at " + quote(it->get<std::string>()) +
+                                " to place this file's objects under (roots: " + listNames(roots) + ")");
         }
         if (!under) {
             includeStack_.pop_back();
@@ -167,7 +168,8 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                 error(at("/include", i), "expected a file name");
                 continue;
             }
-            std::string includedName = std::filesystem::path(name.get<std::string>()).lexically_normal().generic_string();
+            std::string includedName =
+                std::filesystem::path(name.get<std::string>()).lexically_normal().generic_string();
             if (std::find(includeStack_.begin(), includeStack_.end(), includedName) != includeStack_.end()) {
                 std::string chain;
                 for (const auto& f : includeStack_) chain += f + " -> ";
@@ -175,7 +177,8 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                 continue;
             }
             if (includeDepth + 1 > content_limits::kMaxIncludeDepth) {
-                error(at("/include", i), "includes nest deeper than " + std::to_string(content_limits::kMaxIncludeDepth) +
+                error(at("/include", i), "includes nest deeper than " +
+                                             std::to_string(content_limits::kMaxIncludeDepth) +
                                              " files (an include cycle?)");
                 continue;
             }
@@ -253,11 +256,13 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
     if (tooManyObjects_) return nullptr;
     const bool isInstance = object.contains("template");
     for (const auto& [key, value] : object.items()) {
-        bool known = isInstance ? std::find(std::begin(kInstanceKeys), std::end(kInstanceKeys), key) != std::end(kInstanceKeys)
-                                : std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) != std::end(kObjectKeys);
-        if (!known) error(at(pointer, key), "unknown key " + quote(key) + (!isInstance && key == "with"
-                                                                                ? " (\"with\" gives a template instance its parameters)"
-                                                                                : ""));
+        bool known = isInstance
+                         ? std::find(std::begin(kInstanceKeys), std::end(kInstanceKeys), key) != std::end(kInstanceKeys)
+                         : std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) != std::end(kObjectKeys);
+        if (!known)
+            error(at(pointer, key),
+                  "unknown key " + quote(key) +
+                      (!isInstance && key == "with" ? " (\"with\" gives a template instance its parameters)" : ""));
     }
 
     SceneObject* built = nullptr;
@@ -280,14 +285,16 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
                 error(at(pointer, "id"), "the id " + quote(it->get<std::string>()) + " is given twice");
             else scope->ids[it->get<std::string>()] = built;
         }
-        if (auto it = object.find("components"); it != object.end()) buildComponents(*it, at(pointer, "components"), *built, scope);
+        if (auto it = object.find("components"); it != object.end())
+            buildComponents(*it, at(pointer, "components"), *built, scope);
     }
 
     if (auto it = object.find("children"); it != object.end()) {
         if (!it->is_array()) error(at(pointer, "children"), "expected a list of objects");
         else
-            eachObject(*it, at(pointer, "children"),
-                       [&](const json& child, const std::string& here) { buildObject(child, here, built, scope, depth + 1); });
+            eachObject(*it, at(pointer, "children"), [&](const json& child, const std::string& here) {
+                buildObject(child, here, built, scope, depth + 1);
+            });
     }
     return built;
 }
@@ -297,8 +304,8 @@ SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& 
     const json& name = object["template"];
     const json* templ = name.is_string() ? library_.templateDocument(name.get<std::string>()) : nullptr;
     if (!templ) {
-        error(at(pointer, "template"), name.is_string() ? "no template named " + quote(name.get<std::string>())
-                                                       : "expected a template name");
+        error(at(pointer, "template"),
+              name.is_string() ? "no template named " + quote(name.get<std::string>()) : "expected a template name");
         return nullptr;
     }
     const std::string templateName = name.get<std::string>();
@@ -366,7 +373,8 @@ SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& 
     if (auto it = object.find("set"); it != object.end())
         buildInstanceOverrides(*it, at(pointer, "set"), *built, inner, templateName);
     applyObjectProperties(object, pointer, *built, true);
-    if (auto it = object.find("components"); it != object.end()) buildComponents(*it, at(pointer, "components"), *built, scope);
+    if (auto it = object.find("components"); it != object.end())
+        buildComponents(*it, at(pointer, "components"), *built, scope);
     if (auto it = object.find("id"); it != object.end() && it->is_string()) scope->ids[it->get<std::string>()] = built;
     return built;
 }
@@ -517,7 +525,8 @@ void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& po
 
 void SceneBuilder::applyObjectPatch(const json& patch, const std::string& pointer, SceneObject& target, Scope* scope) {
     // Added components first, so that the same change can set their fields.
-    if (auto it = patch.find("components"); it != patch.end()) buildComponents(*it, at(pointer, "components"), target, scope);
+    if (auto it = patch.find("components"); it != patch.end())
+        buildComponents(*it, at(pointer, "components"), target, scope);
     for (const auto& [key, value] : patch.items()) {
         std::string here = at(pointer, key);
         if (std::find(std::begin(kPatchKeys), std::end(kPatchKeys), key) != std::end(kPatchKeys)) continue;
@@ -526,7 +535,8 @@ void SceneBuilder::applyObjectPatch(const json& patch, const std::string& pointe
         } else if (key == "children") {
             if (!value.is_array()) error(here, "expected a list of objects");
             else
-                eachObject(value, here, [&](const json& child, const std::string& p) { buildObject(child, p, &target, scope, 2); });
+                eachObject(value, here,
+                           [&](const json& child, const std::string& p) { buildObject(child, p, &target, scope, 2); });
         } else if (ClassInfo::find(std::string_view(key))) {
             overrideComponent(target, key, value, here, scope);
         } else {
@@ -542,7 +552,8 @@ void SceneBuilder::overrideComponent(SceneObject& target, const std::string& cla
                                      const std::string& pointer, Scope* scope) {
     Component* found = componentOf(target, className);
     if (!found) {
-        error(pointer, quote(target.name()) + " has no " + className + " (its components: " + componentNames(target) + ")");
+        error(pointer,
+              quote(target.name()) + " has no " + className + " (its components: " + componentNames(target) + ")");
         return;
     }
     if (!values.is_object()) {
@@ -564,8 +575,9 @@ bool SceneBuilder::enterTemplate(const std::string& name, const std::string& poi
         return false;
     }
     if (instancing_.size() >= static_cast<std::size_t>(content_limits::kMaxTemplateNesting)) {
-        error(pointer, "templates instance one another more than " + std::to_string(content_limits::kMaxTemplateNesting) +
-                           " deep (" + instancing_.front() + " -> ... -> " + name + ")");
+        error(pointer, "templates instance one another more than " +
+                           std::to_string(content_limits::kMaxTemplateNesting) + " deep (" + instancing_.front() +
+                           " -> ... -> " + name + ")");
         return false;
     }
     instancing_.push_back(name);
@@ -645,7 +657,8 @@ void SceneBuilder::runChecks() {
     }
 }
 
-void SceneBuilder::loadField(Component& component, const std::string& key, const json& value, const std::string& pointer) {
+void SceneBuilder::loadField(Component& component, const std::string& key, const json& value,
+                             const std::string& pointer) {
     const ClassInfo* info = component.classInfo();
     const FieldInfo* field = info->field(key);
     if (!field) {
@@ -676,7 +689,8 @@ void SceneBuilder::loadField(Component& component, const std::string& key, const
     if (field->isList && prepared.is_array()) given.size = static_cast<long long>(prepared.size());
 }
 
-const json& SceneBuilder::prepare(const FieldInfo& field, const json& value, const std::string& pointer, json& storage) {
+const json& SceneBuilder::prepare(const FieldInfo& field, const json& value, const std::string& pointer,
+                                  json& storage) {
     const json* v = &value;
     if (content::containsRepeat(value)) {
         content::Problems problems;
@@ -713,15 +727,17 @@ Component* SceneBuilder::fillTarget(const std::string& target, const std::string
     const char first = target.front();
     if (first == '/' || first == '#' || first == '.') {
         if (target.find(':') != std::string::npos)
-            return resolveComponent(target, pointer, [](Component*) { return true; }, "component");
+            return resolveComponent(
+                target, pointer, [](Component*) { return true; }, "component");
         SceneObject* object = resolveObject(target, pointer);
         if (!object) return nullptr;
         std::vector<Component*> registered;
         for (const auto& c : object->components())
             if (c->classInfo()) registered.push_back(c.get());
         if (registered.size() == 1) return registered.front();
-        error(pointer, quote(object->path()) + " has " + std::to_string(registered.size()) +
-                           " components; name the one meant, \"REF:Class\" (its components: " + componentNames(*object) + ")");
+        error(pointer,
+              quote(object->path()) + " has " + std::to_string(registered.size()) +
+                  " components; name the one meant, \"REF:Class\" (its components: " + componentNames(*object) + ")");
         return nullptr;
     }
     const ClassInfo* info = ClassInfo::find(std::string_view(target));
@@ -768,7 +784,8 @@ void SceneBuilder::applyFills() {
                 if (std::size_t open = key.find('['); open != std::string::npos) {
                     std::string digits = key.substr(open + 1, key.size() - open - 2);
                     bool ok = key.back() == ']' && !digits.empty() && digits.size() < 9 &&
-                              std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+                              std::all_of(digits.begin(), digits.end(),
+                                          [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
                     if (!ok) {
                         error(where, "an entry reads \"Field[index]\", the index a number from 0");
                         continue;
@@ -786,8 +803,8 @@ void SceneBuilder::applyFills() {
                 auto givenAt = given_.find({component, name});
                 if (index < 0) {
                     if (givenAt != given_.end()) {
-                        error(where, info->name + "." + name + " is given twice: here and at " + givenAt->second.file + ": " +
-                                         givenAt->second.pointer);
+                        error(where, info->name + "." + name + " is given twice: here and at " + givenAt->second.file +
+                                         ": " + givenAt->second.pointer);
                         continue;
                     }
                     loadField(*component, name, value, where);
@@ -806,16 +823,17 @@ void SceneBuilder::applyFills() {
                 }
                 if (givenAt != given_.end() && !givenAt->second.declared) {
                     const Given& g = givenAt->second;
-                    error(where, index < g.size ? "the entry " + entry + " is given twice: here and in the list at " + g.file +
-                                                      ": " + g.pointer
-                                                : "the entry " + entry + " is past the end of the list given at " + g.file +
-                                                      ": " + g.pointer + " (" + std::to_string(g.size) + " entries)");
+                    error(where, index < g.size
+                                     ? "the entry " + entry + " is given twice: here and in the list at " + g.file +
+                                           ": " + g.pointer
+                                     : "the entry " + entry + " is past the end of the list given at " + g.file + ": " +
+                                           g.pointer + " (" + std::to_string(g.size) + " entries)");
                     continue;
                 }
                 if (givenAt != given_.end() && index >= givenAt->second.size) {
                     error(where, "the entry " + entry + " is past the end of " + name + ", declared with " +
-                                     std::to_string(givenAt->second.size) + " entries at " + givenAt->second.file + ": " +
-                                     givenAt->second.pointer);
+                                     std::to_string(givenAt->second.size) + " entries at " + givenAt->second.file +
+                                     ": " + givenAt->second.pointer);
                     continue;
                 }
                 if (index >= kMaxFilledEntries) {
@@ -944,7 +962,8 @@ bool SceneBuilder::resolveBinding(const std::string& text, const std::string& po
     Component* target = nullptr;
     const char first = parts->target.front();
     if (first == '/' || first == '#' || first == '.') {
-        target = resolveComponent(parts->target, pointer, [](Component*) { return true; }, "component");
+        target = resolveComponent(
+            parts->target, pointer, [](Component*) { return true; }, "component");
     } else {
         const ClassInfo* info = ClassInfo::find(std::string_view(parts->target));
         if (!info) {

@@ -87,7 +87,7 @@ private:
     struct Given {  // where a field of a component got its value
         std::string file;
         std::string pointer;
-        long long size = -1;  // entries of a list field
+        long long size = -1;    // entries of a list field
         bool declared = false;  // {"size": N}: entries left for files to fill
     };
     struct Origin {
@@ -112,14 +112,15 @@ private:
     // A field value as the field reads it: repeat blocks expanded, "REF/*" as the children of REF.
     const nlohmann::json& prepare(const FieldInfo& field, const nlohmann::json& value, const std::string& pointer,
                                   nlohmann::json& storage);
-    void loadField(Component& component, const std::string& key, const nlohmann::json& value, const std::string& pointer);
+    void loadField(Component& component, const std::string& key, const nlohmann::json& value,
+                   const std::string& pointer);
     void applyFills();
     Component* fillTarget(const std::string& target, const std::string& pointer);
     void buildComponents(const nlohmann::json& list, const std::string& pointer, SceneObject& object, Scope* scope);
     void applyObjectProperties(const nlohmann::json& object, const std::string& pointer, SceneObject& target,
                                bool isInstance);
-    void buildInstanceOverrides(const nlohmann::json& set, const std::string& pointer, SceneObject& root,
-                                Scope* scope, const std::string& templateName);
+    void buildInstanceOverrides(const nlohmann::json& set, const std::string& pointer, SceneObject& root, Scope* scope,
+                                const std::string& templateName);
     SceneObject* lookupId(std::string_view id) const;
     // The bounds on one build: false (reported once) past them.
     bool enterTemplate(const std::string& name, const std::string& pointer);

@@ -9,7 +9,11 @@ using nlohmann::json;
 namespace {
 
 json vec3(const char* description) {
-    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}, {"description", description}};
+    return {{"type", "array"},
+            {"items", {{"type", "number"}}},
+            {"minItems", 3},
+            {"maxItems", 3},
+            {"description", description}};
 }
 
 json componentSchema(const ClassInfo& info) {
@@ -20,7 +24,8 @@ json componentSchema(const ClassInfo& info) {
         properties[f.name] = std::move(s);
     }
     json ops = json::array();
-    for (const auto& op : info.ops) ops.push_back(op.name + (op.arg == ArgKind::None ? "" : std::string("(") + argKindName(op.arg) + ")"));
+    for (const auto& op : info.ops)
+        ops.push_back(op.name + (op.arg == ArgKind::None ? "" : std::string("(") + argKindName(op.arg) + ")"));
     json out = {{"type", "object"},
                 {"title", info.name},
                 {"properties", std::move(properties)},
@@ -70,8 +75,9 @@ json sceneFileSchema() {
                        {"active", {{"type", "boolean"}}},
                        {"set",
                         {{"type", "object"},
-                         {"description", "\"path\": {name, tag, active, position, rotation, scale, components, "
-                                         "children, Class: {field: value}} or \"[path:]Class\": {field: value}"},
+                         {"description",
+                          "\"path\": {name, tag, active, position, rotation, scale, components, "
+                          "children, Class: {field: value}} or \"[path:]Class\": {field: value}"},
                          {"additionalProperties", {{"type", "object"}}}}},
                        {"children", {{"type", "array"}, {"items", {{"$ref", "#/$defs/entry"}}}}}}},
                      {"required", {"template"}},
@@ -87,9 +93,10 @@ json sceneFileSchema() {
              {{"objects", {{"type", "array"}, {"items", {{"$ref", "#/$defs/entry"}}}}},
               {"object", {{"$ref", "#/$defs/object"}, {"description", "an included file's one object"}}},
               {"under", {{"type", "string"}, {"description", "an included file's objects go under this object"}}},
-              {"fill", {{"type", "object"},
-                        {"description", "{\"REF:Class\" or a class: {\"Field[index]\": value, \"Field\": value}}"},
-                        {"additionalProperties", {{"type", "object"}}}}},
+              {"fill",
+               {{"type", "object"},
+                {"description", "{\"REF:Class\" or a class: {\"Field[index]\": value, \"Field\": value}}"},
+                {"additionalProperties", {{"type", "object"}}}}},
               {"include", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
             {"additionalProperties", false},
             {"$defs",

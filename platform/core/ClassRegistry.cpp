@@ -75,7 +75,8 @@ void* entryOf(const FieldInfo& f, const Component& c, int index) {
 }
 
 // A value, or a list of values, wherever it sits: in a component or in a record.
-void loadValue(const ValueOps* value, const ListOps* list, void* v, const Json& j, LoadContext& ctx, const std::string& pointer) {
+void loadValue(const ValueOps* value, const ListOps* list, void* v, const Json& j, LoadContext& ctx,
+               const std::string& pointer) {
     if (!list) {
         value->load(v, j, ctx, pointer);
         return;
@@ -85,7 +86,8 @@ void loadValue(const ValueOps* value, const ListOps* list, void* v, const Json& 
         return;
     }
     list->reset(v, j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) list->entry->load(list->at(v, i), j[i], ctx, pointer + "/" + std::to_string(i));
+    for (std::size_t i = 0; i < j.size(); ++i)
+        list->entry->load(list->at(v, i), j[i], ctx, pointer + "/" + std::to_string(i));
 }
 
 void saveValue(const ValueOps* value, const ListOps* list, void* v, SaveContext& s, Json& out) {
@@ -128,7 +130,8 @@ void FieldInfo::resize(Component& c, std::size_t count) const {
     if (list) list->resize(locate(c, member), count);
 }
 
-void FieldInfo::loadEntry(Component& c, std::size_t index, const Json& j, LoadContext& ctx, const std::string& pointer) const {
+void FieldInfo::loadEntry(Component& c, std::size_t index, const Json& j, LoadContext& ctx,
+                          const std::string& pointer) const {
     if (!list) return;
     void* v = locate(c, member);
     if (index < list->size(v)) list->entry->load(list->at(v, index), j, ctx, pointer);
@@ -170,7 +173,8 @@ const OpInfo* ClassInfo::op(std::string_view opName) const {
 
 // ---- records -----------------------------------------------------------------------------
 
-void loadRecord(const std::vector<RecordSlot>& slots, void* record, const Json& j, LoadContext& c, const std::string& p) {
+void loadRecord(const std::vector<RecordSlot>& slots, void* record, const Json& j, LoadContext& c,
+                const std::string& p) {
     if (!j.is_object()) {
         field::fail(c, p, "an object of fields", j);
         return;
@@ -181,7 +185,8 @@ void loadRecord(const std::vector<RecordSlot>& slots, void* record, const Json& 
         if (it == slots.end()) {
             std::string names;
             for (const auto& f : slots) names += (names.empty() ? "" : ", ") + f.name;
-            c.error(p + "/" + key, "no field " + quoteForMessage(key) + " here (fields: " + (names.empty() ? "none" : names) + ")");
+            c.error(p + "/" + key,
+                    "no field " + quoteForMessage(key) + " here (fields: " + (names.empty() ? "none" : names) + ")");
             continue;
         }
         loadValue(it->value, it->list, it->locate(record, it->member), entry.value(), c, p + "/" + key);
@@ -288,7 +293,8 @@ std::string describe(const Json& j) {
     }
 }
 Json numberTuple(int n, const char* what) {
-    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", n}, {"maxItems", n}, {"description", what}};
+    return {
+        {"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", n}, {"maxItems", n}, {"description", what}};
 }
 }  // namespace
 
@@ -356,13 +362,16 @@ void Traits<Vec3>::schema(Json& out) { out = numberTuple(3, "[x, y, z]"); }
 void Traits<Color>::load(Color& v, const Json& j, LoadContext& c, const std::string& p) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                   std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
+        bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char ch) {
+                       return std::isxdigit(static_cast<unsigned char>(ch));
+                   });
         if (!hex) {
             fail(c, p, "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]", j);
             return;
         }
-        auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        auto channel = [&](std::size_t at) {
+            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         v = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
         return;
     }
@@ -376,8 +385,9 @@ void Traits<Color>::load(Color& v, const Json& j, LoadContext& c, const std::str
 }
 void Traits<Color>::save(const Color& v, SaveContext&, Json& out) { out = Json::array({v.r, v.g, v.b, v.a}); }
 void Traits<Color>::schema(Json& out) {
-    out = {{"oneOf", Json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}},
-                                   {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}})}};
+    out = {{"oneOf",
+            Json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}},
+                         {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}})}};
 }
 
 void Traits<TemplateRef>::load(TemplateRef& v, const Json& j, LoadContext& c, const std::string& p) {
@@ -423,9 +433,7 @@ void Traits<SceneName>::load(SceneName& v, const Json& j, LoadContext& c, const 
     if (!c.knowsScene(v.name)) c.error(p, "no scene named " + quoteForMessage(v.name) + " in the build list");
 }
 void Traits<SceneName>::save(const SceneName& v, SaveContext&, Json& out) { out = v.name; }
-void Traits<SceneName>::schema(Json& out) {
-    out = {{"type", "string"}, {"description", "a scene of the build list"}};
-}
+void Traits<SceneName>::schema(Json& out) { out = {{"type", "string"}, {"description", "a scene of the build list"}}; }
 
 void Traits<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadContext& c, const std::string& p) {
     if (j.is_null()) {
@@ -440,7 +448,8 @@ void Traits<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadCont
 }
 void Traits<Ref<SceneObject>>::save(const Ref<SceneObject>& v, SaveContext& s, Json& out) { out = s.refTo(v.get()); }
 void Traits<Ref<SceneObject>>::schema(Json& out) {
-    out = {{"type", Json::array({"string", "null"})}, {"description", "an object: \"/Root/Child\", \"#id\", \"./Child\" or \"../Sibling\""}};
+    out = {{"type", Json::array({"string", "null"})},
+           {"description", "an object: \"/Root/Child\", \"#id\", \"./Child\" or \"../Sibling\""}};
 }
 Object* Traits<Ref<SceneObject>>::asRef(const Ref<SceneObject>& v) { return v.get(); }
 
@@ -455,7 +464,7 @@ std::optional<Component*> loadComponentRef(const Json& j, LoadContext& c, const 
 }
 void componentRefSchema(std::string_view className, Json& out) {
     out = {{"type", Json::array({"string", "null"})},
-            {"description", "a " + std::string(className) + ": an object reference, optionally followed by \":Class\""}};
+           {"description", "a " + std::string(className) + ": an object reference, optionally followed by \":Class\""}};
 }
 void componentRefSave(const Component* component, SaveContext& s, Json& out) { out = s.refTo(component); }
 
@@ -480,7 +489,9 @@ void Traits<BindingList>::load(BindingList& v, const Json& j, LoadContext& c, co
             const Component* target = b.target.get();
             const std::string opName = (target ? target->className() + "." : std::string()) + b.op->name;
             c.error(at, opName + " takes " + argKindName(wanted) +
-                            (v.passes() == ArgKind::None ? std::string() : ", and this list passes " + std::string(argKindName(v.passes()))) +
+                            (v.passes() == ArgKind::None
+                                 ? std::string()
+                                 : ", and this list passes " + std::string(argKindName(v.passes()))) +
                             ": give it in the binding, as \"" + b.op->name + "(argument)\"");
             continue;
         }
@@ -499,7 +510,7 @@ void Traits<BindingList>::save(const BindingList& v, SaveContext& s, Json& out) 
 }
 void Traits<BindingList>::schema(Json& out) {
     out = {{"type", "array"},
-            {"items", {{"type", "string"}, {"description", "\"Target.Operation\" or \"Target.Operation(argument)\""}}}};
+           {"items", {{"type", "string"}, {"description", "\"Target.Operation\" or \"Target.Operation(argument)\""}}}};
 }
 
 }  // namespace field

@@ -374,8 +374,7 @@ std::optional<Component*> loadComponentRef(const Json& j, LoadContext& c, const 
 void componentRefSave(const Component* component, SaveContext& s, Json& out);
 void componentRefSchema(std::string_view className, Json& out);
 
-template <typename C>
-struct Traits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+template <typename C> struct Traits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static constexpr bool scalar = false;
     static constexpr const char* name = "component";
     static void load(Ref<C>& v, const Json& j, LoadContext& c, const std::string& p) {
@@ -420,9 +419,7 @@ template <typename E> struct Traits<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 template <typename T> struct IsVector : std::false_type {};
-template <typename E> struct IsVector<std::vector<E>> : std::true_type {
-    using Element = E;
-};
+template <typename E> struct IsVector<std::vector<E>> : std::true_type { using Element = E; };
 
 template <typename T> constexpr bool hasAsRef() {
     if constexpr (requires(const T& t) { Traits<T>::asRef(t); }) return true;
@@ -477,7 +474,8 @@ template <typename T, typename V, typename Owner> void* locate(Component& c, con
 template <typename T, typename Owner> void invokeOp(Component& c, const MemberSlot& slot, const Arg&) {
     (static_cast<T&>(c).*slot.as<void (Owner::*)()>())();
 }
-template <typename T, typename Owner, typename A> void invokeOpWith(Component& c, const MemberSlot& slot, const Arg& a) {
+template <typename T, typename Owner, typename A>
+void invokeOpWith(Component& c, const MemberSlot& slot, const Arg& a) {
     if (auto* v = std::get_if<std::remove_cvref_t<A>>(&a)) (static_cast<T&>(c).*slot.as<void (Owner::*)(A)>())(*v);
 }
 
@@ -496,7 +494,8 @@ struct RecordSlot {
 };
 
 // A record reads, writes and describes itself by walking its slots, out of line.
-void loadRecord(const std::vector<RecordSlot>& slots, void* record, const Json& j, LoadContext& c, const std::string& p);
+void loadRecord(const std::vector<RecordSlot>& slots, void* record, const Json& j, LoadContext& c,
+                const std::string& p);
 void saveRecord(const std::vector<RecordSlot>& slots, const void* record, SaveContext& s, Json& out);
 void recordSchema(const std::vector<RecordSlot>& slots, Json& out);
 

@@ -40,7 +40,7 @@ enum : std::uint32_t {
     Trigger = 1u << 2,
     Collision = 1u << 3,
 };
-}
+}  // namespace hooks
 
 class Component : public Object {
 public:
@@ -120,8 +120,7 @@ private:
 };
 
 // Which hooks a class overrides, known at compile time from its member types.
-template <typename T>
-constexpr std::uint32_t hookMaskOf() {
+template <typename T> constexpr std::uint32_t hookMaskOf() {
     static_assert(std::is_base_of_v<Component, T>);
     std::uint32_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::onTick), void (Component::*)()>) mask |= hooks::Tick;

@@ -6,7 +6,7 @@ namespace cb {
 
 namespace {
 constexpr double kEpsilon = 1e-9;
-}
+}  // namespace
 
 void DelayedCalls::reserve(std::size_t n) {
     heap_.reserve(n);

@@ -19,9 +19,7 @@ Component* componentAt(SlotId id) { return static_cast<Component*>(SlotTable::lo
 }  // namespace
 
 Engine::Engine(EngineSettings settings)
-    : settings_(settings),
-      random_(settings.seed),
-      prefs_(std::make_shared<MemoryPrefStore>()),
+    : settings_(settings), random_(settings.seed), prefs_(std::make_shared<MemoryPrefStore>()),
       scene_(std::make_unique<Scene>(*this, "", -1)), scenes_(*this) {
     previous_ = g_current;
     if (previous_) previous_->next_ = this;
@@ -322,7 +320,8 @@ void Engine::setParent(SceneObject& object, SceneObject* parent, bool keepWorldP
         object.transform().setRotation(rotation);
         Vec3 parentScale = parent ? parent->transform().lossyScale() : Vec3::one();
         auto d = [](float a, float b) { return b != 0 ? a / b : a; };
-        object.transform().setLocalScale({d(lossy.x, parentScale.x), d(lossy.y, parentScale.y), d(lossy.z, parentScale.z)});
+        object.transform().setLocalScale(
+            {d(lossy.x, parentScale.x), d(lossy.y, parentScale.y), d(lossy.z, parentScale.z)});
     }
     if (building() || tearingDown_) return;
     propagateActive(object);
@@ -463,13 +462,15 @@ void Engine::tearDown(Scene& scene) {
     scene.forEachObject([&](SceneObject& o) { walk_.push_back(o.id()); });
     const std::size_t end = walk_.size();
     for (std::size_t i = base; i < end; ++i) {
-        if (SceneObject* o = objectAt(walk_[i])) visitComponents(*o, [&](Component& c) {
+        if (SceneObject* o = objectAt(walk_[i]))
+            visitComponents(*o, [&](Component& c) {
                 if (c.state().live) goDead(c);
                 return true;
             });
     }
     for (std::size_t i = base; i < end; ++i) {
-        if (SceneObject* o = objectAt(walk_[i])) visitComponents(*o, [&](Component& c) {
+        if (SceneObject* o = objectAt(walk_[i]))
+            visitComponents(*o, [&](Component& c) {
                 if (c.state().live) goDead(c);
                 if (c.state().created) c.onDestroyed();
                 return true;

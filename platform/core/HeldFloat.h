@@ -23,8 +23,7 @@ public:
     }
 
     HeldFloat() = default;
-    explicit HeldFloat(float initial, Rule rule = &unitRule, const void* owner = nullptr)
-        : rule_(rule), owner_(owner) {
+    explicit HeldFloat(float initial, Rule rule = &unitRule, const void* owner = nullptr) : rule_(rule), owner_(owner) {
         set(initial);
     }
     HeldFloat(const HeldFloat&) = delete;

@@ -5,10 +5,12 @@ namespace cb {
 namespace {
 // In KeyCode order.
 constexpr std::array<const char*, kKeyCodeCount> kKeyNames{
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u",
-    "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "space", "escape", "enter",
-    "tab", "backspace", "up", "down", "left", "right", "left shift", "right shift", "left ctrl", "right ctrl",
-    "left alt", "right alt"};
+    "a",          "b",           "c",         "d",          "e",         "f",        "g",    "h",    "i",
+    "j",          "k",           "l",         "m",          "n",         "o",        "p",    "q",    "r",
+    "s",          "t",           "u",         "v",          "w",         "x",        "y",    "z",    "0",
+    "1",          "2",           "3",         "4",          "5",         "6",        "7",    "8",    "9",
+    "space",      "escape",      "enter",     "tab",        "backspace", "up",       "down", "left", "right",
+    "left shift", "right shift", "left ctrl", "right ctrl", "left alt",  "right alt"};
 }  // namespace
 
 std::optional<KeyCode> keyCodeOf(std::string_view name) {

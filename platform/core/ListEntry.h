@@ -19,15 +19,15 @@
 
 namespace cb {
 
-template <typename T>
-T* listEntry(const Component& owner, const std::vector<Ref<T>>& list, int index, std::string_view field,
-             bool quiet = false) {
+template <typename T> T* listEntry(const Component& owner, const std::vector<Ref<T>>& list, int index,
+                                   std::string_view field, bool quiet = false) {
     T* found = index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)].get()
-                                                                          : nullptr;
+                                                                           : nullptr;
     if (!found && !quiet)
-        Log::warning(owner.object().path(), ": ", owner.className(), ".", field, "[", index, "] ",
-                     index >= 0 && static_cast<std::size_t>(index) < list.size() ? "names nothing" : "is not in the list",
-                     "; step skipped");
+        Log::warning(
+            owner.object().path(), ": ", owner.className(), ".", field, "[", index, "] ",
+            index >= 0 && static_cast<std::size_t>(index) < list.size() ? "names nothing" : "is not in the list",
+            "; step skipped");
     return found;
 }
 
@@ -35,7 +35,8 @@ T* listEntry(const Component& owner, const std::vector<Ref<T>>& list, int index,
 template <typename T>
 const T* valueEntry(const Component& owner, const std::vector<T>& list, int index, std::string_view field) {
     if (index >= 0 && static_cast<std::size_t>(index) < list.size()) return &list[static_cast<std::size_t>(index)];
-    Log::warning(owner.object().path(), ": ", owner.className(), ".", field, "[", index, "] is not in the list; step skipped");
+    Log::warning(owner.object().path(), ": ", owner.className(), ".", field, "[", index,
+                 "] is not in the list; step skipped");
     return nullptr;
 }
 
@@ -43,7 +44,8 @@ const T* valueEntry(const Component& owner, const std::vector<T>& list, int inde
 template <typename T>
 T* refField(const Component& owner, const Ref<T>& ref, std::string_view field, bool quiet = false) {
     T* found = ref.get();
-    if (!found && !quiet) Log::warning(owner.object().path(), ": ", owner.className(), ".", field, " names nothing; step skipped");
+    if (!found && !quiet)
+        Log::warning(owner.object().path(), ": ", owner.className(), ".", field, " names nothing; step skipped");
     return found;
 }
 

@@ -28,7 +28,7 @@ public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void write(LogLevel level, std::string_view text);
-    static void setSink(Sink sink);       // an empty sink restores the default
+    static void setSink(Sink sink);  // an empty sink restores the default
     static const Sink& sink();
     static void setStderrLevel(LogLevel minimum);  // what the default sink prints
 

@@ -93,8 +93,7 @@ bool escape(std::string_view text, std::size_t limit, bool quoted, std::string& 
         else if (quoted && (c == '"' || c == '\\')) {
             out += '\\';
             out += static_cast<char>(c);
-        }
-        else if (invisible(c)) out += codePoint(c);
+        } else if (invisible(c)) out += codePoint(c);
         else out.append(text.substr(i, n));
         i += n;
     }

@@ -9,7 +9,8 @@ namespace cb {
 bool PrefValue::identicalTo(const PrefValue& other) const {
     if (type() != other.type()) return false;
     if (isInt()) return std::get<int>(value_) == std::get<int>(other.value_);
-    return std::bit_cast<std::uint32_t>(std::get<float>(value_)) == std::bit_cast<std::uint32_t>(std::get<float>(other.value_));
+    return std::bit_cast<std::uint32_t>(std::get<float>(value_)) ==
+           std::bit_cast<std::uint32_t>(std::get<float>(other.value_));
 }
 
 std::string PrefValue::toString() const {

@@ -17,8 +17,8 @@ class PrefValue {
 public:
     enum class Type { Int, Float };
 
-    constexpr PrefValue(int value) : value_(value) {}      // NOLINT: implicit on purpose
-    constexpr PrefValue(float value) : value_(value) {}    // NOLINT: implicit on purpose
+    constexpr PrefValue(int value) : value_(value) {}    // NOLINT: implicit on purpose
+    constexpr PrefValue(float value) : value_(value) {}  // NOLINT: implicit on purpose
 
     constexpr Type type() const { return value_.index() == 0 ? Type::Int : Type::Float; }
     constexpr bool isInt() const { return value_.index() == 0; }

@@ -17,7 +17,9 @@ Engine& SceneObject::engine() const { return scene_->engine(); }
 
 void SceneObject::setActive(bool active) { engine().setActive(*this, active); }
 
-void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) { engine().setParent(*this, parent, keepWorldPose); }
+void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
+    engine().setParent(*this, parent, keepWorldPose);
+}
 
 void SceneObject::destroy() { engine().destroy(*this); }
 

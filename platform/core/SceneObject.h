@@ -82,7 +82,7 @@ private:
     void setParentLink(SceneObject* parent) { parent_ = parent; }
 
     bool destroyPending_ = false;
-    bool destroying_ = false;     // its destroy hooks are running; it is freed when they are done
+    bool destroying_ = false;    // its destroy hooks are running; it is freed when they are done
     std::size_t sceneSlot_ = 0;  // position in the scene's object list
     Scene* scene_;
     std::string name_;
@@ -94,7 +94,6 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
 };
-
 
 template <typename T> T* SceneObject::getComponent() const {
     for (const auto& c : components_)

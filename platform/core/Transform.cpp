@@ -43,9 +43,7 @@ Vec3 Transform::lossyScale() const {
     return p ? scale(p->lossyScale(), localScale_) : localScale_;
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const {
-    return rotation() * scale(lossyScale(), local) + position();
-}
+Vec3 Transform::transformPoint(Vec3 local) const { return rotation() * scale(lossyScale(), local) + position(); }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return safeDivide(rotation().inverse() * (world - position()), lossyScale());

@@ -189,8 +189,8 @@ struct NavCrowd::Impl {
             dtVcopy(ag.npos, nearest);
         }
         int count = 0;
-        const dtStatus status = query->findPath(start, slot.targetRef, ag.npos, slot.target, filter, pathPolys.data(), &count,
-                                                nav::kMaxPathPolys);
+        const dtStatus status = query->findPath(start, slot.targetRef, ag.npos, slot.target, filter, pathPolys.data(),
+                                                &count, nav::kMaxPathPolys);
         if (dtStatusFailed(status) || count == 0) return refuse(slot, "finds no path to ", slot.destination);
 
         float end[3];
@@ -206,13 +206,15 @@ struct NavCrowd::Impl {
         ag.targetReplan = false;
         ag.targetReplanTime = 0.0f;
         ag.targetState = DT_CROWDAGENT_TARGET_VALID;
-        ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, query, filter);
+        ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
+                                              query, filter);
         ag.params.maxSpeed = std::max(slot.params.speed, 0.0f);
         slot.arrived = false;
 
         if (slot.stopped) {
             holdStill(slot);
-        } else if (remaining(ag, slot.params.stoppingDistance + kArriveSlack + 1.0f) <= slot.params.stoppingDistance + kArriveSlack) {
+        } else if (remaining(ag, slot.params.stoppingDistance + kArriveSlack + 1.0f) <=
+                   slot.params.stoppingDistance + kArriveSlack) {
             arrive(slot, ag);
         }
         return true;
@@ -248,7 +250,8 @@ struct NavCrowd::Impl {
             const float toEnd = dtVdist2D(ag.npos, &ag.cornerVerts[3 * (ag.ncorners - 1)]);
             if (slowRadius > 0.0f && toEnd < slowRadius) {
                 limit *= slowRadius / std::max(toEnd, 1e-3f);
-                ag.params.updateFlags &= static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+                ag.params.updateFlags &=
+                    static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
             }
         }
         ag.params.maxSpeed = limit;
@@ -323,7 +326,8 @@ NavAgentId NavCrowd::createAgent(std::string_view name, Vec3 position, const Nav
     slot.name = std::string(name);
     slot.params = params;
     if (params.radius > c.settings.maxAgentRadius)
-        Log::warning("navigation agent '", slot.name, "': radius ", params.radius, " is cut to the crowd's largest, ", c.settings.maxAgentRadius);
+        Log::warning("navigation agent '", slot.name, "': radius ", params.radius, " is cut to the crowd's largest, ",
+                     c.settings.maxAgentRadius);
     slot.position = position;
     ++c.alive;
     if (enabled) {
@@ -345,7 +349,8 @@ void NavCrowd::destroyAgent(NavAgentId id) {
 }
 
 bool NavCrowd::isValid(NavAgentId id) const {
-    return id.index < impl_->slots.size() && impl_->slots[id.index].alive && impl_->slots[id.index].generation == id.generation;
+    return id.index < impl_->slots.size() && impl_->slots[id.index].alive &&
+           impl_->slots[id.index].generation == id.generation;
 }
 
 std::size_t NavCrowd::agentCount() const { return impl_->alive; }
@@ -431,10 +436,10 @@ bool NavCrowd::setDestination(NavAgentId id, Vec3 destination) {
     const dtPolyRef ref = c.snap(nav::Float3(destination), snapped);
     if (ref == 0) return c.refuse(*slot, "destination ", destination, " is off the navigation mesh");
 
-    const bool same = slot->hasDestination && ref == slot->targetRef && dtVdist(snapped, slot->target) < kSameDestination;
+    const bool same =
+        slot->hasDestination && ref == slot->targetRef && dtVdist(snapped, slot->target) < kSameDestination;
     const bool nudge = slot->hasDestination && c.walking(*slot, *ag) && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
-                       ag->corridor.getLastPoly() == ag->targetRef &&
-                       dtVdist(snapped, slot->target) < kRetargetReach;
+                       ag->corridor.getLastPoly() == ag->targetRef && dtVdist(snapped, slot->target) < kRetargetReach;
     slot->destination = destination;
     slot->hasDestination = true;
     slot->warned = false;
@@ -500,9 +505,9 @@ bool NavCrowd::pathCorners(NavAgentId id, NavPath& path) {
         return c.mesh->findPath(nav::toVec3(ag->npos), nav::toVec3(slot->target), path) != NavPathStatus::Invalid;
     }
     int count = 0;
-    const dtStatus status = c.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                                      ag->corridor.getPathCount(), c.cornerVerts.data(), c.cornerFlags.data(),
-                                                      c.cornerPolys.data(), &count, static_cast<int>(NavPath::kMaxCorners));
+    const dtStatus status = c.query->findStraightPath(
+        ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(), c.cornerVerts.data(),
+        c.cornerFlags.data(), c.cornerPolys.data(), &count, static_cast<int>(NavPath::kMaxCorners));
     if (dtStatusFailed(status) || count == 0) return false;
     for (int i = 0; i < count; ++i) path.addCorner(nav::toVec3(&c.cornerVerts[static_cast<std::size_t>(3 * i)]));
     path.setStatus(ag->corridor.getLastPoly() == ag->targetRef ? NavPathStatus::Complete : NavPathStatus::Partial);

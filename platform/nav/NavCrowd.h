@@ -52,7 +52,8 @@ public:
     NavMesh* mesh() const;
 
     // --- Agents ---
-    NavAgentId createAgent(std::string_view name, Vec3 position, const NavAgentParams& params = {}, bool enabled = true);
+    NavAgentId createAgent(std::string_view name, Vec3 position, const NavAgentParams& params = {},
+                           bool enabled = true);
     void destroyAgent(NavAgentId id);
     bool isValid(NavAgentId id) const;
     std::size_t agentCount() const;

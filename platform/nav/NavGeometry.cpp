@@ -16,7 +16,8 @@ void NavGeometry::addTriangles(std::span<const Vec3> vertices, std::span<const i
         const int index = indices[i];
         if (index < 0 || index >= count) {
             if (problem_.empty())
-                problem_ = Log::concat("triangle index ", i, " is ", index, " but only ", count, " vertices were given with it");
+                problem_ = Log::concat("triangle index ", i, " is ", index, " but only ", count,
+                                       " vertices were given with it");
             indices_.push_back(-1);
         } else {
             indices_.push_back(base + index);

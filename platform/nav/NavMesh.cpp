@@ -33,7 +33,8 @@ dtPolyRef NavMesh::Impl::snap(const float* position, float* nearest) const {
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
-NavMeshBuildResult NavMesh::build(const NavGeometry& geometry, const NavMeshSettings& settings, std::string_view source) {
+NavMeshBuildResult NavMesh::build(const NavGeometry& geometry, const NavMeshSettings& settings,
+                                  std::string_view source) {
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     Impl& m = *mesh->impl_;
     m.settings = settings;
@@ -86,18 +87,20 @@ NavPathStatus NavMesh::findPath(Vec3 start, Vec3 end, NavPath& path) {
     if (endRef == 0) return NavPathStatus::Invalid;
 
     int polyCount = 0;
-    dtStatus status = m.query->findPath(startRef, endRef, from, to, &m.filter, m.pathPolys.data(), &polyCount, nav::kMaxPathPolys);
+    dtStatus status =
+        m.query->findPath(startRef, endRef, from, to, &m.filter, m.pathPolys.data(), &polyCount, nav::kMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) return NavPathStatus::Invalid;
 
     // An unreachable end leads to the nearest point of the last polygon reached.
     const bool partial = m.pathPolys[static_cast<std::size_t>(polyCount - 1)] != endRef;
-    if (partial &&
-        dtStatusFailed(m.query->closestPointOnPoly(m.pathPolys[static_cast<std::size_t>(polyCount - 1)], to, to, nullptr)))
+    if (partial && dtStatusFailed(m.query->closestPointOnPoly(m.pathPolys[static_cast<std::size_t>(polyCount - 1)], to,
+                                                              to, nullptr)))
         return NavPathStatus::Invalid;
 
     int cornerCount = 0;
-    status = m.query->findStraightPath(from, to, m.pathPolys.data(), polyCount, m.cornerVerts.data(), m.cornerFlags.data(),
-                                       m.cornerPolys.data(), &cornerCount, static_cast<int>(NavPath::kMaxCorners));
+    status =
+        m.query->findStraightPath(from, to, m.pathPolys.data(), polyCount, m.cornerVerts.data(), m.cornerFlags.data(),
+                                  m.cornerPolys.data(), &cornerCount, static_cast<int>(NavPath::kMaxCorners));
     if (dtStatusFailed(status) || cornerCount == 0) return NavPathStatus::Invalid;
     for (int i = 0; i < cornerCount; ++i) path.addCorner(nav::toVec3(&m.cornerVerts[static_cast<std::size_t>(3 * i)]));
     const NavPathStatus result = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
@@ -114,7 +117,8 @@ NavMesh::Impl::ObstacleSlot* findSlot(NavMesh::Impl& m, NavObstacleId id, const 
         NavMesh::Impl::ObstacleSlot& slot = m.obstacles[id.index];
         if (slot.alive && slot.generation == id.generation) return &slot;
     }
-    Log::warning("navigation mesh of '", m.source, "': ", what, " with a stale obstacle id (", id.index, ", ", id.generation, ")");
+    Log::warning("navigation mesh of '", m.source, "': ", what, " with a stale obstacle id (", id.index, ", ",
+                 id.generation, ")");
     return nullptr;
 }
 
@@ -140,8 +144,8 @@ dtStatus cut(NavMesh::Impl& m, NavMesh::Impl::ObstacleSlot& slot) {
                                                                            : 2.0f * std::hypot(h.x + r, h.z + r);
     if (footprint > tileWidth && !slot.warnedTooWide) {
         slot.warnedTooWide = true;
-        Log::warning("navigation mesh of '", m.source, "': an obstacle at ", c, " is wider than a tile (", footprint, " m > ",
-                     tileWidth, " m) and may be carved only in part");
+        Log::warning("navigation mesh of '", m.source, "': an obstacle at ", c, " is wider than a tile (", footprint,
+                     " m > ", tileWidth, " m) and may be carved only in part");
     }
 
     if (shape.kind == NavObstacleShape::Kind::Cylinder) {
@@ -210,7 +214,8 @@ void NavMesh::setObstaclePosition(NavObstacleId id, Vec3 center) {
     Impl::ObstacleSlot* slot = findSlot(*impl_, id, "setObstaclePosition");
     if (slot == nullptr) return;
     slot->shape.center = center;
-    if (slot->enabled && distance(center, slot->carvedCenter) > impl_->settings.obstacleMoveThreshold) markDirty(*impl_, *slot);
+    if (slot->enabled && distance(center, slot->carvedCenter) > impl_->settings.obstacleMoveThreshold)
+        markDirty(*impl_, *slot);
 }
 
 void NavMesh::setObstacleEnabled(NavObstacleId id, bool enabled) {
@@ -232,7 +237,9 @@ NavObstacleShape NavMesh::obstacleShape(NavObstacleId id) const {
 
 std::size_t NavMesh::obstacleCount() const { return impl_->obstacles.size() - impl_->freeObstacles.size(); }
 
-bool NavMesh::isUpToDate() const { return impl_->dirtyObstacles == 0 && impl_->pendingRemovals.empty() && !impl_->cutting; }
+bool NavMesh::isUpToDate() const {
+    return impl_->dirtyObstacles == 0 && impl_->pendingRemovals.empty() && !impl_->cutting;
+}
 
 void NavMesh::update() {
     Impl& m = *impl_;
@@ -266,8 +273,9 @@ void NavMesh::update() {
                 ++requests;
                 if (dtStatusFailed(status)) {
                     slot.ref = 0;
-                    Log::warning("navigation mesh of '", m.source, "': no room for another obstacle (", m.settings.maxObstacles,
-                                 " at most); the one at ", slot.shape.center, " is not carved");
+                    Log::warning("navigation mesh of '", m.source, "': no room for another obstacle (",
+                                 m.settings.maxObstacles, " at most); the one at ", slot.shape.center,
+                                 " is not carved");
                 } else {
                     slot.carvedCenter = slot.shape.center;
                     m.cutting = true;

@@ -56,7 +56,8 @@ struct NavMeshBuildResult {
 
 class NavMesh {
 public:
-    static NavMeshBuildResult build(const NavGeometry& geometry, const NavMeshSettings& settings, std::string_view source);
+    static NavMeshBuildResult build(const NavGeometry& geometry, const NavMeshSettings& settings,
+                                    std::string_view source);
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;

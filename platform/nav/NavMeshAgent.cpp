@@ -126,7 +126,8 @@ void NavMeshAgent::placeObject(Vec3 agentPosition) {
 void NavMeshAgent::syncFromObject() {
     const Vec3 now = transform().position();
     const Vec3 moved = now - placedAt_;
-    if (moved.x * moved.x + moved.z * moved.z <= kTeleportAcross * kTeleportAcross && std::fabs(moved.y) <= kTeleportUpDown)
+    if (moved.x * moved.x + moved.z * moved.z <= kTeleportAcross * kTeleportAcross &&
+        std::fabs(moved.y) <= kTeleportUpDown)
         return;
     placedAt_ = now;
     const Vec3 feet = now - Vec3{0.0f, baseOffset_, 0.0f};

@@ -58,17 +58,32 @@ public:
 
     // --- Movement ---
     float speed() const { return speed_; }
-    void setSpeed(float metresPerSecond) { speed_ = metresPerSecond; pushParams(); }
+    void setSpeed(float metresPerSecond) {
+        speed_ = metresPerSecond;
+        pushParams();
+    }
     float stoppingDistance() const { return stoppingDistance_; }
-    void setStoppingDistance(float metres) { stoppingDistance_ = metres; pushParams(); }
+    void setStoppingDistance(float metres) {
+        stoppingDistance_ = metres;
+        pushParams();
+    }
     float acceleration() const { return acceleration_; }
-    void setAcceleration(float metresPerSecondSquared) { acceleration_ = metresPerSecondSquared; pushParams(); }
+    void setAcceleration(float metresPerSecondSquared) {
+        acceleration_ = metresPerSecondSquared;
+        pushParams();
+    }
     float angularSpeed() const { return angularSpeed_; }
     void setAngularSpeed(float degreesPerSecond) { angularSpeed_ = degreesPerSecond; }
     float radius() const { return radius_; }
-    void setRadius(float metres) { radius_ = metres; pushParams(); }
+    void setRadius(float metres) {
+        radius_ = metres;
+        pushParams();
+    }
     float height() const { return height_; }
-    void setHeight(float metres) { height_ = metres; pushParams(); }
+    void setHeight(float metres) {
+        height_ = metres;
+        pushParams();
+    }
     float baseOffset() const { return baseOffset_; }
     void setBaseOffset(float metres) { baseOffset_ = metres; }
     bool updateRotation() const { return updateRotation_; }

@@ -46,11 +46,11 @@ struct OwnedLayers {
 
 struct Grid {
     int cellsPerTile = 0;
-    int border = 0;        // cells around a tile rasterised with it, so its edges match the neighbours'
+    int border = 0;  // cells around a tile rasterised with it, so its edges match the neighbours'
     int walkableHeight = 0;
     int walkableClimb = 0;
     int walkableRadius = 0;
-    float tileWidth = 0;   // metres
+    float tileWidth = 0;  // metres
     int tilesX = 0;
     int tilesZ = 0;
 };
@@ -60,10 +60,12 @@ std::string checkSettings(const NavMeshSettings& s) {
     if (!(s.agentRadius >= 0.0f)) return "agent radius must not be negative";
     if (!(s.agentHeight > 0.0f)) return "agent height must be above 0";
     if (!(s.agentMaxClimb >= 0.0f)) return "agent climb must not be negative";
-    if (!(s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f)) return "agent slope must be at least 0 and below 90 degrees";
+    if (!(s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f))
+        return "agent slope must be at least 0 and below 90 degrees";
     if (s.tileSize < 8) return "tile size must be at least 8 cells";
     if (!(s.maxSimplificationError >= 0.0f)) return "simplification error must not be negative";
-    if (!(s.snapExtents.x > 0.0f && s.snapExtents.y > 0.0f && s.snapExtents.z > 0.0f)) return "snap extents must be above 0";
+    if (!(s.snapExtents.x > 0.0f && s.snapExtents.y > 0.0f && s.snapExtents.z > 0.0f))
+        return "snap extents must be above 0";
     if (s.maxObstacles < 1) return "room for at least one obstacle is needed";
     if (!(s.obstacleMoveThreshold >= 0.0f)) return "obstacle move threshold must not be negative";
     return {};
@@ -73,15 +75,17 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 // Rasterises one tile and appends its layers.
 bool buildTileLayers(NavBuildContext& ctx, const NavMesh::Impl& mesh, const Grid& grid, int tx, int tz,
-                     const float* verts, int vertCount, const int* tris, int triCount, std::vector<unsigned char>& areas,
-                     NavTileCompressor& compressor, OwnedLayers& out) {
+                     const float* verts, int vertCount, const int* tris, int triCount,
+                     std::vector<unsigned char>& areas, NavTileCompressor& compressor, OwnedLayers& out) {
     const NavMeshSettings& s = mesh.settings;
     const int side = grid.cellsPerTile + 2 * grid.border;
     float bmin[3];
     float bmax[3];
-    bmin[0] = mesh.boundsMin[0] + static_cast<float>(tx) * grid.tileWidth - static_cast<float>(grid.border) * s.cellSize;
+    bmin[0] =
+        mesh.boundsMin[0] + static_cast<float>(tx) * grid.tileWidth - static_cast<float>(grid.border) * s.cellSize;
     bmin[1] = mesh.boundsMin[1];
-    bmin[2] = mesh.boundsMin[2] + static_cast<float>(tz) * grid.tileWidth - static_cast<float>(grid.border) * s.cellSize;
+    bmin[2] =
+        mesh.boundsMin[2] + static_cast<float>(tz) * grid.tileWidth - static_cast<float>(grid.border) * s.cellSize;
     bmax[0] = bmin[0] + static_cast<float>(side) * s.cellSize;
     bmax[1] = mesh.boundsMax[1];
     bmax[2] = bmin[2] + static_cast<float>(side) * s.cellSize;
@@ -91,19 +95,22 @@ bool buildTileLayers(NavBuildContext& ctx, const NavMesh::Impl& mesh, const Grid
 
     areas.assign(static_cast<std::size_t>(triCount), RC_NULL_AREA);
     rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, verts, vertCount, tris, triCount, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, vertCount, tris, areas.data(), triCount, *solid, grid.walkableClimb)) return false;
+    if (!rcRasterizeTriangles(&ctx, verts, vertCount, tris, areas.data(), triCount, *solid, grid.walkableClimb))
+        return false;
 
     rcFilterLowHangingWalkableObstacles(&ctx, grid.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, grid.walkableHeight, grid.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, grid.walkableHeight, *solid);
 
     std::unique_ptr<rcCompactHeightfield, FreeCompactHeightfield> compact(rcAllocCompactHeightfield());
-    if (!compact || !rcBuildCompactHeightfield(&ctx, grid.walkableHeight, grid.walkableClimb, *solid, *compact)) return false;
+    if (!compact || !rcBuildCompactHeightfield(&ctx, grid.walkableHeight, grid.walkableClimb, *solid, *compact))
+        return false;
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, grid.walkableRadius, *compact)) return false;
 
     std::unique_ptr<rcHeightfieldLayerSet, FreeLayerSet> layerSet(rcAllocHeightfieldLayerSet());
-    if (!layerSet || !rcBuildHeightfieldLayers(&ctx, *compact, grid.border, grid.walkableHeight, *layerSet)) return false;
+    if (!layerSet || !rcBuildHeightfieldLayers(&ctx, *compact, grid.border, grid.walkableHeight, *layerSet))
+        return false;
 
     const int layerCount = std::min(layerSet->nlayers, kMaxLayersPerTile);
     for (int i = 0; i < layerCount; ++i) {
@@ -181,14 +188,16 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
         return NavBuildError::BadSettings;
     }
     if (grid.cellsPerTile + 2 * grid.border > kMaxLayerSide) {
-        why = Log::concat("a tile of ", grid.cellsPerTile, " cells plus its border is wider than ", kMaxLayerSide, " cells");
+        why = Log::concat("a tile of ", grid.cellsPerTile, " cells plus its border is wider than ", kMaxLayerSide,
+                          " cells");
         return NavBuildError::BadSettings;
     }
     const double spanX = static_cast<double>(hi.x - lo.x) / grid.tileWidth;
     const double spanZ = static_cast<double>(hi.z - lo.z) / grid.tileWidth;
     constexpr double kMaxTilesPerSide = 1 << 14;
     if (spanX >= kMaxTilesPerSide || spanZ >= kMaxTilesPerSide) {
-        why = Log::concat("the geometry spans ", hi.x - lo.x, " x ", hi.z - lo.z, " m, too many tiles of ", grid.tileWidth, " m");
+        why = Log::concat("the geometry spans ", hi.x - lo.x, " x ", hi.z - lo.z, " m, too many tiles of ",
+                          grid.tileWidth, " m");
         return NavBuildError::TooLarge;
     }
     grid.tilesX = std::max(1, static_cast<int>(std::ceil(spanX)));
@@ -221,7 +230,8 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
             tileRange(std::min({a.z, b.z, c.z}), std::max({a.z, b.z, c.z}), lo.z, grid.tilesZ, z0, z1);
             for (int z = z0; z <= z1; ++z) {
                 for (int x = x0; x <= x1; ++x) {
-                    const std::size_t tile = static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.tilesX) + static_cast<std::size_t>(x);
+                    const std::size_t tile = static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.tilesX) +
+                                             static_cast<std::size_t>(x);
                     if (pass == 0) ++bucketStart[tile + 1];
                     else bucket[static_cast<std::size_t>(fill[tile]++)] = t;
                 }
@@ -240,7 +250,8 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
     std::vector<unsigned char> areas;
     for (int tz = 0; tz < grid.tilesZ; ++tz) {
         for (int tx = 0; tx < grid.tilesX; ++tx) {
-            const std::size_t tile = static_cast<std::size_t>(tz) * static_cast<std::size_t>(grid.tilesX) + static_cast<std::size_t>(tx);
+            const std::size_t tile =
+                static_cast<std::size_t>(tz) * static_cast<std::size_t>(grid.tilesX) + static_cast<std::size_t>(tx);
             const int begin = bucketStart[tile];
             const int end = bucketStart[tile + 1];
             if (begin == end) continue;
@@ -264,7 +275,8 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
     const int layerCount = static_cast<int>(built.layers.size());
     const int tileBits = std::bit_width(std::bit_ceil(static_cast<unsigned>(layerCount))) - 1;
     if (tileBits > kRefBits - kMinPolyBits) {
-        why = Log::concat("the geometry makes ", layerCount, " tile layers, more than Detour can address; use larger cells or tiles");
+        why = Log::concat("the geometry makes ", layerCount,
+                          " tile layers, more than Detour can address; use larger cells or tiles");
         return NavBuildError::TooLarge;
     }
     const int polyBits = kRefBits - tileBits;
@@ -312,7 +324,8 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
     }
     for (int tz = 0; tz < grid.tilesZ; ++tz) {
         for (int tx = 0; tx < grid.tilesX; ++tx) {
-            const std::size_t tile = static_cast<std::size_t>(tz) * static_cast<std::size_t>(grid.tilesX) + static_cast<std::size_t>(tx);
+            const std::size_t tile =
+                static_cast<std::size_t>(tz) * static_cast<std::size_t>(grid.tilesX) + static_cast<std::size_t>(tx);
             if (bucketStart[tile] == bucketStart[tile + 1]) continue;
             if (dtStatusFailed(mesh.tileCache->buildNavMeshTilesAt(tx, tz, mesh.navMesh.get()))) {
                 why = Log::concat("Detour could not build tile (", tx, ", ", tz, ")");

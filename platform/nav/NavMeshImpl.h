@@ -18,11 +18,11 @@ struct NavMesh::Impl {
         std::uint32_t generation = 1;
         bool alive = false;
         bool enabled = false;
-        bool dirty = false;          // shape or switch changed since it was last cut
+        bool dirty = false;  // shape or switch changed since it was last cut
         bool warnedTooWide = false;
-        NavObstacleShape shape;      // as last asked
-        Vec3 carvedCenter{};         // where it was last cut
-        dtObstacleRef ref = 0;       // 0 while nothing is cut
+        NavObstacleShape shape;  // as last asked
+        Vec3 carvedCenter{};     // where it was last cut
+        dtObstacleRef ref = 0;   // 0 while nothing is cut
     };
 
     NavMeshSettings settings;

@@ -24,8 +24,8 @@ constexpr float kStandInDrift = 0.05f;
 Vec3 absolute(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 bool sameShape(const NavObstacleShape& a, const NavObstacleShape& b) {
-    return a.kind == b.kind && distance(a.center, b.center) <= kShapeTolerance && distance(a.size, b.size) <= kShapeTolerance &&
-           std::fabs(a.yaw - b.yaw) <= 0.01f;
+    return a.kind == b.kind && distance(a.center, b.center) <= kShapeTolerance &&
+           distance(a.size, b.size) <= kShapeTolerance && std::fabs(a.yaw - b.yaw) <= 0.01f;
 }
 
 Vec3 footOf(const NavObstacleShape& shape) { return shape.center - Vec3{0.0f, shape.size.y * 0.5f, 0.0f}; }
@@ -43,14 +43,16 @@ const bool NavMeshObstacle::registered_ = registerClass<NavMeshObstacle>("NavMes
 
 void NavMeshObstacle::readShape() {
     std::string lower = shape_;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (lower == "box" || lower.empty()) {
         kind_ = NavObstacleShape::Kind::Box;
     } else if (lower == "cylinder" || lower == "capsule") {
         kind_ = NavObstacleShape::Kind::Cylinder;
     } else {
         kind_ = NavObstacleShape::Kind::Box;
-        Log::warning(object().path(), ": NavMeshObstacle shape '", shape_, "' is neither box nor cylinder; taken as a box");
+        Log::warning(object().path(), ": NavMeshObstacle shape '", shape_,
+                     "' is neither box nor cylinder; taken as a box");
     }
 }
 
@@ -127,7 +129,8 @@ void NavMeshObstacle::follow() {
     const NavObstacleShape now = worldShape();
     if (carve_) {
         if (sameShape(now, pushed_)) return;
-        if (now.kind == pushed_.kind && distance(now.size, pushed_.size) <= kShapeTolerance && std::fabs(now.yaw - pushed_.yaw) <= 0.01f)
+        if (now.kind == pushed_.kind && distance(now.size, pushed_.size) <= kShapeTolerance &&
+            std::fabs(now.yaw - pushed_.yaw) <= 0.01f)
             mesh_->setObstaclePosition(carved_, now.center);
         else mesh_->setObstacleShape(carved_, now);
         pushed_ = now;

@@ -71,9 +71,9 @@ private:
     NavigationSystem* system_ = nullptr;
     NavMesh* mesh_ = nullptr;
     NavCrowd* crowd_ = nullptr;
-    NavObstacleId carved_{};   // while carving
-    NavAgentId avoided_{};     // while not carving: a still agent the others steer round
-    bool carvedAs_ = false;    // which way it is in the mesh
+    NavObstacleId carved_{};  // while carving
+    NavAgentId avoided_{};    // while not carving: a still agent the others steer round
+    bool carvedAs_ = false;   // which way it is in the mesh
     NavObstacleShape pushed_{};
     static const bool registered_;
 };

@@ -2,9 +2,8 @@
 
 namespace cb {
 
-const bool BoxCollider::registered_ = registerClass<BoxCollider>("BoxCollider", [](auto& c) {
-    describeFields(c, true, [](auto& own) { own.field("size", &BoxCollider::size_); });
-});
+const bool BoxCollider::registered_ = registerClass<BoxCollider>(
+    "BoxCollider", [](auto& c) { describeFields(c, true, [](auto& own) { own.field("size", &BoxCollider::size_); }); });
 
 void BoxCollider::setSize(Vec3 size) {
     if (size_ == size) return;

@@ -32,9 +32,9 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        const btVector3 normal = normalInWorldSpace
-                                     ? result.m_hitNormalLocal
-                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        const btVector3 normal =
+            normalInWorldSpace ? result.m_hitNormalLocal
+                               : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         if (normal.dot(motion_) >= -1e-6f * motion_.length()) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
@@ -124,7 +124,8 @@ CharacterMover::SweepHit CharacterMover::sweep(Vec3 from, Vec3 motion) const {
     world_.nativeWorld().convexSweepTest(shape_.get(), start, end, callback);
     if (!callback.hasHit()) return result;
     result.hit = true;
-    result.distance = std::clamp(callback.m_closestHitFraction * (length + settings_.skinWidth) - settings_.skinWidth, 0.0f, length);
+    result.distance =
+        std::clamp(callback.m_closestHitFraction * (length + settings_.skinWidth) - settings_.skinWidth, 0.0f, length);
     result.normal = fromBullet(callback.m_hitNormalWorld).normalized();
     return result;
 }

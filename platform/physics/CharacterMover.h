@@ -30,7 +30,7 @@ class PhysicsWorld;
 class CharacterMover {
 public:
     struct Settings {
-        Vec3 centre;                    // the capsule's centre, from the owner's position
+        Vec3 centre;  // the capsule's centre, from the owner's position
         float radius = 0.5f;
         float height = 2.0f;            // caps included
         float stepOffset = 0.3f;        // the highest ledge walked onto, and the drop it sticks to

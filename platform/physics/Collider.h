@@ -62,8 +62,7 @@ protected:
 
     // The fields every collider class shares, described once: "center" (when the class has one),
     // the class's own fields, then "isTrigger".
-    template <typename Builder, typename Own>
-    static void describeFields(Builder& c, bool hasCenter, Own describeOwn) {
+    template <typename Builder, typename Own> static void describeFields(Builder& c, bool hasCenter, Own describeOwn) {
         if (hasCenter) c.field("center", &Collider::center_);
         describeOwn(c);
         c.field("isTrigger", &Collider::isTrigger_);

@@ -90,7 +90,8 @@ void PhysicsSystem::pushPose(Collider& collider) {
 void PhysicsSystem::pushPoses() {
     for (Collider* collider : live_) {
         pushPose(*collider);
-        if (collider->role_ != Collider::BodyRole::None) collider->velocityBefore_ = world_.linearVelocity(collider->id_);
+        if (collider->role_ != Collider::BodyRole::None)
+            collider->velocityBefore_ = world_.linearVelocity(collider->id_);
     }
 }
 
@@ -125,9 +126,9 @@ void PhysicsSystem::dispatchEvents() {
 
     for (const TriggerEvent& e : triggerEvents_) {
         // A side destroyed since it overlapped leaves no collider to name: nobody is told.
-        if (Collider *a = colliderOf(e.userA), *b = colliderOf(e.userB); a != nullptr && b != nullptr)
+        if (Collider* a = colliderOf(e.userA), *b = colliderOf(e.userB); a != nullptr && b != nullptr)
             sendTrigger(e.phase, *a, *b);
-        if (Collider *a = colliderOf(e.userA), *b = colliderOf(e.userB); a != nullptr && b != nullptr)
+        if (Collider* a = colliderOf(e.userA), *b = colliderOf(e.userB); a != nullptr && b != nullptr)
             sendTrigger(e.phase, *b, *a);
     }
 
@@ -341,7 +342,8 @@ void PhysicsSystem::sceneTearingDown(Scene& scene) {
     probes_.clear();
     scene.forEachObject([this](SceneObject& object) {
         for (const auto& component : object.components()) {
-            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider != nullptr && collider->system_ == this) {
+            if (auto* collider = dynamic_cast<Collider*>(component.get());
+                collider != nullptr && collider->system_ == this) {
                 removeLive(*collider);
                 removeWorldCollider(*collider);
                 collider->system_ = nullptr;
@@ -362,7 +364,8 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, fl
     if (options.ignore != nullptr) ray.ignore = options.ignore->id_;
     const std::optional<RayHit> hit = world_.raycast(origin, direction, maxDistance, ray);
     if (!hit) return std::nullopt;
-    if (Collider* collider = colliderOf(hit->userValue)) return RaycastHit{collider, hit->point, hit->normal, hit->distance};
+    if (Collider* collider = colliderOf(hit->userValue))
+        return RaycastHit{collider, hit->point, hit->normal, hit->distance};
     // The nearest is a collider no component owns: the nearest owned one behind it, if any.
     world_.raycastAll(origin, direction, maxDistance, rayHits_, ray);
     for (const RayHit& h : rayHits_) {
@@ -386,8 +389,9 @@ std::size_t PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDist
 
 void PhysicsSystem::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     if (a.id_.isNull() || b.id_.isNull()) {
-        Log::warning("Physics: ignoreCollision between ", a.object().path(), " and ", b.object().path(), " skipped: ",
-                     (a.id_.isNull() ? a : b).object().path(), " has no collider in the world (not live yet, or refused)");
+        Log::warning("Physics: ignoreCollision between ", a.object().path(), " and ", b.object().path(),
+                     " skipped: ", (a.id_.isNull() ? a : b).object().path(),
+                     " has no collider in the world (not live yet, or refused)");
         return;
     }
     world_.setIgnoreCollision(a.id_, b.id_, ignore);

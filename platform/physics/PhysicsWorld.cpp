@@ -3,9 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMath.h"
 
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +119,8 @@ std::unique_ptr<btCollisionShape> makeConvexShape(std::string_view name, const C
     if (const auto* box = std::get_if<BoxShape>(&shape)) {
         const Vec3 size = cb::scale(box->size, s);
         if (!positive(size)) {
-            Log::warning("Collider \"", name, "\": box size ", size, " is not positive on every axis; the collider is not created");
+            Log::warning("Collider \"", name, "\": box size ", size,
+                         " is not positive on every axis; the collider is not created");
             return nullptr;
         }
         offset = cb::scale(box->centre, scale);
@@ -128,7 +129,8 @@ std::unique_ptr<btCollisionShape> makeConvexShape(std::string_view name, const C
     if (const auto* sphere = std::get_if<SphereShape>(&shape)) {
         const float radius = sphere->radius * std::max({s.x, s.y, s.z});
         if (!positive(radius)) {
-            Log::warning("Collider \"", name, "\": sphere radius ", radius, " is not positive; the collider is not created");
+            Log::warning("Collider \"", name, "\": sphere radius ", radius,
+                         " is not positive; the collider is not created");
             return nullptr;
         }
         offset = cb::scale(sphere->centre, scale);
@@ -196,7 +198,8 @@ struct PhysicsWorld::State {
     // Like find, with one log line when the id no longer names a collider.
     Slot* use(ColliderId id, const char* operation) {
         Slot* slot = find(id);
-        if (slot == nullptr) Log::warning("Physics: ", operation, " on a collider that does not exist (index ", id.index, ")");
+        if (slot == nullptr)
+            Log::warning("Physics: ", operation, " on a collider that does not exist (index ", id.index, ")");
         return slot;
     }
 
@@ -276,7 +279,8 @@ struct PhysicsWorld::State {
             slot.object = std::move(object);
         }
         if (slot.trigger) {
-            slot.object->setCollisionFlags(slot.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            slot.object->setCollisionFlags(slot.object->getCollisionFlags() |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
         }
         slot.object->setUserIndex(static_cast<int>(index));
     }
@@ -435,7 +439,8 @@ void PhysicsWorld::State::collectEvents() {
             event.userB = pair.userB;
             for (std::size_t k = first; k < last; ++k) {
                 const PairRecord& r = nextContactPairs[k];
-                for (int p = 0; p < r.manifold->getNumContacts() && event.pointCount < CollisionEvent::kMaxPoints; ++p) {
+                for (int p = 0; p < r.manifold->getNumContacts() && event.pointCount < CollisionEvent::kMaxPoints;
+                     ++p) {
                     const btManifoldPoint& mp = r.manifold->getContactPoint(p);
                     // Bullet's normal points from body1 towards body0.
                     ContactPoint& cp = event.points[event.pointCount++];
@@ -478,8 +483,8 @@ ColliderId PhysicsWorld::createCollider(std::string_view name, const ColliderDef
 
     if (const auto* mesh = std::get_if<MeshShape>(&def.shape)) {
         if (mesh->indices.empty() || mesh->indices.size() % 3 != 0 || mesh->vertices.empty()) {
-            Log::warning("Collider \"", name, "\": mesh has ", mesh->vertices.size(), " vertices and ", mesh->indices.size(),
-                         " indices, not whole triangles; the collider is not created");
+            Log::warning("Collider \"", name, "\": mesh has ", mesh->vertices.size(), " vertices and ",
+                         mesh->indices.size(), " indices, not whole triangles; the collider is not created");
             return {};
         }
         for (std::uint32_t index : mesh->indices) {
@@ -490,7 +495,8 @@ ColliderId PhysicsWorld::createCollider(std::string_view name, const ColliderDef
             }
         }
         if (!positive(absolute(def.scale))) {
-            Log::warning("Collider \"", name, "\": mesh scale ", def.scale, " is not positive on every axis; the collider is not created");
+            Log::warning("Collider \"", name, "\": mesh scale ", def.scale,
+                         " is not positive on every axis; the collider is not created");
             return {};
         }
         slot.meshVertices.reserve(mesh->vertices.size() * 3);
@@ -502,7 +508,8 @@ ColliderId PhysicsWorld::createCollider(std::string_view name, const ColliderDef
             static_cast<int>(mesh->vertices.size()), slot.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
         slot.meshShape = std::make_unique<btBvhTriangleMeshShape>(slot.meshData.get(), true);
         if (def.scale != Vec3::one()) {
-            slot.shapeObject = std::make_unique<btScaledBvhTriangleMeshShape>(slot.meshShape.get(), toBullet(absolute(def.scale)));
+            slot.shapeObject =
+                std::make_unique<btScaledBvhTriangleMeshShape>(slot.meshShape.get(), toBullet(absolute(def.scale)));
         }
     } else {
         slot.shapeObject = makeConvexShape(name, def.shape, def.scale, slot.offset);
@@ -596,14 +603,16 @@ void PhysicsWorld::setScale(ColliderId id, Vec3 scale) {
     const Quat rotation = s_->rotationOf(*slot);
     if (slot->isMesh()) {
         if (!positive(absolute(scale))) {
-            Log::warning("Collider \"", slot->name, "\": mesh scale ", scale, " is not positive on every axis; the scale stays ", slot->scale);
+            Log::warning("Collider \"", slot->name, "\": mesh scale ", scale,
+                         " is not positive on every axis; the scale stays ", slot->scale);
             return;
         }
         s_->setIgnoreChecks(*slot, false);
         s_->removeFromWorld(*slot, id.index);
         slot->object.reset();  // before the shape it points at
         slot->shapeObject = scale == Vec3::one() ? nullptr
-                                                 : std::make_unique<btScaledBvhTriangleMeshShape>(slot->meshShape.get(), toBullet(absolute(scale)));
+                                                 : std::make_unique<btScaledBvhTriangleMeshShape>(
+                                                       slot->meshShape.get(), toBullet(absolute(scale)));
     } else {
         Vec3 offset;
         auto shape = makeConvexShape(slot->name, slot->shape, scale, offset);
@@ -679,7 +688,8 @@ bool PhysicsWorld::addBody(ColliderId id, const BodyDef& def) {
         return false;
     }
     if (slot->isMesh() && !def.kinematic) {
-        Log::warning("Collider \"", slot->name, "\": a mesh collider can only carry a kinematic body; the body is not added");
+        Log::warning("Collider \"", slot->name,
+                     "\": a mesh collider can only carry a kinematic body; the body is not added");
         return false;
     }
     slot->hasBody = true;

@@ -138,8 +138,7 @@ public:
     // up to maxDistance metres. A zero direction is refused with a log line.
     // - raycastAll fills `hits` (cleared first), nearest first, one hit per collider, and returns
     //   the count; reuse the vector to keep the query free of allocation.
-    std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                  const RayOptions& options = {}) const;
+    std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, const RayOptions& options = {}) const;
     std::size_t raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RayHit>& hits,
                            const RayOptions& options = {}) const;
 

@@ -39,7 +39,8 @@ Collider* Rigidbody::bodyCollider() const { return collider_.get(); }
 bool Rigidbody::bodyId(const char* operation, ColliderId& out) const {
     const Collider* collider = collider_.get();
     if (system_ == nullptr || collider == nullptr || collider->worldId().isNull()) {
-        Log::warning("Rigidbody on ", object().path(), ": ", operation, " without a collider to carry the body; nothing happens");
+        Log::warning("Rigidbody on ", object().path(), ": ", operation,
+                     " without a collider to carry the body; nothing happens");
         return false;
     }
     out = collider->worldId();

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -182,7 +182,8 @@ void SqlitePrefStore::open() {
         if (::access(file_.c_str(), W_OK) != 0)
             return useReadOnly("can be read but not written", std::string("the file: ") + std::strerror(errno), false);
         if (::access(folder.c_str(), W_OK | X_OK) != 0)
-            return useReadOnly("can be read but not written", std::string("its folder: ") + std::strerror(errno), false);
+            return useReadOnly("can be read but not written", std::string("its folder: ") + std::strerror(errno),
+                               false);
         const auto problem = openExisting();
         if (!problem) return;
         closeDatabase(true);  // keep its journal as it is: it goes aside with the file
@@ -203,12 +204,15 @@ void SqlitePrefStore::open() {
             std::string error;
             const auto aside = moveAside(error);
             if (!aside) return inMemoryOnly("has journal files left without it that could not be moved aside", error);
-            Log::warning("prefs: the store at \"", path_.string(), "\" was missing but its journal files were not; "
-                         "moved them aside to \"", aside->string(), "\" and started a fresh one");
+            Log::warning("prefs: the store at \"", path_.string(),
+                         "\" was missing but its journal files were not; "
+                         "moved them aside to \"",
+                         aside->string(), "\" and started a fresh one");
         }
     }
     if (const auto problem = createFresh()) return inMemoryOnly("could not be created", problem->reason);
-    if (const auto problem = openExisting()) return inMemoryOnly("could not be opened after creating it", problem->reason);
+    if (const auto problem = openExisting())
+        return inMemoryOnly("could not be opened after creating it", problem->reason);
 }
 
 std::optional<std::string> SqlitePrefStore::refusalOfPlace() {
@@ -221,11 +225,11 @@ std::optional<std::string> SqlitePrefStore::refusalOfPlace() {
     struct stat info {};
     if (::stat(file_.c_str(), &info) != 0) return std::nullopt;  // missing: it will be made; other errors show then
     if (!S_ISREG(info.st_mode)) {
-        const char* kind = S_ISDIR(info.st_mode)                              ? "a folder"
-                           : S_ISFIFO(info.st_mode)                           ? "a fifo"
-                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)   ? "a device"
-                           : S_ISSOCK(info.st_mode)                           ? "a socket"
-                                                                              : "not a regular file";
+        const char* kind = S_ISDIR(info.st_mode)                            ? "a folder"
+                           : S_ISFIFO(info.st_mode)                         ? "a fifo"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                           : S_ISSOCK(info.st_mode)                         ? "a socket"
+                                                                            : "not a regular file";
         return std::string("it is ") + kind + ", not a file";
     }
     if (!options_.chosenPath) return std::nullopt;
@@ -331,8 +335,7 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::openExisting() {
     const auto failure = [this](int rc) {
         return Problem{db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), isLock(rc), isReadOnlyError(rc)};
     };
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
-                             vfsName(options_.vfs));
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, vfsName(options_.vfs));
     if (rc != SQLITE_OK) return failure(rc);
     if (auto problem = checkAndLoad()) return problem;
 
@@ -415,7 +418,8 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::loadValues() {
             if (std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX))
                 return Problem{"a float value out of range under \"" + key + "\""};
             const float narrowed = static_cast<float>(value);
-            if (static_cast<double>(narrowed) != value) return Problem{"a float value that is not a float under \"" + key + "\""};
+            if (static_cast<double>(narrowed) != value)
+                return Problem{"a float value that is not a float under \"" + key + "\""};
             values_.emplace(std::move(key), Entry{PrefValue(narrowed), false});
         } else {
             return Problem{"a value of the wrong type under \"" + key + "\""};
@@ -443,15 +447,14 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::createFresh() {
     for (const char* suffix : kCompanions) fs::remove(withSuffix(fresh, suffix), ec);
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fresh.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+    int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
                              vfsName(options_.vfs));
     // Small pages: the whole store is a few hundred bytes, and a commit writes each page it touches.
-    const std::string script = std::string("PRAGMA page_size = 1024; PRAGMA synchronous = FULL; BEGIN; PRAGMA application_id = ") +
-                               std::to_string(kApplicationId) + "; PRAGMA user_version = " +
-                               std::to_string(kSchemaVersion) + "; " + kPrefsTable + "; " + kDigestTable +
-                               "; INSERT INTO digest(value) VALUES(" + std::to_string(Checksum().value()) +
-                               "); COMMIT; PRAGMA journal_mode = WAL;";
+    const std::string script =
+        std::string("PRAGMA page_size = 1024; PRAGMA synchronous = FULL; BEGIN; PRAGMA application_id = ") +
+        std::to_string(kApplicationId) + "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; " +
+        kPrefsTable + "; " + kDigestTable + "; INSERT INTO digest(value) VALUES(" + std::to_string(Checksum().value()) +
+        "); COMMIT; PRAGMA journal_mode = WAL;";
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
     std::optional<Problem> problem;
     if (rc != SQLITE_OK) problem = Problem{db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), isLock(rc)};
@@ -474,7 +477,8 @@ std::optional<fs::path> SqlitePrefStore::moveAside(std::string& error) const {
         std::error_code ec;
         if (existsNoFollow(file_)) fs::rename(file_, aside, ec);
         for (const char* suffix : kCompanions) {
-            if (!ec && existsNoFollow(withSuffix(file_, suffix))) fs::rename(withSuffix(file_, suffix), withSuffix(aside, suffix), ec);
+            if (!ec && existsNoFollow(withSuffix(file_, suffix)))
+                fs::rename(withSuffix(file_, suffix), withSuffix(aside, suffix), ec);
         }
         if (ec) {
             error = ec.message();
@@ -561,7 +565,9 @@ void SqlitePrefStore::saveNow() {
     }
 }
 
-SqlitePrefStore::Clock::time_point SqlitePrefStore::now() const { return options_.clock ? options_.clock() : Clock::now(); }
+SqlitePrefStore::Clock::time_point SqlitePrefStore::now() const {
+    return options_.clock ? options_.clock() : Clock::now();
+}
 
 bool SqlitePrefStore::run(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);

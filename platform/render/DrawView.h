@@ -53,11 +53,11 @@ struct DrawnWidget {
     const SceneObject* object = nullptr;
     const Canvas* canvas = nullptr;
     WidgetBox rect;
-    Color color;                  // an image's tint; white for the rest
-    float fill = 1.0f;            // an image's fill amount; a slider's value as a share of its range
+    Color color;                          // an image's tint; white for the rest
+    float fill = 1.0f;                    // an image's fill amount; a slider's value as a share of its range
     const ResourceRef* sprite = nullptr;  // an image's sprite
-    std::string_view text;        // a text's text
-    bool interactable = false;    // a button or slider the player can use
+    std::string_view text;                // a text's text
+    bool interactable = false;            // a button or slider the player can use
 };
 
 struct DrawnCanvas {

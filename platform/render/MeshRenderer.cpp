@@ -2,6 +2,7 @@
 
 namespace cb {
 
-const bool MeshRenderer::registered_ = registerClass<MeshRenderer>("MeshRenderer", [](auto& c) { Renderer::describeFields(c); });
+const bool MeshRenderer::registered_ =
+    registerClass<MeshRenderer>("MeshRenderer", [](auto& c) { Renderer::describeFields(c); });
 
 }  // namespace cb

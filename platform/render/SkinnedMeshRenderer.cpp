@@ -2,6 +2,7 @@
 
 namespace cb {
 
-const bool SkinnedMeshRenderer::registered_ = registerClass<SkinnedMeshRenderer>("SkinnedMeshRenderer", [](auto& c) { Renderer::describeFields(c); });
+const bool SkinnedMeshRenderer::registered_ =
+    registerClass<SkinnedMeshRenderer>("SkinnedMeshRenderer", [](auto& c) { Renderer::describeFields(c); });
 
 }  // namespace cb

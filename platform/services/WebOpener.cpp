@@ -32,13 +32,26 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 bool isPathChar(char c) {
     if (isAlpha(c) || isDigit(c)) return true;
     switch (c) {
-        case '-': case '.': case '_': case '~':                                  // unreserved
-        case '!': case '$': case '&': case '\'': case '(': case ')':             // sub-delims
-        case '*': case '+': case ',': case ';': case '=':
-        case ':': case '@': case '/': case '?':
-            return true;
-        default:
-            return false;
+        case '-':
+        case '.':
+        case '_':
+        case '~':  // unreserved
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':  // sub-delims
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case ':':
+        case '@':
+        case '/':
+        case '?': return true;
+        default: return false;
     }
 }
 
@@ -84,7 +97,8 @@ const char* checkAuthority(std::string_view authority) {
         std::size_t close = authority.find(']');
         if (close == std::string_view::npos) return "an IPv6 host without its closing ']'";
         host = authority.substr(1, close - 1);
-        if (host.empty() || !std::all_of(host.begin(), host.end(), [](char c) { return isHex(c) || c == ':' || c == '.'; }) ||
+        if (host.empty() ||
+            !std::all_of(host.begin(), host.end(), [](char c) { return isHex(c) || c == ':' || c == '.'; }) ||
             host.find(':') == std::string_view::npos)
             return "not an IPv6 address between '[' and ']'";
         std::string_view after = authority.substr(close + 1);
@@ -149,7 +163,8 @@ const char* WebOpener::refusal(std::string_view address) {
     const std::size_t sep = address.find("://");
     if (sep == std::string_view::npos) return "not an absolute http or https address";
     const std::string_view scheme = address.substr(0, sep);
-    if (!equalsNoCase(scheme, "http") && !equalsNoCase(scheme, "https")) return "only http and https addresses are opened";
+    if (!equalsNoCase(scheme, "http") && !equalsNoCase(scheme, "https"))
+        return "only http and https addresses are opened";
     const std::string_view rest = address.substr(sep + 3);
     const std::size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
     if (const char* why = checkAuthority(rest.substr(0, authorityEnd))) return why;
@@ -188,7 +203,8 @@ bool WebOpener::open(std::string_view address) {
 }
 
 std::size_t WebOpener::openedCount() const {
-    return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [](const Request& r) { return r.accepted(); }));
+    return static_cast<std::size_t>(
+        std::count_if(requests_.begin(), requests_.end(), [](const Request& r) { return r.accepted(); }));
 }
 
 bool WebOpener::launch(const std::string& address) {

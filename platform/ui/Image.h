@@ -7,8 +7,8 @@
 
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
-#include "platform/core/Math.h"
 #include "platform/core/HeldFloat.h"
+#include "platform/core/Math.h"
 
 namespace cb {
 

@@ -63,8 +63,9 @@ void Traits<Anchor>::save(const Anchor& v, SaveContext&, Json& out) {
 void Traits<Anchor>::schema(Json& out) {
     Json names = Json::array();
     for (const auto& [label, share] : kNamedAnchors) names.push_back(label);
-    out = {{"oneOf", Json::array({{{"enum", names}},
-                                  {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}})}};
+    out = {{"oneOf",
+            Json::array({{{"enum", names}},
+                         {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}})}};
 }
 
 }  // namespace field

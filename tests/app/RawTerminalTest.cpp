@@ -20,10 +20,17 @@ TEST(RawTerminal, DecodesKeysAndWaitsForWholeSequences) {
         char ch;
     };
     const Case cases[] = {
-        {"a", 1, TermKey::Char, 'a'},       {"1x", 1, TermKey::Char, '1'},   {"\r", 1, TermKey::Enter, 0},
-        {"\n", 1, TermKey::Enter, 0},       {"\x7f", 1, TermKey::Backspace, 0}, {"\t", 1, TermKey::Tab, 0},
-        {"\x1b[A", 3, TermKey::Up, 0},      {"\x1b[B", 3, TermKey::Down, 0}, {"\x1bOC", 3, TermKey::Right, 0},
-        {"\x1b[Dq", 3, TermKey::Left, 0},   {"\x1bq", 1, TermKey::Escape, 0},
+        {"a", 1, TermKey::Char, 'a'},
+        {"1x", 1, TermKey::Char, '1'},
+        {"\r", 1, TermKey::Enter, 0},
+        {"\n", 1, TermKey::Enter, 0},
+        {"\x7f", 1, TermKey::Backspace, 0},
+        {"\t", 1, TermKey::Tab, 0},
+        {"\x1b[A", 3, TermKey::Up, 0},
+        {"\x1b[B", 3, TermKey::Down, 0},
+        {"\x1bOC", 3, TermKey::Right, 0},
+        {"\x1b[Dq", 3, TermKey::Left, 0},
+        {"\x1bq", 1, TermKey::Escape, 0},
         // Another sequence (here a function key) is swallowed whole, not typed as its letters.
         {"\x1b[15~", 5, TermKey::Escape, 0},
     };
@@ -34,7 +41,8 @@ TEST(RawTerminal, DecodesKeysAndWaitsForWholeSequences) {
         EXPECT_EQ(key.ch, c.ch) << c.bytes.substr(1);
     }
     TermKeyPress key;
-    for (const char* partial : {"", "\x1b[", "\x1b[1", "\x1bO"}) EXPECT_EQ(RawTerminal::decode(partial, key), 0u) << partial;
+    for (const char* partial : {"", "\x1b[", "\x1b[1", "\x1bO"})
+        EXPECT_EQ(RawTerminal::decode(partial, key), 0u) << partial;
 }
 
 TEST(RawTerminal, RefusesWhatIsNoTerminal) {

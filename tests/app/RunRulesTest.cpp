@@ -40,7 +40,8 @@ TEST(RunRules, NumbersAreFiniteDecimalsAndEachQuantityHasItsRange) {
     EXPECT_EQ(parseDecimal("2.5"), 2.5);
     EXPECT_EQ(parseDecimal("+1e2"), 100.0);
     EXPECT_EQ(parseDecimal("010"), 10.0);
-    for (const char* bad : {"nan", "inf", "-inf", "1e999", "0x1p3", "1,5", "", "."}) EXPECT_FALSE(parseDecimal(bad)) << bad;
+    for (const char* bad : {"nan", "inf", "-inf", "1e999", "0x1p3", "1,5", "", "."})
+        EXPECT_FALSE(parseDecimal(bad)) << bad;
 
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {

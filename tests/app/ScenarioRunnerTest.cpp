@@ -17,9 +17,9 @@
 #include "app/scenario/ScenarioWiring.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryPrefStore.h"
+#include "platform/physics/Collider.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
 
@@ -486,7 +486,7 @@ std::map<std::string, std::string> listing(const fs::path& folder) {
     std::map<std::string, std::string> items;
     for (const auto& item : fs::directory_iterator(folder)) {
         const auto status = item.symlink_status();
-        items[item.path().filename().string()] = fs::is_symlink(status)        ? "-> " + fs::read_symlink(item.path()).string()
+        items[item.path().filename().string()] = fs::is_symlink(status) ? "-> " + fs::read_symlink(item.path()).string()
                                                  : fs::is_regular_file(status) ? readFile(item.path())
                                                                                : "(folder)";
     }
@@ -506,9 +506,9 @@ TEST_F(ScenarioRun, ATracePathNamingAFileTheRunUsesIsRefusedAndNothingIsTouched)
         const char* trace;
         const char* why;
     } cases[] = {
-        {"walk.cbs", "which the run uses"},        {"prefs.sqlite", "which the run uses"},
+        {"walk.cbs", "which the run uses"},         {"prefs.sqlite", "which the run uses"},
         {"prefs.sqlite-wal", "which the run uses"}, {"prefs.sqlite.lock", "which the run uses"},
-        {"script-link", "which the run uses"},     {"store-link", "which the run uses"},
+        {"script-link", "which the run uses"},      {"store-link", "which the run uses"},
         {"traces", "not a regular file"},
     };
     const auto before = listing(dir_);

@@ -431,7 +431,8 @@ frames 1
         ParseResult bad = parseScript(c.script, "d.cbs");
         ASSERT_FALSE(bad.ok()) << c.script;
         EXPECT_EQ(bad.errors[0].line, c.line) << c.script;
-        EXPECT_NE(bad.errors[0].message.find(c.error), std::string::npos) << c.script << " gave " << bad.errors[0].str();
+        EXPECT_NE(bad.errors[0].message.find(c.error), std::string::npos)
+            << c.script << " gave " << bad.errors[0].str();
     }
 
     // Definitions that do each other a few times over cannot make a script that never ends.
@@ -459,18 +460,25 @@ frames 1
 
 TEST(ScriptParser, ScriptsAreBoundedLikeContentAndOnlyRegularFilesAreRead) {
     // A byte-order mark at the start is skipped, not read as part of the first command.
-    ParseResult bom = parseScript("\xEF\xBB\xBF" "frames 2\n", "bom.cbs");
+    ParseResult bom = parseScript(
+        "\xEF\xBB\xBF"
+        "frames 2\n",
+        "bom.cbs");
     ASSERT_TRUE(bom.ok()) << bom.errors[0].str();
     EXPECT_EQ(bom.script.commands[0].text, "frames 2");
     // Anywhere else it is no space, and the message shows it rather than hiding it.
-    ParseResult inner = parseScript("frames 2\n\xEF\xBB\xBF" "frames 3\n", "bom.cbs");
+    ParseResult inner = parseScript(
+        "frames 2\n\xEF\xBB\xBF"
+        "frames 3\n",
+        "bom.cbs");
     ASSERT_EQ(inner.errors.size(), 1u);
     EXPECT_EQ(inner.errors[0].str(), "bom.cbs:2: unknown command \"\\u{FEFF}frames\"");
 
     ParseResult huge = parseScript(std::string(1u << 20, '#') + "\n", "huge.cbs");
     ASSERT_EQ(huge.errors.size(), 1u);
     EXPECT_EQ(huge.errors[0].str(), "huge.cbs: the script is 1048577 bytes, over the limit of 1048576");
-    ParseResult longLine = parseScript("frames 1\nexpect text T \"" + std::string(5000, 'x') + "\"\nframes 2\n", "l.cbs");
+    ParseResult longLine =
+        parseScript("frames 1\nexpect text T \"" + std::string(5000, 'x') + "\"\nframes 2\n", "l.cbs");
     ASSERT_EQ(longLine.errors.size(), 1u);
     EXPECT_EQ(longLine.errors[0].str(), "l.cbs:2: the line is 5016 bytes, over the limit of 4096");
     EXPECT_EQ(longLine.script.commands.size(), 2u);

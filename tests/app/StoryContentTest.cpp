@@ -22,8 +22,8 @@ std::string readText(const std::filesystem::path& path) {
 
 struct Damage {
     const char* what;
-    const char* file;     // relative to the content root; empty: the content as shipped
-    const char* from;     // text replaced in that file
+    const char* file;  // relative to the content root; empty: the content as shipped
+    const char* from;  // text replaced in that file
     const char* to;
     const char* expected;  // the problems validate reports, after the scene file's prefix
 };
@@ -42,8 +42,8 @@ const Damage kDamage[] = {
      "Conver_With_Frnd: the dialogue needs 12 lines, the scene gives 11\n"},
     {"a dialogue without its ok button", "scenes/story/level-05.json", R"("okbtn2": "#yard-talk/Ok", )", "",
      "okbtn2: the ok button of TalkWithPrisonersGang is not given\n"},
-    {"a cut scene the opening reads", "scenes/story/level-03.json",
-     R"(, "Party_cutScene": "./Level 03 Scenes/Party")", "", "Party_cutScene: the object the rules read is not given\n"},
+    {"a cut scene the opening reads", "scenes/story/level-03.json", R"(, "Party_cutScene": "./Level 03 Scenes/Party")",
+     "", "Party_cutScene: the object the rules read is not given\n"},
 };
 
 TEST(StoryContent, ValidateRefusesALevelWithoutWhatItsRulesRead) {

@@ -30,7 +30,8 @@ protected:
         for (std::size_t row = 0; row < front_.lines().size(); ++row) {
             const std::string& l = front_.lines()[row];
             if (l.empty() || l[0] != '|') continue;
-            if (const auto col = l.find(mark); col != std::string::npos) return {static_cast<int>(row), static_cast<int>(col)};
+            if (const auto col = l.find(mark); col != std::string::npos)
+                return {static_cast<int>(row), static_cast<int>(col)};
         }
         return {-1, -1};
     }

@@ -26,8 +26,8 @@ protected:
     bool start(int rows = 40, int cols = 120) {
         // No display: the terminal is the default as well as asked for.
         return pty_.startProgram({CELLBLOCK_PROGRAM, "play", "--terminal", "--prefs", (dir_ / "prefs.db").string()},
-                                 {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=" + dir_.string(), "TERM=xterm"},
-                                 rows, cols);
+                                 {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=" + dir_.string(), "TERM=xterm"}, rows,
+                                 cols);
     }
     void expectRestoredAfter(int status, bool bySignal, int signal = 0) {
         ASSERT_NE(status, -1) << "the program did not end\n" << pty_.output();

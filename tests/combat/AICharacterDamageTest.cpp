@@ -6,9 +6,9 @@
 #include "combat/CombatHooks.h"
 #include "platform/core/Log.h"
 #include "platform/kits/fps/FirstPersonPlayer.h"
-#include "platform/ui/Text.h"
 #include "platform/kits/fps/NpcBrain.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Text.h"
 #include "tests/platform/kits/FpsSceneFixture.h"
 
 namespace cb {
@@ -17,15 +17,19 @@ namespace {
 // A gunman far from the player (it sees 2 m) with `limbs` ragdoll bodies, a gun in hand and a
 // counter that its death event raises.
 std::string gunman(int limbs, const std::string& fields = "") {
-    std::string children = R"J([{"name": "Gun", "position": [0.3, 1.2, 0.2]}, {"name": "Deaths", "components": [{"class": "Text"}]})J";
+    std::string children =
+        R"J([{"name": "Gun", "position": [0.3, 1.2, 0.2]}, {"name": "Deaths", "components": [{"class": "Text"}]})J";
     for (int i = 0; i < limbs; ++i)
-        children += R"J(, {"name": "Limb)J" + std::to_string(i) + R"J(", "position": [0, )J" + std::to_string(0.5 + i) +
-                    R"J(, 0], "components": [{"class": "BoxCollider", "size": [0.3, 0.3, 0.3]}, {"class": "Rigidbody"}]})J";
+        children +=
+            R"J(, {"name": "Limb)J" + std::to_string(i) + R"J(", "position": [0, )J" + std::to_string(0.5 + i) +
+            R"J(, 0], "components": [{"class": "BoxCollider", "size": [0.3, 0.3, 0.3]}, {"class": "Rigidbody"}]})J";
     return R"J({"name": "Gunman", "position": [0, 0, 10], "components": [
       {"class": "NavMeshAgent"}, {"class": "Animator"}, {"class": "NpcBrain", "sightRange": 2},
       {"class": "AICharacterDamage", "gunObj": "./Gun", "gunItem": "DroppedGun",
-       "onDie": ["./Deaths:Text.setText(\"dead\")"])J" + fields + R"J(}],
-      "children": )J" + children + "]}";
+       "onDie": ["./Deaths:Text.setText(\"dead\")"])J" +
+           fields + R"J(}],
+      "children": )J" +
+           children + "]}";
 }
 
 struct Shooting : test::FpsSceneFixture {
@@ -35,7 +39,8 @@ struct Shooting : test::FpsSceneFixture {
     AICharacterDamage& damage() { return *component<AICharacterDamage>("/Gunman"); }
     NpcBrain& brain() { return *component<NpcBrain>("/Gunman"); }
     void shoot(float amount, bool explosion = false, Rigidbody* body = nullptr) {
-        damage().ApplyDamage(amount, {0, 0, 1}, {0, 1.6f, -10}, &object("/Player")->transform(), true, explosion, body, 0);
+        damage().ApplyDamage(amount, {0, 0, 1}, {0, 1.6f, -10}, &object("/Player")->transform(), true, explosion, body,
+                             0);
     }
     LogCapture log;
     bool died() { return component<Text>("/Gunman/Deaths")->text() == "dead"; }

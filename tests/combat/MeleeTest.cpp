@@ -39,12 +39,16 @@ std::string at(Vec3 p) {
 std::string arena(Vec3 heroAt, Vec3 fighterAt, const std::string& fighterFields = "", const std::string& tag = "Flesh",
                   bool patrol = false) {
     return std::string(test::kFloor) + R"J(,
-  {"name": "Hero", "tag": "Player", "position": )J" + at(heroAt) + R"J(, "components": [
+  {"name": "Hero", "tag": "Player", "position": )J" +
+           at(heroAt) + R"J(, "components": [
     {"class": "FirstPersonPlayer"}, {"class": "SphereCollider", "enabled": false, "radius": 0.5}]},
-  {"name": "Thug", "tag": ")J" + tag + R"J(", "position": )J" + at(fighterAt) + R"J(, "components": [
+  {"name": "Thug", "tag": ")J" +
+           tag + R"J(", "position": )J" + at(fighterAt) + R"J(, "components": [
     {"class": "Animator", "controller": "Animators/Fighter"}, {"class": "NavMeshAgent", "enabled": false, "speed": 4},
-    )J" + (patrol ? R"J({"class": "PatrolWalker"},)J" : "") + R"J(
-    {"class": "FightingPed_AA", "navAgent": ".", "punchRate": 0.5, "enemycol": ["./Fist"])J" + fighterFields + R"J(},
+    )J" + (patrol ? R"J({"class": "PatrolWalker"},)J" : "") +
+           R"J(
+    {"class": "FightingPed_AA", "navAgent": ".", "punchRate": 0.5, "enemycol": ["./Fist"])J" +
+           fighterFields + R"J(},
     {"class": "HealthManager_AA", "HP": 100, "EnemyTag": "PlayerFist", "HealthBar": "./Bar/Fill"}], "children": [
       {"name": "Fist", "tag": "ThugFist", "components": [{"class": "SphereCollider", "enabled": false, "isTrigger": true},
         {"class": "damageGiver", "DamageToGive": 10}]},

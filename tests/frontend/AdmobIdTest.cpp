@@ -29,7 +29,8 @@ TEST(AdmobId, StartsEmptyAndReadsTheNamesGivenLeavingTheRestEmpty) {
     EXPECT_TRUE(ids.ADMOB_APP_ID.empty() && ids.ADMOB_INTERTITIAL_AD_ID.empty() && ids.ADMOB_BANNER_AD_ID.empty() &&
                 ids.ADMOB_BIG_BANNER_AD_ID.empty() && ids.ADMOB_REWARDED_AD_ID.empty());
     Context ctx;
-    field::Traits<AdmobId>::load(ids, Json{{"ADMOB_APP_ID", "app-1"}, {"ADMOB_REWARDED_AD_ID", "rewarded-9"}}, ctx, "/ids");
+    field::Traits<AdmobId>::load(ids, Json{{"ADMOB_APP_ID", "app-1"}, {"ADMOB_REWARDED_AD_ID", "rewarded-9"}}, ctx,
+                                 "/ids");
     EXPECT_TRUE(ctx.errors.empty());
     EXPECT_EQ(ids.ADMOB_APP_ID, "app-1");
     EXPECT_EQ(ids.ADMOB_REWARDED_AD_ID, "rewarded-9");

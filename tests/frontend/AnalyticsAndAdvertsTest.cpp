@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/services/ConsentGate.h"
 #include "frontend/Constants.h"
 #include "frontend/ShowIntersetial.h"
 #include "frontend/Splash.h"
 #include "frontend/firebase_script.h"
+#include "platform/services/ConsentGate.h"
 #include "tests/frontend/Stage.h"
 
 namespace cb {

@@ -112,7 +112,8 @@ TEST_F(Campaigns, AnOpenModeTwoLeadsToTheStoryWithoutTheEscapeButton) {
 TEST_F(Campaigns, EachLevelPanelReturnsToTheModePanelAsItWasLeft) {
     tap("/Canvas/ModeSelection/ModePanel/Mode 1");
     SceneObject* modePanel = engine().scene().find("/Canvas/ModeSelection/ModePanel");
-    for (const char* way : {"/Canvas/ModeSelection/ModePanel/Next", "/Canvas/ModeSelection/ModePanel/Mode 1/Highlight/Escape"}) {
+    for (const char* way :
+         {"/Canvas/ModeSelection/ModePanel/Next", "/Canvas/ModeSelection/ModePanel/Mode 1/Highlight/Escape"}) {
         SCOPED_TRACE(way);
         tap(way);
         EXPECT_FALSE(modePanel->activeInHierarchy());

@@ -18,17 +18,18 @@ TEST(FPSDisplay, TheFigureIsTheWholePartOfFramesOverGameSeconds) {
     };
     const Case cases[] = {
         {600, 10, 60},
-        {599, 10, 59},           // never rounded up
+        {599, 10, 59},                  // never rounded up
         {600, 10.000000000000076, 60},  // 600 summed frames of 1/60 s
         {5999, 100, 59},
         {1, 1.0 / 60.0, 60},
-        {1200, 10, 120},         // a pause: frames counted, game time stopped
-        {5, 0, 0},               // no game time yet: not finite, shown as 0
+        {1200, 10, 120},  // a pause: frames counted, game time stopped
+        {5, 0, 0},        // no game time yet: not finite, shown as 0
         {0, 0, 0},
-        {1e12, 1e-3, INT_MAX},   // beyond the int range: held at its largest value
+        {1e12, 1e-3, INT_MAX},  // beyond the int range: held at its largest value
         {10, -1, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(FPSDisplay::averageOf(c.frames, c.seconds), c.figure) << c.frames << " / " << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(FPSDisplay::averageOf(c.frames, c.seconds), c.figure) << c.frames << " / " << c.seconds;
 }
 
 class FrameRateLabel : public ::testing::Test {

@@ -47,9 +47,9 @@ TEST_F(FrontEndDrawing, TheMainMenuShowsEveryButtonInsideTheCanvasAndAClickFinds
     const WidgetBox canvas = view.canvases()[0].rect;
     EXPECT_EQ(canvas.size, (Vec2{1920, 1080}));
     const auto drawn = buttons();
-    const std::vector<std::string> expected{"/Canvas/Menu_Panel/Play", "/Canvas/Menu_Panel/RateUs",
+    const std::vector<std::string> expected{"/Canvas/Menu_Panel/Play",     "/Canvas/Menu_Panel/RateUs",
                                             "/Canvas/Menu_Panel/MoreApps", "/Canvas/Menu_Panel/Privacy",
-                                            "/Canvas/Menu_Panel/Exit", "/Canvas/Menu_Panel/AdIcon"};
+                                            "/Canvas/Menu_Panel/Exit",     "/Canvas/Menu_Panel/AdIcon"};
     EXPECT_EQ(drawn.size(), expected.size()) << "the exit panel's buttons stay hidden until asked for";
     for (const std::string& path : expected) {
         auto it = drawn.find(path);
@@ -86,7 +86,8 @@ TEST_F(FrontEndDrawing, AClickOnTheMenuButtonRunsItsBindings) {
 }
 
 TEST_F(FrontEndDrawing, EveryFrontEndScreenKeepsItsShownButtonsInsideTheCanvas) {
-    for (const char* scene : {"Splash", "MyMainMenu", "MyPlayerSelection", "MyModeandLevels", "Loading", "LoadingScript"}) {
+    for (const char* scene :
+         {"Splash", "MyMainMenu", "MyPlayerSelection", "MyModeandLevels", "Loading", "LoadingScript"}) {
         show(scene);
         ASSERT_EQ(view.canvases().size(), 1u) << scene;
         const WidgetBox canvas = view.canvases()[0].rect;

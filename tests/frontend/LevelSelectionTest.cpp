@@ -58,9 +58,17 @@ TEST(LevelPanel, StoredMissionIsBroughtIntoRangeAndUnlocksTheEntriesBelowIt) {
         int unlocked;
     };
     const Case cases[] = {
-        {std::nullopt, 10, std::nullopt, 0}, {0, 10, 0, 0},   {-3, 10, 1, 1},   {-1, 10, 1, 1},
-        {4, 10, 4, 4},                       {10, 10, 10, 10}, {11, 10, 10, 10}, {12, 10, 10, 10},
-        {25, 6, 10, 6},                      {3, 2, 3, 2},     {5, 0, 5, 0},
+        {std::nullopt, 10, std::nullopt, 0},
+        {0, 10, 0, 0},
+        {-3, 10, 1, 1},
+        {-1, 10, 1, 1},
+        {4, 10, 4, 4},
+        {10, 10, 10, 10},
+        {11, 10, 10, 10},
+        {12, 10, 10, 10},
+        {25, 6, 10, 6},
+        {3, 2, 3, 2},
+        {5, 0, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? std::to_string(*c.stored) : "absent") << ", "

@@ -57,12 +57,14 @@ TEST_F(Shop, EveryDirectChoiceIsWrappedIntoTheEightCharactersInBothKeys) {
         int chosen;
         int stored;
     };
-    for (Case c : {Case{0, 0}, Case{7, 7}, Case{8, 0}, Case{9, 0}, Case{100, 0}, Case{-1, 7}, Case{-100, 7}, Case{3, 3}}) {
+    for (Case c :
+         {Case{0, 0}, Case{7, 7}, Case{8, 0}, Case{9, 0}, Case{100, 0}, Case{-1, 7}, Case{-100, 7}, Case{3, 3}}) {
         shop->SelectPlayer(c.chosen);
         EXPECT_EQ(pref("MyPlayers"), c.stored) << "chosen " << c.chosen;
         EXPECT_EQ(pref("PlayerPrice"), c.stored) << "chosen " << c.chosen;
         for (int i = 0; i < 8; ++i)
-            EXPECT_EQ(shop->PlayerList[static_cast<std::size_t>(i)]->activeSelf(), i == c.stored) << "chosen " << c.chosen;
+            EXPECT_EQ(shop->PlayerList[static_cast<std::size_t>(i)]->activeSelf(), i == c.stored)
+                << "chosen " << c.chosen;
         EXPECT_EQ(shop->MainCam.get(), shop->Positions[static_cast<std::size_t>(c.stored)].get());
     }
 }

@@ -37,9 +37,8 @@ public:
     // A build list whose scenes are empty, so that loads by name or index can be watched.
     void emptyScenes(std::vector<std::string> names) {
         engine.scenes().setBuildList(std::move(names));
-        engine.scenes().setBuilder([](Engine& e, const std::string& name, int index) {
-            return std::make_unique<Scene>(e, name, index);
-        });
+        engine.scenes().setBuilder(
+            [](Engine& e, const std::string& name, int index) { return std::make_unique<Scene>(e, name, index); });
     }
 
     void frames(int n) {

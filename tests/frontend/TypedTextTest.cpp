@@ -41,7 +41,8 @@ protected:
     void watch(double seconds) {
         const double until = stage.engine.time().realTime() + seconds - 1e-9;
         while (stage.engine.time().realTime() < until) {
-            if (shown.empty() || shown.back().text != label->text()) shown.push_back({label->text(), stage.engine.time().time()});
+            if (shown.empty() || shown.back().text != label->text())
+                shown.push_back({label->text(), stage.engine.time().time()});
             stage.engine.runFrame();
             if (hiddenAt < 0 && !object->activeSelf()) hiddenAt = stage.engine.time().time();
         }
@@ -67,7 +68,8 @@ TEST_F(TypedText, AThreeLetterLineGrowsOneLetterPerDelayAndHides3SecondsAfterOne
     EXPECT_EQ(label->text(), "") << "the first step blanks the label as soon as typing starts";
     watch(4.0);
     ASSERT_EQ(texts(), (std::vector<std::string>{"", "a", "ab", "abc"}));
-    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i].at, 0.1 * static_cast<double>(i), kFrame + 1e-9) << i;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_NEAR(shown[i].at, 0.1 * static_cast<double>(i), kFrame + 1e-9) << i;
     EXPECT_NEAR(hiddenAt, 0.3 + 3.1, kFrame + 1e-9);
 }
 
@@ -187,12 +189,10 @@ TEST(TextCharacters, CountsAndCutsOnCharacterBoundaries) {
         std::size_t firstTwoBytes;
     };
     const Case cases[] = {
-        {"", 0, 0},
-        {"abc", 3, 2},
-        {"\xC3\xB1x", 2, 3},
-        {"\xE2\x82\xAC\xF0\x9F\x94\x91", 2, 7},  // a three-byte and a four-byte character
-        {"\xC3", 1, 1},                          // cut short: one character of its own
-        {"\x80\x80", 2, 2},                      // stray continuation bytes count one each
+        {"", 0, 0},          {"abc", 3, 2},
+        {"\xC3\xB1x", 2, 3}, {"\xE2\x82\xAC\xF0\x9F\x94\x91", 2, 7},  // a three-byte and a four-byte character
+        {"\xC3", 1, 1},                                               // cut short: one character of its own
+        {"\x80\x80", 2, 2},                                           // stray continuation bytes count one each
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TextCharacters::count(c.text), c.count) << c.text;

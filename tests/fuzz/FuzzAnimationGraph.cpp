@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/content/AnimationGraph.h"
 #include "platform/anim/AnimationStateMachine.h"
+#include "platform/content/AnimationGraph.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 

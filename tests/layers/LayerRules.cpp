@@ -28,8 +28,8 @@ const std::array<Rule, 6> kRules{{
     {"vehicles", {"platform", "mission"}, "vehicles/ includes platform/ and mission/ only"},
 }};
 
-const std::array<std::string_view, 10> kProjectFolders{"platform", "mission", "frontend", "level",  "combat",
-                                                        "vehicles", "app",     "tests",    "bench", "content"};
+const std::array<std::string_view, 10> kProjectFolders{"platform", "mission", "frontend", "level", "combat",
+                                                       "vehicles", "app",     "tests",    "bench", "content"};
 
 std::string_view topFolder(std::string_view path) { return path.substr(0, path.find('/')); }
 
@@ -83,7 +83,8 @@ std::vector<Include> includesOf(const SourceFile& file, const std::set<std::stri
         if (end == std::string_view::npos) continue;
         Include include{number, std::string(rest.substr(1, end - 1)), {}};
         if (isProjectFolder(topFolder(include.written))) include.target = include.written;
-        else if (std::string beside = (std::filesystem::path(std::string(folder)) / include.written).lexically_normal().generic_string();
+        else if (std::string beside =
+                     (std::filesystem::path(std::string(folder)) / include.written).lexically_normal().generic_string();
                  known.contains(beside))
             include.target = beside;
         out.push_back(std::move(include));
@@ -112,11 +113,11 @@ std::vector<LayerProblem> checkLayers(const std::vector<SourceFile>& files) {
         for (const Include& inc : includesOf(f, known)) {
             if (inc.target.empty()) continue;
             const std::string_view to = topFolder(inc.target);
-            const bool allowed = to == rule->folder || std::find(rule->mayInclude.begin(), rule->mayInclude.end(), to) !=
-                                                           rule->mayInclude.end();
+            const bool allowed = to == rule->folder || std::find(rule->mayInclude.begin(), rule->mayInclude.end(),
+                                                                 to) != rule->mayInclude.end();
             if (!allowed) {
-                problems.push_back({f.path, inc.line, "#include \"" + inc.written + "\" breaks the rule: " +
-                                                          std::string(rule->text)});
+                problems.push_back(
+                    {f.path, inc.line, "#include \"" + inc.written + "\" breaks the rule: " + std::string(rule->text)});
                 continue;
             }
             if (rule->folder == "platform") {

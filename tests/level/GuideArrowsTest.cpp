@@ -56,8 +56,8 @@ TEST(GuideArrows, ThePoolLaysOneArrowPerLegUpToItsSize) {
 }
 
 TEST(GuideArrows, TheNearestDestinationInRangeWinsAndTheEarlierOfEqualOnes) {
-    Guide g(yard(destination("Far", {0, 0, 1795}) + destination("Left", {-4, 0, -5}) +
-                 destination("Right", {4, 0, -5})));
+    Guide g(
+        yard(destination("Far", {0, 0, 1795}) + destination("Left", {-4, 0, -5}) + destination("Right", {4, 0, -5})));
     g.seconds(1.1);
     ASSERT_EQ(g.finder().destinations.size(), 3u);
     EXPECT_EQ(g.finder().currentDestination.get(), g.scene.object("/Left"));

@@ -27,7 +27,8 @@ inline const char* kTaskGraph = R"J({
 // the level objects' calls reach: its panels, one level group, the controls.
 inline std::string directorObjects(const std::string& director) {
     return R"J(
-  {"name": "Director", "components": [{"class": ")J" + director + R"J(",
+  {"name": "Director", "components": [{"class": ")J" +
+           director + R"J(",
     "Levels": ["/Level0", "/Level1"], "SuccessPanel": "/Success", "FailPanel": "/Fail",
     "UIObjects": "/Controls", "HealthCanvas": "/Health", "Coins": "/Coins",
     "storyOfLevel": ["", ""], "EnemiesToKill": [0, 0]}]},
@@ -46,7 +47,11 @@ struct LevelStage {
                 withGraph(std::move(extra))) {
         scene.engine.provide(analytics);
         scene.engine.prefs().setInt("agree", 1);
-        EXPECT_TRUE(scene.loaded) << scene.errors.str() << [this] { std::string all; for (const auto& l : log.lines()) all += l.text + "\n"; return all; }();
+        EXPECT_TRUE(scene.loaded) << scene.errors.str() << [this] {
+            std::string all;
+            for (const auto& l : log.lines()) all += l.text + "\n";
+            return all;
+        }();
     }
 
     static Files withGraph(Files extra) {

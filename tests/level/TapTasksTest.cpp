@@ -25,9 +25,12 @@ std::string task(const std::string& component, const std::string& fields, const 
   {"name": "Gate", "components": [{"class": "Animator", "controller": "Animators/Task"}]},
   {"name": "Bar", "components": [{"class": "Image", "fillAmount": )J" +
            std::to_string(fill) + R"J(}]},
-  {"name": "Tap", "components": [{"class": "Button", "onClick": ["/Task:)J" + component + "." + op + R"J("]}]},
-  {"name": "Task", "components": [{"class": "AudioSource"}, {"class": ")J" + component + R"J(",
-    "FillerBarPunishment": "/Bar", "indexfiller": 0.25, )J" + fields + "}]}";
+  {"name": "Tap", "components": [{"class": "Button", "onClick": ["/Task:)J" +
+           component + "." + op + R"J("]}]},
+  {"name": "Task", "components": [{"class": "AudioSource"}, {"class": ")J" +
+           component + R"J(",
+    "FillerBarPunishment": "/Bar", "indexfiller": 0.25, )J" +
+           fields + "}]}";
 }
 
 struct Kind {
@@ -35,10 +38,10 @@ struct Kind {
     const char* director;
     std::string fields;
     const char* op;
-    const char* parameter;     // set on "/Hero" for the cycle
-    double lockSeconds;        // how long a tap locks the button
-    bool realTimeLock;         // the lock ends while paused
-    double endDelay;           // from the full bar to the end showing (the escape director waits 3 s)
+    const char* parameter;  // set on "/Hero" for the cycle
+    double lockSeconds;     // how long a tap locks the button
+    bool realTimeLock;      // the lock ends while paused
+    double endDelay;        // from the full bar to the end showing (the escape director waits 3 s)
 };
 
 const Kind kKinds[] = {

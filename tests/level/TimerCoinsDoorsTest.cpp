@@ -16,7 +16,7 @@ using test::LevelStage;
 
 TEST(LevelTimer, TheLabelReadsHoursMinutesAndSecondsAndNeverANegativeFigure) {
     const std::pair<float, const char*> cases[] = {
-        {125, "00:02:05"}, {59.9f, "00:00:59"}, {600, "00:10:00"}, {65, "00:01:05"}, {9.99f, "00:00:09"},
+        {125, "00:02:05"}, {59.9f, "00:00:59"},  {600, "00:10:00"},   {65, "00:01:05"},  {9.99f, "00:00:09"},
         {0, "00:00:00"},   {-0.01f, "00:00:00"}, {-1.5f, "00:00:00"}, {-75, "00:00:00"}, {6000, "00:100:00"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeController::label(seconds), text) << seconds;

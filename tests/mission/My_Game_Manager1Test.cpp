@@ -13,10 +13,10 @@
 #include "platform/kits/fps/GunPickup.h"
 #include "platform/kits/fps/NpcDamage.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
-#include "platform/services/Adverts.h"
-#include "platform/services/Analytics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/services/Adverts.h"
+#include "platform/services/Analytics.h"
 #include "platform/ui/Text.h"
 #include "tests/frontend/Stage.h"
 #include "tests/support/ContentFolder.h"
@@ -67,8 +67,8 @@ struct EscapeStage {
         d.Conversations.push_back(&make("Dialogue"));
         d.nextbutton.push_back(&make("Next"));
         d.okbutton.push_back(&make("Ok", true));
-        for (auto* ref : {&d.PlasticBag, &d.BULLETBTN, &d.ZOOMBTN, &d.SuccessPanel, &d.FailPanel, &d.PausePanel,
-                          &d.ObjectivePanel})
+        for (auto* ref :
+             {&d.PlasticBag, &d.BULLETBTN, &d.ZOOMBTN, &d.SuccessPanel, &d.FailPanel, &d.PausePanel, &d.ObjectivePanel})
             *ref = &make("Object");
         for (auto* ref : {&d.UIObjects, &d.HealthCanvas, &d.PlayerCar}) *ref = &make("Shown", true);
         SceneObject& player = make("Player", true);
@@ -354,7 +354,6 @@ TEST(My_Game_Manager1, ValidateRefusesAnEscapeSceneThatMissesALevelOrAnObject) {
                           "SuccessPanel: is left empty; the director's rules read it\n" + at +
                           "MainPlayer: /Player has no TrafficSpawner; level 4 stops the traffic there\n");
 }
-
 
 }  // namespace
 }  // namespace cb

@@ -3,8 +3,8 @@
 
 #include "mission/MissionHooks.h"
 #include "platform/core/ClassRegistry.h"
-#include "platform/kits/fps/NpcDamage.h"
 #include "platform/kits/fps/NpcBrain.h"
+#include "platform/kits/fps/NpcDamage.h"
 #include "platform/kits/fps/NpcShooter.h"
 #include "platform/kits/vehicle/PlayerCamera.h"
 #include "platform/kits/vehicle/VehicleManager.h"
@@ -105,7 +105,8 @@ TEST(StoryDialogues, TheNextButtonClosesTheLevelsPanelAndRunsItsFollowUp) {
         int level;
         int panel;  // -1: no row
     };
-    const Case cases[] = {{4, 0}, {5, 1}, {6, 2}, {7, 3}, {11, 4}, {12, 5}, {17, 6}, {18, 7}, {19, 8}, {20, 10}, {8, -1}};
+    const Case cases[] = {{4, 0},  {5, 1},  {6, 2},  {7, 3},   {11, 4}, {12, 5},
+                          {17, 6}, {18, 7}, {19, 8}, {20, 10}, {8, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         StoryStage s(c.level);

@@ -22,15 +22,15 @@ TEST(StoryDirector, EachLevelIsSetUpAndOpenedAsItsRowSays) {
     };
     // The opening flags are all set, as the scene places them for a level with a cut scene.
     const Case cases[] = {
-        {0, Phone, "Original", true, false, false},        {1, Cut0, "Original", true, false, true},
-        {2, Text, "Original", true, false, true},          {3, Party, "Original", true, false, false},
-        {4, Text, "Original", false, true, true},          {5, Text, "ChangeMaterial", false, false, true},
-        {6, Text, "ChangeMaterial", false, true, true},    {8, Text, "ChangeMaterial", false, false, true},
-        {11, Cut3, "ChangeMaterial", true, false, false},  {12, Text, "Original", false, false, true},
-        {13, Cut4, "Original", false, false, true},        {14, Cut6, "Original", false, false, true},
-        {15, Text, "Date_Dress", false, false, true},      {17, Cut10, "Date_Dress", false, true, false},
-        {18, Text, "New_Prisoner", false, false, true},    {20, Text, "New_Prisoner", false, false, true},
-        {-1, Text, "Original", false, false, true},        {25, Text, "Original", false, false, true},
+        {0, Phone, "Original", true, false, false},       {1, Cut0, "Original", true, false, true},
+        {2, Text, "Original", true, false, true},         {3, Party, "Original", true, false, false},
+        {4, Text, "Original", false, true, true},         {5, Text, "ChangeMaterial", false, false, true},
+        {6, Text, "ChangeMaterial", false, true, true},   {8, Text, "ChangeMaterial", false, false, true},
+        {11, Cut3, "ChangeMaterial", true, false, false}, {12, Text, "Original", false, false, true},
+        {13, Cut4, "Original", false, false, true},       {14, Cut6, "Original", false, false, true},
+        {15, Text, "Date_Dress", false, false, true},     {17, Cut10, "Date_Dress", false, true, false},
+        {18, Text, "New_Prisoner", false, false, true},   {20, Text, "New_Prisoner", false, false, true},
+        {-1, Text, "Original", false, false, true},       {25, Text, "Original", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
@@ -202,10 +202,9 @@ TEST(StoryDirector, KillRulesByLevel) {
     };
     // Goals are 4 in every level of the stage.
     const Case cases[] = {
-        {1, 3, "nothing"},       {1, 4, "mall"},          {3, 4, "arrest"},       {5, 2, "boss"},
-        {5, 4, "cutscene2"},     {9, 4, "success"},       {10, 5, "success"},     {12, 4, "success"},
-        {16, 3, "instruction1"}, {16, 7, "instruction2"}, {20, 3, "success"},     {7, 9, "nothing"},
-        {16, 5, "nothing"},
+        {1, 3, "nothing"},  {1, 4, "mall"},     {3, 4, "arrest"},   {5, 2, "boss"},          {5, 4, "cutscene2"},
+        {9, 4, "success"},  {10, 5, "success"}, {12, 4, "success"}, {16, 3, "instruction1"}, {16, 7, "instruction2"},
+        {20, 3, "success"}, {7, 9, "nothing"},  {16, 5, "nothing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.kills << " kills");
@@ -221,8 +220,8 @@ TEST(StoryDirector, KillRulesByLevel) {
         EXPECT_EQ(s.active(d.KillBoss), what == "boss" || what == "cutscene2");
         EXPECT_EQ(s.entryActive(d.CutScenes, 2), what == "cutscene2");
         EXPECT_EQ(s.active(d.SuccessPanel), what == "success");
-        EXPECT_EQ(s.entryActive(d.Instructions_, 1), what == "instruction1" || what == "instruction2" ||
-                                                         (c.level == 16 && c.kills > 3));
+        EXPECT_EQ(s.entryActive(d.Instructions_, 1),
+                  what == "instruction1" || what == "instruction2" || (c.level == 16 && c.kills > 3));
         EXPECT_EQ(s.entryActive(d.Instructions_, 2), what == "instruction2");
         if (what == "instruction1") {
             EXPECT_FALSE(s.active(d.Gf));
@@ -331,9 +330,9 @@ TEST(StoryDirector, TheNextButtonFollowsTheModes) {
         bool unlocksMode;
     };
     const Case cases[] = {
-        {1, 0, "Story", false},         {1, 10, "Story", false},       {1, 11, "MainMenuKOVA", true},
-        {2, 11, "Story", false},        {2, 19, "Story", false},       {2, 20, "MainMenuKOVA", false},
-        {2, 5, "MainMenuKOVA", false},  {std::nullopt, 3, nullptr, false}, {7, 3, nullptr, false},
+        {1, 0, "Story", false},        {1, 10, "Story", false},           {1, 11, "MainMenuKOVA", true},
+        {2, 11, "Story", false},       {2, 19, "Story", false},           {2, 20, "MainMenuKOVA", false},
+        {2, 5, "MainMenuKOVA", false}, {std::nullopt, 3, nullptr, false}, {7, 3, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode.value_or(-1) << ", level " << c.level);

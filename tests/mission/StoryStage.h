@@ -11,8 +11,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/kits/character/SplineFollower.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
-#include "platform/ui/Button.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "tests/frontend/Stage.h"
 
@@ -66,11 +66,34 @@ struct StoryStage {
                             &d.Talkwithcivilian, &d.TalkwithMaleCivilian, &d.Conver_With_G, &d.Conver_With_Frnd,
                             &d.Conver_With_Boss_Friends, &d.Conver_With_Boss, &d.Con_W_C})
             list(*lines, "Line" + std::to_string(d.TalkFirst.size()), 13);
-        for (auto* ref : {&d.phonecall_CutScene, &d.Party_cutScene, &d.Arrest_Scene, &d.Level_15_Destin,
-                          &d.nextbutton, &d.nextbtn2, &d.nextbtn3, &d.nextbtn4, &d.nextbtn5, &d.nextbtn6, &d.nextbtn7,
-                          &d.nextbtn8, &d.nextbtn9, &d.nextbtn10, &d.nextbtn11, &d.GoToCell, &d.fadeimg, &d.Player_,
-                          &d.SuccessPanel, &d.FailPanel, &d.PausePanel, &d.ObjectivePanel, &d.KillBoss,
-                          &d.CounterCheckInMall, &d.Bag, &d.RingcallPanel, &d.PoliceManFollow, &d.Remaing_Enemies,
+        for (auto* ref : {&d.phonecall_CutScene,
+                          &d.Party_cutScene,
+                          &d.Arrest_Scene,
+                          &d.Level_15_Destin,
+                          &d.nextbutton,
+                          &d.nextbtn2,
+                          &d.nextbtn3,
+                          &d.nextbtn4,
+                          &d.nextbtn5,
+                          &d.nextbtn6,
+                          &d.nextbtn7,
+                          &d.nextbtn8,
+                          &d.nextbtn9,
+                          &d.nextbtn10,
+                          &d.nextbtn11,
+                          &d.GoToCell,
+                          &d.fadeimg,
+                          &d.Player_,
+                          &d.SuccessPanel,
+                          &d.FailPanel,
+                          &d.PausePanel,
+                          &d.ObjectivePanel,
+                          &d.KillBoss,
+                          &d.CounterCheckInMall,
+                          &d.Bag,
+                          &d.RingcallPanel,
+                          &d.PoliceManFollow,
+                          &d.Remaing_Enemies,
                           &d.All_Elements_Level_20})
             *ref = &make("Object");
         for (auto* ref : {&d.okbutton, &d.okbtn2, &d.okbtn3, &d.okbtn4, &d.okbtn5, &d.okbtn6, &d.okbtn7, &d.okbtn8,

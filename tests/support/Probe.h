@@ -30,7 +30,7 @@ struct Journal {
 class Probe : public Component {
 public:
     Journal* journal = Journal::active;
-    std::string label;  // the object's name when empty
+    std::string label;                                // the object's name when empty
     std::function<void(Probe&, const char*)> onHook;  // lets a test act inside a hook
 
     void onCreated() override { note("created"); }

@@ -61,9 +61,9 @@ TEST(Dashboard, TheGearLabelByGearbox) {
         const char* text;
         Color color;
     } cases[] = {
-        {true, false, 1, 0.5f, "N", {1, 1, 1, 1}},  {true, false, 0, 5, "R", {1, 0, 0, 1}},
-        {true, false, 2, 30, "2", {0, 1, 0, 1}},    {false, true, 3, 40, "N", {1, 1, 1, 1}},
-        {false, false, 4, 40, "4", {0, 1, 0, 1}},   {false, false, 0, 3, "R", {1, 0, 0, 1}},
+        {true, false, 1, 0.5f, "N", {1, 1, 1, 1}}, {true, false, 0, 5, "R", {1, 0, 0, 1}},
+        {true, false, 2, 30, "2", {0, 1, 0, 1}},   {false, true, 3, 40, "N", {1, 1, 1, 1}},
+        {false, false, 4, 40, "4", {0, 1, 0, 1}},  {false, false, 0, 3, "R", {1, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         const auto label = RFPSGameUI::gearLabel(c.automatic, c.neutral, c.gear, c.speed);

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/kits/character/OnScreenJoystick.h"
 #include "platform/core/Handle.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/character/OnScreenJoystick.h"
 
 namespace cb {
 

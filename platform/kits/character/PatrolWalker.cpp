@@ -54,10 +54,8 @@ void PatrolWalker::onTick() {
     SceneObject* point = target();
     if (!point) return;
     NavMeshAgent* agent = agent_.get();
-    if (agent && agent->isActiveAndEnabled())
-        steerAgent(*agent, *point);
-    else
-        walkStraight(*point, engine().time().deltaTime());
+    if (agent && agent->isActiveAndEnabled()) steerAgent(*agent, *point);
+    else walkStraight(*point, engine().time().deltaTime());
 }
 
 void PatrolWalker::steerAgent(NavMeshAgent& agent, SceneObject& point) {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/core/ClassRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Engine.h"
 
 namespace cb {
 
@@ -68,10 +68,8 @@ void SplineFollower::setDistanceTravelled(float metres) {
         travelled_ = 0;
         return;
     }
-    if (loop_)
-        travelled_ = std::fmod(std::fmod(metres, total) + total, total);
-    else
-        travelled_ = std::clamp(metres, 0.0f, total);
+    if (loop_) travelled_ = std::fmod(std::fmod(metres, total) + total, total);
+    else travelled_ = std::clamp(metres, 0.0f, total);
 }
 
 bool SplineFollower::reachedEnd() const { return !loop_ && !lengths_.empty() && travelled_ >= pathLength(); }

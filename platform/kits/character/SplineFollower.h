@@ -24,8 +24,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
-#include "platform/core/SceneObject.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace cb {
 

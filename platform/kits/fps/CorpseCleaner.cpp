@@ -4,9 +4,8 @@
 
 namespace cb {
 
-const bool CorpseCleaner::registered_ = registerClass<CorpseCleaner>("CorpseCleaner", [](auto& c) {
-    c.field("stayTime", &CorpseCleaner::stayTime_);
-});
+const bool CorpseCleaner::registered_ =
+    registerClass<CorpseCleaner>("CorpseCleaner", [](auto& c) { c.field("stayTime", &CorpseCleaner::stayTime_); });
 
 void CorpseCleaner::onEnabled() { elapsed_ = 0.0f; }
 

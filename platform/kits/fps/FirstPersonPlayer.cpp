@@ -37,7 +37,8 @@ FirstPersonPlayer* FirstPersonPlayer::current() { return current_.get(); }
 void FirstPersonPlayer::onCreated() {
     current_ = Ref<FirstPersonPlayer>(this);
     if (!(maxHitPoints_ > 0.0f)) {
-        Log::warning("FirstPersonPlayer ", object().path(), ": maxHitPoints ", maxHitPoints_, " is not positive; using 100");
+        Log::warning("FirstPersonPlayer ", object().path(), ": maxHitPoints ", maxHitPoints_,
+                     " is not positive; using 100");
         maxHitPoints_ = 100.0f;
     }
     hitPoints_ = maxHitPoints_;
@@ -47,7 +48,9 @@ void FirstPersonPlayer::onCreated() {
     currentWeapon_ = -1;
     if (!selectWeapon(wanted)) {
         for (int i = 0; i < static_cast<int>(weapons_.size()); ++i) {
-            if (FirstPersonWeapon* w = weapons_[static_cast<std::size_t>(i)].get(); w && w->carried() && selectWeapon(i)) break;
+            if (FirstPersonWeapon* w = weapons_[static_cast<std::size_t>(i)].get();
+                w && w->carried() && selectWeapon(i))
+                break;
         }
     }
     if (currentWeapon_ < 0) {

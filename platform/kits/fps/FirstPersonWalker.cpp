@@ -47,7 +47,8 @@ bool FirstPersonWalker::grounded() const { return mover_ && mover_->isGrounded()
 void FirstPersonWalker::ignoreCollisionWith(Collider& other) {
     CapsuleCollider* own = capsule();
     if (!own) {
-        Log::warning("FirstPersonWalker ", object().path(), ": no capsule to keep ", other.object().path(), " away from");
+        Log::warning("FirstPersonWalker ", object().path(), ": no capsule to keep ", other.object().path(),
+                     " away from");
         return;
     }
     PhysicsSystem& physics = PhysicsSystem::of(engine());
@@ -61,8 +62,8 @@ bool FirstPersonWalker::ready() {
     Rigidbody* body = getComponent<Rigidbody>();
     if (!shape || !body) {
         if (!warned_)
-            Log::warning("FirstPersonWalker ", object().path(), ": needs a CapsuleCollider and a Rigidbody on its object; ",
-                         "the player stands still");
+            Log::warning("FirstPersonWalker ", object().path(),
+                         ": needs a CapsuleCollider and a Rigidbody on its object; ", "the player stands still");
         warned_ = true;
         return false;
     }
@@ -78,7 +79,8 @@ bool FirstPersonWalker::ready() {
         placedAt_ = transform().position();
     }
     if (!mover_->isValid()) {
-        if (!warned_) Log::warning("FirstPersonWalker ", object().path(), ": its capsule cannot walk; the player stands still");
+        if (!warned_)
+            Log::warning("FirstPersonWalker ", object().path(), ": its capsule cannot walk; the player stands still");
         warned_ = true;
         return false;
     }
@@ -113,7 +115,8 @@ void FirstPersonWalker::onTick() {
     const float turn = axis(turnInput_ + keyAxis(in, KeyCode::Right, KeyCode::Left));
     if (turn != 0.0f) t.rotate({0.0f, turn * turnSpeed_ * dt, 0.0f});
     if (SceneObject* view = view_.get()) {
-        pitch_ = std::clamp(pitch_ + keyAxis(in, KeyCode::Down, KeyCode::Up) * lookSpeed_ * dt, -lookLimit_, lookLimit_);
+        pitch_ =
+            std::clamp(pitch_ + keyAxis(in, KeyCode::Down, KeyCode::Up) * lookSpeed_ * dt, -lookLimit_, lookLimit_);
         view->transform().setLocalEulerAngles({pitch_, 0.0f, 0.0f});
     }
 

@@ -106,7 +106,8 @@ void FirstPersonWeapon::strike(FirstPersonPlayer& player) {
 
     if (const auto& hook = FirstPersonHooks::of(engine()).weaponHit; hook && struck) hook(*struck.get(), damage);
     if (NpcDamage* n = npc.get()) n->applyDamage(damage);
-    if (Rigidbody* b = body.get(); b && impactForce_ > 0.0f && !b->isKinematic()) b->addImpulse(direction * impactForce_);
+    if (Rigidbody* b = body.get(); b && impactForce_ > 0.0f && !b->isKinematic())
+        b->addImpulse(direction * impactForce_);
 }
 
 void FirstPersonWeapon::onDisabled() {

@@ -23,7 +23,8 @@ void GunPickup::onTriggerEnter(Collider& other) {
     if (!toucher.compareTag("Player")) return;
     FirstPersonPlayer* player = toucher.getComponentInParent<FirstPersonPlayer>();
     if (!player) {
-        Log::warning("GunPickup ", object().path(), ": ", toucher.path(), " is tagged Player but has no FirstPersonPlayer");
+        Log::warning("GunPickup ", object().path(), ": ", toucher.path(),
+                     " is tagged Player but has no FirstPersonPlayer");
         return;
     }
     if (player->dead()) return;

@@ -117,7 +117,8 @@ bool NpcBrain::inSight(const SceneObject& target) {
 
 bool NpcBrain::targetGone(const SceneObject& target) const {
     if (!target.activeInHierarchy() || target.destroyPending()) return true;
-    if (const FirstPersonPlayer* player = target.getComponent<FirstPersonPlayer>(); player && player->dead()) return true;
+    if (const FirstPersonPlayer* player = target.getComponent<FirstPersonPlayer>(); player && player->dead())
+        return true;
     if (const NpcDamage* npc = target.getComponent<NpcDamage>(); npc && npc->dead()) return true;
     return false;
 }
@@ -140,7 +141,8 @@ void NpcBrain::onTick() {
     warned_ = false;
     const float dt = engine().time().deltaTime();
 
-    if (const FirstPersonPlayer* player = FirstPersonPlayer::current(); player && player->object().activeInHierarchy()) {
+    if (const FirstPersonPlayer* player = FirstPersonPlayer::current();
+        player && player->object().activeInHierarchy()) {
         Vec3 toPlayer = player->transform().position() - transform().position();
         toPlayer.y = 0.0f;
         Vec3 facing = transform().forward();
@@ -161,7 +163,8 @@ void NpcBrain::onTick() {
             if (NpcShooter* shooter = attack()) shooter->attack(*t, eye(), aimPoint(*t));
         }
     }
-    if (Animator* anim = animator(); anim && !speedParameter_.empty()) anim->setFloat(speedParameter_, a->velocity().length());
+    if (Animator* anim = animator(); anim && !speedParameter_.empty())
+        anim->setFloat(speedParameter_, a->velocity().length());
 }
 
 void NpcBrain::think() {

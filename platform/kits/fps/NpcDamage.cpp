@@ -197,7 +197,8 @@ void NpcDamage::dropGun() {
     if (!gun) return;
     gunInst_ = Ref<SceneObject>(gun);
     if (NpcBrain* ai = brain()) {
-        if (Collider* gunCollider = gun->getComponentInChildren<Collider>(); gunCollider && !gunCollider->worldId().isNull()) {
+        if (Collider* gunCollider = gun->getComponentInChildren<Collider>();
+            gunCollider && !gunCollider->worldId().isNull()) {
             PhysicsSystem& physics = PhysicsSystem::of(engine());
             for (const Ref<Collider>& ref : ai->colliders())
                 if (Collider* c = ref.get(); c && !c->worldId().isNull()) physics.ignoreCollision(*c, *gunCollider);

@@ -97,7 +97,11 @@ private:
     void finishDeath();
     void loosenAndPush(Rigidbody* hitBody);
     void dropGun();
-    void killOp() { DamageHit hit; hit.damage = hitPoints_; applyDamage(hit); }
+    void killOp() {
+        DamageHit hit;
+        hit.damage = hitPoints_;
+        applyDamage(hit);
+    }
 
     Ref<NpcBrain> brain_;
     Ref<CorpseCleaner> bodyRemoval_;

@@ -34,7 +34,8 @@ bool NpcRoster::contains(const NpcBrain& brain) const {
 }
 
 std::size_t NpcRoster::count() const {
-    return static_cast<std::size_t>(std::count_if(brains_.begin(), brains_.end(), [](const Ref<NpcBrain>& b) { return bool(b); }));
+    return static_cast<std::size_t>(
+        std::count_if(brains_.begin(), brains_.end(), [](const Ref<NpcBrain>& b) { return bool(b); }));
 }
 
 }  // namespace cb

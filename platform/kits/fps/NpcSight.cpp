@@ -7,7 +7,9 @@
 namespace cb {
 
 namespace {
-bool within(const SceneObject& object, const SceneObject& root) { return &object == &root || object.isDescendantOf(root); }
+bool within(const SceneObject& object, const SceneObject& root) {
+    return &object == &root || object.isDescendantOf(root);
+}
 }  // namespace
 
 bool NpcSight::clear(Engine& engine, const SceneObject& looker, Vec3 from, const SceneObject& target, Vec3 to,

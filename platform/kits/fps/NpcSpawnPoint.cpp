@@ -38,7 +38,8 @@ SceneObject* NpcSpawnPoint::spawnOne() {
         broken_ = true;
         return nullptr;
     }
-    SceneObject* copy = library->spawn(engine(), npcTemplate_.name, nullptr, transform().position(), transform().rotation());
+    SceneObject* copy =
+        library->spawn(engine(), npcTemplate_.name, nullptr, transform().position(), transform().rotation());
     if (!copy) {
         broken_ = true;
         return nullptr;

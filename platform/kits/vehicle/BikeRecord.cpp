@@ -4,8 +4,7 @@
 
 namespace cb {
 
-const bool BikeRecord::registered_ = registerClass<BikeRecord>("BikeRecord", [](auto& c) {
-    describeFields(c, [](auto&) {});
-});
+const bool BikeRecord::registered_ =
+    registerClass<BikeRecord>("BikeRecord", [](auto& c) { describeFields(c, [](auto&) {}); });
 
 }  // namespace cb

@@ -16,17 +16,13 @@ const bool CarController::registered_ = registerClass<CarController>("CarControl
 });
 
 void CarController::playOpenDoor() {
-    if (AudioSource* source = openDoorSound_.get())
-        source->play();
-    else
-        Log::warning("CarController on ", object().path(), ": no openDoorSound to play");
+    if (AudioSource* source = openDoorSound_.get()) source->play();
+    else Log::warning("CarController on ", object().path(), ": no openDoorSound to play");
 }
 
 void CarController::playCloseDoor() {
-    if (AudioSource* source = closeDoorSound_.get())
-        source->play();
-    else
-        Log::warning("CarController on ", object().path(), ": no closeDoorSound to play");
+    if (AudioSource* source = closeDoorSound_.get()) source->play();
+    else Log::warning("CarController on ", object().path(), ": no closeDoorSound to play");
 }
 
 }  // namespace cb

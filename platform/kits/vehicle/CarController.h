@@ -7,8 +7,8 @@
 // - playOpenDoor / playCloseDoor play them; a missing source logs one line naming the car and
 //   plays nothing.
 
-#include "platform/core/Handle.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Handle.h"
 #include "platform/kits/vehicle/VehicleController.h"
 
 namespace cb {

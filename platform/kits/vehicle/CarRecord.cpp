@@ -4,8 +4,7 @@
 
 namespace cb {
 
-const bool CarRecord::registered_ = registerClass<CarRecord>("CarRecord", [](auto& c) {
-    describeFields(c, [](auto& b) { b.field("door", &CarRecord::door_); });
-});
+const bool CarRecord::registered_ = registerClass<CarRecord>(
+    "CarRecord", [](auto& c) { describeFields(c, [](auto& b) { b.field("door", &CarRecord::door_); }); });
 
 }  // namespace cb

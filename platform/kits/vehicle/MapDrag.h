@@ -20,8 +20,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
-#include "platform/render/Camera.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 
 namespace cb {
 

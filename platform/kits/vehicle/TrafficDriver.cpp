@@ -160,10 +160,8 @@ void TrafficDriver::onTick() {
     float wanted = cruiseSpeed_ / 3.6f * (1.0f - 0.6f * std::min(1.0f, std::fabs(turn) / 90.0f));
     if (checkBlocked(engine().time().deltaTime())) wanted = 0;
     const float speed = controller->forwardSpeed();
-    if (speed < wanted - 0.5f)
-        in.accelForward = std::clamp((wanted - speed) / 3.0f, 0.3f, 1.0f);
-    else if (speed > wanted + 1.0f)
-        in.accelBack = std::clamp((speed - wanted) / 5.0f, 0.2f, 1.0f);
+    if (speed < wanted - 0.5f) in.accelForward = std::clamp((wanted - speed) / 3.0f, 0.3f, 1.0f);
+    else if (speed > wanted + 1.0f) in.accelBack = std::clamp((speed - wanted) / 5.0f, 0.2f, 1.0f);
     if (wanted == 0 && std::fabs(speed) < 0.5f) in.handBrake = true;
     controller->setTrafficInputs(in);
 }

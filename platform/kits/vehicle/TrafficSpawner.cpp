@@ -95,7 +95,8 @@ void TrafficSpawner::onDisabled() {
         TrafficDriver* driver = ref.get();
         if (!driver || !driver->engaged()) continue;
         SceneObject& car = driver->object();
-        if (VehicleStatus* status = car.getComponent<VehicleStatus>()) status->setVehicleStatus(VehicleStatus::kEmptyOff);
+        if (VehicleStatus* status = car.getComponent<VehicleStatus>())
+            status->setVehicleStatus(VehicleStatus::kEmptyOff);
         parked_.push_back(&car);
     }
     driven_.clear();

@@ -58,8 +58,8 @@ private:
     float spawnClearance_ = 8.0f;
 
     std::vector<Ref<TrafficDriver>> driven_;  // the drivers at the wheels of its cars
-    std::vector<Ref<SceneObject>> spawned_;  // the spawned ones among them
-    std::vector<Ref<SceneObject>> parked_;   // what it parked when it was switched off
+    std::vector<Ref<SceneObject>> spawned_;   // the spawned ones among them
+    std::vector<Ref<SceneObject>> parked_;    // what it parked when it was switched off
     bool tookListed_ = false;
     std::size_t nextSpawnPoint_ = 0;
     std::size_t nextTemplate_ = 0;

@@ -64,8 +64,7 @@ VehicleInputs VehicleController::chooseInputs(const VehicleStatus& status) {
                              ": driven by the player but no DrivingControls in the scene");
             warnedControls_ = true;
             return {};
-        case VehicleStatus::kTraffic:
-            return trafficInputs_;
+        case VehicleStatus::kTraffic: return trafficInputs_;
         default: {
             VehicleInputs parked;
             parked.handBrake = true;
@@ -124,18 +123,13 @@ float VehicleController::driveAcceleration(const VehicleInputs& in, VehicleStatu
         const bool mayGoForward = !manual || gear >= 1;
         const bool mayGoBack = !manual || gear == 0;
         if (in.accelForward > 0) {
-            if (manual && gear == 0)
-                drive -= reversePower_ * in.accelForward;  // reverse gear: the pedal backs up
-            else if (speed_ < -kStandstill)
-                brake += brakePower_ * in.accelForward;
-            else if (mayGoForward)
-                drive += power(limitForward) * in.accelForward;
+            if (manual && gear == 0) drive -= reversePower_ * in.accelForward;  // reverse gear: the pedal backs up
+            else if (speed_ < -kStandstill) brake += brakePower_ * in.accelForward;
+            else if (mayGoForward) drive += power(limitForward) * in.accelForward;
         }
         if (in.accelBack > 0) {
-            if (speed_ > kStandstill || (manual && speed_ < -kStandstill))
-                brake += brakePower_ * in.accelBack;
-            else if (mayGoBack && !manual)
-                drive -= reversePower_ * in.accelBack;
+            if (speed_ > kStandstill || (manual && speed_ < -kStandstill)) brake += brakePower_ * in.accelBack;
+            else if (mayGoBack && !manual) drive -= reversePower_ * in.accelBack;
         }
     } else if (in.accelBack > 0) {
         brake += brakePower_ * in.accelBack;
@@ -157,8 +151,7 @@ void VehicleController::updateGearAndRpm(VehicleStatus& status, bool engineOn) {
     const int gears = static_cast<int>(gearSpeeds_.size());
     if (status.automaticGear()) {
         int gear = 1;
-        if (speed_ < -0.3f)
-            gear = 0;
+        if (speed_ < -0.3f) gear = 0;
         else
             for (int g = 0; g + 1 < gears && gearSpeeds_[static_cast<std::size_t>(g)] < kmh; ++g) gear = g + 2;
         status.setCurrentGear(gear);
@@ -169,8 +162,7 @@ void VehicleController::updateGearAndRpm(VehicleStatus& status, bool engineOn) {
     }
     const int gear = status.currentGear();
     float low = 0, high = maxSpeed_;
-    if (gear == 0)
-        high = maxReverseSpeed_;
+    if (gear == 0) high = maxReverseSpeed_;
     else if (gears > 0) {
         const int g = std::min(gear, gears);
         high = gearSpeeds_[static_cast<std::size_t>(g - 1)];

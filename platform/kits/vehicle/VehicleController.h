@@ -69,8 +69,7 @@ public:
 protected:
     VehicleController() = default;
 
-    template <typename T>
-    static void describeFields(ClassBuilder<T>& c) {
+    template <typename T> static void describeFields(ClassBuilder<T>& c) {
         c.field("enginePower", &VehicleController::enginePower_);
         c.field("brakePower", &VehicleController::brakePower_);
         c.field("reversePower", &VehicleController::reversePower_);

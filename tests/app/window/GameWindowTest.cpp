@@ -12,8 +12,8 @@
 
 #include "app/GameHost.h"
 #include "platform/core/Engine.h"
-#include "platform/core/SceneManager.h"
 #include "platform/core/PrefStore.h"
+#include "platform/core/SceneManager.h"
 #include "platform/render/DrawView.h"
 #include "platform/ui/Button.h"
 

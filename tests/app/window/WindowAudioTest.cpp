@@ -17,9 +17,11 @@ TEST(WindowAudio, MakesAShortToneForAnEffectAndALoopForMusic) {
     bool musicLoops = false;
     const auto music = WindowAudio::synthesise("Menu Music", 94.0f, musicLoops);
     EXPECT_TRUE(musicLoops);
-    EXPECT_LT(music.size(), static_cast<std::size_t>(10 * WindowAudio::kRate)) << "a long clip is a short loop, not 94 s of samples";
+    EXPECT_LT(music.size(), static_cast<std::size_t>(10 * WindowAudio::kRate))
+        << "a long clip is a short loop, not 94 s of samples";
     for (const auto* clip : {&click, &music}) {
-        const float peak = std::abs(*std::max_element(clip->begin(), clip->end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+        const float peak = std::abs(
+            *std::max_element(clip->begin(), clip->end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
         EXPECT_GT(peak, 0.05f) << "audible";
         EXPECT_LE(peak, 1.0f) << "never clips";
     }

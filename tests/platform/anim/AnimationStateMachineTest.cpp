@@ -82,7 +82,8 @@ TEST(AnimationStateMachine, UnknownNamesAndWrongTypesWarnOnceAndChangeNothing) {
         const char* warning;
     };
     const Case cases[] = {
-        {"unknown float", [](auto& m) { m.setFloat("Sped", 1.0f); }, "animation graph \"anim/test.json\": no parameter \"Sped\""},
+        {"unknown float", [](auto& m) { m.setFloat("Sped", 1.0f); },
+         "animation graph \"anim/test.json\": no parameter \"Sped\""},
         {"unknown bool", [](auto& m) { m.setBool("open", false); }, "no parameter \"open\""},
         {"unknown trigger", [](auto& m) { m.setTrigger("Dead"); }, "no parameter \"Dead\""},
         {"unknown read", [](auto& m) { EXPECT_EQ(m.getInt("Nope"), 0); }, "no parameter \"Nope\""},
@@ -91,11 +92,12 @@ TEST(AnimationStateMachine, UnknownNamesAndWrongTypesWarnOnceAndChangeNothing) {
         {"bool fired as trigger", [](auto& m) { m.setTrigger("Open"); }, "parameter \"Open\" is a bool, not a trigger"},
         {"trigger set as bool", [](auto& m) { m.setBool("Hit", true); }, "parameter \"Hit\" is a trigger, not a bool"},
         {"trigger reset on a bool", [](auto& m) { m.resetTrigger("Open"); }, "is a bool, not a trigger"},
-        {"float read as bool", [](auto& m) { EXPECT_FALSE(m.getBool("Speed")); }, "is a float, not a bool or a trigger"},
+        {"float read as bool", [](auto& m) { EXPECT_FALSE(m.getBool("Speed")); },
+         "is a float, not a bool or a trigger"},
         {"int read as float", [](auto& m) { EXPECT_EQ(m.getFloat("Kind"), 0.0f); }, "is an int, not a float"},
         {"index past the end", [](auto& m) { m.setFloat(std::size_t{4}, 1.0f); }, "no parameter #4 (it has 4)"},
-        {"index of the wrong type",
-         [](auto& m) { m.setBool(*m.graph()->findParameter("Speed"), true); }, "\"Speed\" is a float, not a bool"},
+        {"index of the wrong type", [](auto& m) { m.setBool(*m.graph()->findParameter("Speed"), true); },
+         "\"Speed\" is a float, not a bool"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,12 +432,14 @@ TEST(AnimationStateMachine, ReplacingTheGraphStartsOverWithTheNewGraphsDefaults)
       "parameters": [ { "name": "Speed", "type": "float", "default": 1 }, { "name": "Open", "type": "bool" } ],
       "defaultState": "Walk",
       "states": [ { "name": "Walk", "length": 1, "loop": true } ]
-    })", "anim/walking.json");
+    })",
+                                 "anim/walking.json");
     const auto driving = graphOf(R"({
       "parameters": [ { "name": "Open", "type": "bool", "default": true }, { "name": "Speed", "type": "float" } ],
       "defaultState": "Drive Car",
       "states": [ { "name": "Idle", "length": 1 }, { "name": "Drive Car", "length": 1 } ]
-    })", "anim/driving.json");
+    })",
+                                 "anim/driving.json");
 
     AnimationStateMachine machine(walking);
     machine.setFloat("Speed", 5.0f);

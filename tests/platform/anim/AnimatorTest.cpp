@@ -2,8 +2,8 @@
 // replaced by name — by nothing at all when the name is no graph.
 #include <gtest/gtest.h>
 
-#include "platform/content/AnimationGraph.h"
 #include "platform/anim/Animator.h"
+#include "platform/content/AnimationGraph.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Log.h"
 #include "tests/platform/ui/WidgetScene.h"

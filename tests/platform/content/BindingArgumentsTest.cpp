@@ -28,7 +28,10 @@ public:
 };
 
 const bool registered = registerClass<ArgumentProbe>("ArgumentProbe", [](auto& c) {
-    c.op("Ping", &ArgumentProbe::Ping).op("Take", &ArgumentProbe::Take).op("Scale", &ArgumentProbe::Scale).op("Say", &ArgumentProbe::Say);
+    c.op("Ping", &ArgumentProbe::Ping)
+        .op("Take", &ArgumentProbe::Take)
+        .op("Scale", &ArgumentProbe::Scale)
+        .op("Say", &ArgumentProbe::Say);
 });
 
 TEST(BindingArguments, AMissingOrUnwantedArgumentIsRefusedWhereTheBindingIsWritten) {
@@ -42,15 +45,18 @@ TEST(BindingArguments, AMissingOrUnwantedArgumentIsRefusedWhereTheBindingIsWritt
         {"onClick", "ArgumentProbe.Ping", "", "Ping"},
         {"onClick", "ArgumentProbe.Take(3)", "", "Take 3"},
         {"onClick", "ArgumentProbe.Scale(2)", "", "Scale 2.000000"},
-        {"onClick", "ArgumentProbe.Take", R"M(ArgumentProbe.Take takes an int: give it in the binding, as "Take(argument)")M", ""},
-        {"onClick", "ArgumentProbe.Say", R"M(ArgumentProbe.Say takes a text: give it in the binding, as "Say(argument)")M", ""},
+        {"onClick", "ArgumentProbe.Take",
+         R"M(ArgumentProbe.Take takes an int: give it in the binding, as "Take(argument)")M", ""},
+        {"onClick", "ArgumentProbe.Say",
+         R"M(ArgumentProbe.Say takes a text: give it in the binding, as "Say(argument)")M", ""},
         {"onClick", "ArgumentProbe.Ping(3)", R"(ArgumentProbe.Ping takes no argument, not "3")", ""},
         {"onClick", "ArgumentProbe.Ping(\"now\")", R"(ArgumentProbe.Ping takes no argument, not "\"now\"")", ""},
         {"onValueChanged", "ArgumentProbe.Scale", "", "Scale 0.500000"},
         {"onValueChanged", "ArgumentProbe.Ping", "", "Ping"},
         {"onValueChanged", "ArgumentProbe.Take(4)", "", "Take 4"},
         {"onValueChanged", "ArgumentProbe.Take",
-         R"M(ArgumentProbe.Take takes an int, and this list passes a float: give it in the binding, as "Take(argument)")M", ""},
+         R"M(ArgumentProbe.Take takes an int, and this list passes a float: give it in the binding, as "Take(argument)")M",
+         ""},
         {"onValueChanged", "ArgumentProbe.Ping(true)", R"(ArgumentProbe.Ping takes no argument, not "true")", ""},
     };
     ContentFolder content(Files{{"build.json", R"J({"scenes": [{"name": "Main", "file": "scenes/Main.json"}]})J"},
@@ -62,13 +68,15 @@ TEST(BindingArguments, AMissingOrUnwantedArgumentIsRefusedWhereTheBindingIsWritt
         const nlohmann::json doc = {
             {"objects",
              {{{"name", "Probe"}, {"components", {{{"class", "ArgumentProbe"}}}}},
-              {{"name", "Control"}, {"components", {{{"class", button ? "Button" : "Slider"}, {c.list, {c.binding}}}}}}}},
+              {{"name", "Control"},
+               {"components", {{{"class", button ? "Button" : "Slider"}, {c.list, {c.binding}}}}}}}},
         };
         ContentErrors errors;
         auto scene = content.library()->buildSceneFrom(engine, doc, "test.json", "Test", 0, errors);
         if (!c.problem.empty()) {
             EXPECT_EQ(scene, nullptr) << c.binding;
-            EXPECT_EQ(errors.str(), "test.json: /objects/1/components/0/" + std::string(c.list) + "/0: " + c.problem + "\n");
+            EXPECT_EQ(errors.str(),
+                      "test.json: /objects/1/components/0/" + std::string(c.list) + "/0: " + c.problem + "\n");
             continue;
         }
         ASSERT_NE(scene, nullptr) << c.binding << ": " << errors.str();

@@ -80,9 +80,11 @@ TEST(ContentBounds, ATemplateThatInstancesItselfIsRefusedWithItsRingOfTemplates)
         std::string problem;
     };
     const Case cases[] = {
-        {"its own root", {{"templates/Self.json", templ(R"J({"template": "Self"})J")}},
+        {"its own root",
+         {{"templates/Self.json", templ(R"J({"template": "Self"})J")}},
          R"(templates/Self.json: /object/template: the template "Self" instances itself (Self -> Self))"},
-        {"a child", {{"templates/Self.json", templ(R"J({"name": "Self", "children": [{"name": "Arm"}, {"template": "Self"}]})J")}},
+        {"a child",
+         {{"templates/Self.json", templ(R"J({"name": "Self", "children": [{"name": "Arm"}, {"template": "Self"}]})J")}},
          R"(templates/Self.json: /object/children/1/template: the template "Self" instances itself (Self -> Self))"},
         {"through another",
          {{"templates/A.json", templ(R"J({"name": "A", "children": [{"template": "B"}]})J")},
@@ -95,7 +97,8 @@ TEST(ContentBounds, ATemplateThatInstancesItselfIsRefusedWithItsRingOfTemplates)
         // A scene placing the first template is refused the same way, and not built at all.
         const std::string first = c.templates.begin()->first.substr(10, c.templates.begin()->first.size() - 15);
         bool built = true;
-        const Checked scene = buildMain(withBuild(c.templates, R"J({"objects": [{"template": ")J" + first + R"J("}]})J"), built);
+        const Checked scene =
+            buildMain(withBuild(c.templates, R"J({"objects": [{"template": ")J" + first + R"J("}]})J"), built);
         EXPECT_FALSE(built) << c.what;
         EXPECT_TRUE(scene.has("instances itself")) << c.what << ":\n" << scene.all();
     }
@@ -105,7 +108,8 @@ TEST(ContentBounds, TemplatesUsedTwiceOrChainedAreNoCycleButChainsAreBounded) {
     // A template used twice side by side, and inside another template, is no cycle.
     Files shared = {
         {"templates/Wheel.json", templ(R"J({"name": "Wheel"})J")},
-        {"templates/Car.json", templ(R"J({"name": "Car", "children": [{"template": "Wheel"}, {"template": "Wheel"}]})J")},
+        {"templates/Car.json",
+         templ(R"J({"name": "Car", "children": [{"template": "Wheel"}, {"template": "Wheel"}]})J")},
     };
     const std::string main = R"J({"objects": [{"template": "Car"}, {"template": "Car"}, {"template": "Wheel"}]})J";
     EXPECT_TRUE(validate(withBuild(shared, main)).problems.empty()) << validate(withBuild(shared, main)).all();
@@ -136,7 +140,8 @@ TEST(ContentBounds, ATemplateWhoseCopiesSpawnItAgainIsASpawnCycle) {
          "templates/Npc.json: /object/components/0/npcTemplate: a spawn cycle: Npc -> Npc"},
         {"two templates spawning each other",
          {{"templates/A.json", templ(R"J({"name": "A", "components": [)J" + spawnerOf("B") + "]}")},
-          {"templates/B.json", templ(R"J({"name": "B", "children": [{"name": "Post", "components": [)J" + spawnerOf("A") + "]}]}")}},
+          {"templates/B.json",
+           templ(R"J({"name": "B", "children": [{"name": "Post", "components": [)J" + spawnerOf("A") + "]}]}")}},
          "templates/B.json: /object/children/0/components/0/npcTemplate: a spawn cycle: A -> B -> A"},
         {"a spawner in a template the spawned one holds",
          {{"templates/Guard.json", templ(R"J({"name": "Guard", "children": [{"template": "Post"}]})J")},
@@ -167,8 +172,9 @@ TEST(ContentBounds, ATemplateWhoseCopiesSpawnItAgainIsASpawnCycle) {
 
 TEST(ContentBounds, SpawningStopsAtTheBoundWithOneLogLine) {
     // Content that slipped past `validate`: every copy spawns three more as it starts.
-    ContentFolder folder(withBuild({{"templates/Npc.json", templ(R"J({"name": "Npc", "components": [)J" + spawnerOf("Npc") + "]}")}},
-                                   R"J({"objects": [{"template": "Npc"}]})J"));
+    ContentFolder folder(
+        withBuild({{"templates/Npc.json", templ(R"J({"name": "Npc", "components": [)J" + spawnerOf("Npc") + "]}")}},
+                  R"J({"objects": [{"template": "Npc"}]})J"));
     Engine engine;
     ASSERT_TRUE(folder.open(engine));
     LogCapture log;
@@ -178,27 +184,30 @@ TEST(ContentBounds, SpawningStopsAtTheBoundWithOneLogLine) {
     EXPECT_GE(objects, content_limits::kMaxSpawnedSceneObjects);
     EXPECT_LE(objects, content_limits::kMaxSpawnedSceneObjects + 1);  // one object a copy
     EXPECT_EQ(log.count("no more are spawned"), 1u);
-    EXPECT_TRUE(log.contains(R"(the scene "Main" holds 100000 objects: no more are spawned (first refused: templates/Npc.json))"));
+    EXPECT_TRUE(log.contains(
+        R"(the scene "Main" holds 100000 objects: no more are spawned (first refused: templates/Npc.json))"));
     // A spawn asked for by hand is refused too, quietly now.
     EXPECT_EQ(folder.library()->spawn(engine, "Npc", nullptr, {}, Quat::identity()), nullptr);
     EXPECT_EQ(log.count("no more are spawned"), 1u);
 }
 
 TEST(ContentBounds, IncludeAndInstanceBombsStopAtTheBoundWithALocatedError) {
-    const std::string objectsBound = "the scene makes more than " + std::to_string(content_limits::kMaxBuildObjects) + " objects";
+    const std::string objectsBound =
+        "the scene makes more than " + std::to_string(content_limits::kMaxBuildObjects) + " objects";
     // Eleven small files, each with an object and including the next four times.
     Files includes;
     for (int i = 0; i < 11; ++i) {
         std::string next = "\"scenes/bomb/b" + std::to_string(i + 1) + ".json\"";
         includes["scenes/bomb/b" + std::to_string(i) + ".json"] =
-            R"J({"objects": [{"name": "O"}], "include": [)J" + (i < 10 ? next + "," + next + "," + next + "," + next : "") + "]}";
+            R"J({"objects": [{"name": "O"}], "include": [)J" +
+            (i < 10 ? next + "," + next + "," + next + "," + next : "") + "]}";
     }
     // Ten templates, each holding four of the next.
     Files instances;
     for (int i = 0; i < 10; ++i) {
         std::string next = R"J({"template": "T)J" + std::to_string(i + 1) + "\"}";
-        instances["templates/T" + std::to_string(i) + ".json"] =
-            templ(R"J({"name": "T", "children": [)J" + (i < 9 ? next + "," + next + "," + next + "," + next : "") + "]}");
+        instances["templates/T" + std::to_string(i) + ".json"] = templ(
+            R"J({"name": "T", "children": [)J" + (i < 9 ? next + "," + next + "," + next + "," + next : "") + "]}");
     }
     instances["templates/T10.json"] = templ(R"J({"name": "T"})J");
     // One large file of no objects, included until the bytes run out.
@@ -216,7 +225,9 @@ TEST(ContentBounds, IncludeAndInstanceBombsStopAtTheBoundWithALocatedError) {
     const Case cases[] = {
         {"includes", includes, R"J({"objects": [], "include": ["scenes/bomb/b0.json"]})J", objectsBound},
         {"instances", instances, R"J({"objects": [{"template": "T0"}]})J", objectsBound},
-        {"bytes", {{"scenes/Big.json", R"J({"objects": [])J" + padding + "}"}}, R"J({"objects": [], "include": [)J" + many + "]}",
+        {"bytes",
+         {{"scenes/Big.json", R"J({"objects": [])J" + padding + "}"}},
+         R"J({"objects": [], "include": [)J" + many + "]}",
          "scenes/Main.json: /include/" + std::to_string(fit) + ": the included files come to more than " +
              std::to_string(content_limits::kMaxIncludedBytes) + " bytes with this one"},
     };

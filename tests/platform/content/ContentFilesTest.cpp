@@ -57,8 +57,9 @@ TEST(ContentFiles, NamesThatLeaveTheContentFolderAreRefusedWithoutReadingThem) {
     };
     for (const Case& c : cases) {
         // Named as an include of a scene...
-        ContentFolder content(Files{{"build.json", kBuild},
-                                    {"scenes/Main.json", R"J({"objects": [], "include": [)J" + nlohmann::json(c.name).dump() + "]}"}});
+        ContentFolder content(
+            Files{{"build.json", kBuild},
+                  {"scenes/Main.json", R"J({"objects": [], "include": [)J" + nlohmann::json(c.name).dump() + "]}"}});
         fs::create_symlink(absolute, content.root() / "scenes/link.json");
         fs::create_directory_symlink(outside.folder.root(), content.root() / "linked");
         Engine engine;
@@ -70,7 +71,8 @@ TEST(ContentFiles, NamesThatLeaveTheContentFolderAreRefusedWithoutReadingThem) {
         EXPECT_EQ(errors.str().find(kSecret), std::string::npos);
 
         // ...and as a scene of the build list.
-        content.write("build.json", R"J({"scenes": [{"name": "Main", "file": )J" + nlohmann::json(c.name).dump() + "}]}");
+        content.write("build.json",
+                      R"J({"scenes": [{"name": "Main", "file": )J" + nlohmann::json(c.name).dump() + "}]}");
         const Opened o = open(content.root());
         EXPECT_EQ(o.library, nullptr) << c.name;
         EXPECT_EQ(o.all(), "build.json: /scenes/0/file: " + c.problem + "\n");
@@ -84,7 +86,8 @@ TEST(ContentFiles, FilesTheFolderListsOrHoldsByNameAreRefusedWhenALinkTakesThemO
         std::string problem;
     };
     const Case cases[] = {
-        {"templates/Guard.json", R"(templates/Guard.json: /: "templates/Guard.json" leads outside the content folder (through a link))"},
+        {"templates/Guard.json",
+         R"(templates/Guard.json: /: "templates/Guard.json" leads outside the content folder (through a link))"},
         {"anim/Walk.json", R"(anim/Walk.json: /: "anim/Walk.json" leads outside the content folder (through a link))"},
         {"resources.json", R"(resources.json: /: "resources.json" leads outside the content folder (through a link))"},
         {"build.json", R"(build.json: /: "build.json" leads outside the content folder (through a link))"},
@@ -104,7 +107,8 @@ TEST(ContentFiles, FilesTheFolderListsOrHoldsByNameAreRefusedWhenALinkTakesThemO
 TEST(ContentFiles, PathsAndLinksThatStayInsideAreRead) {
     ContentFolder content(Files{
         {"build.json", R"J({"scenes": [{"name": "Main", "file": "scenes/parts/../Main.json"}]})J"},
-        {"scenes/Main.json", R"J({"objects": [{"name": "A"}], "include": ["scenes/./Yard.json", "scenes/alias.json"]})J"},
+        {"scenes/Main.json",
+         R"J({"objects": [{"name": "A"}], "include": ["scenes/./Yard.json", "scenes/alias.json"]})J"},
         {"scenes/Yard.json", R"J({"objects": [{"name": "B"}]})J"},
         {"shared/Gate.json", R"J({"objects": [{"name": "C"}]})J"},
     });
@@ -120,7 +124,7 @@ TEST(ContentFiles, PathsAndLinksThatStayInsideAreRead) {
 
 TEST(ContentFiles, AFileThatIsNotJsonIsRefusedByPositionNotByWhatItHolds) {
     for (const std::string& text : {std::string(kSecret), "{\"objects\": [" + std::string(kSecret) + "]}",
-                                   "{\"objects\": []}\n" + std::string(kSecret), "{\"" + std::string(kSecret)}) {
+                                    "{\"objects\": []}\n" + std::string(kSecret), "{\"" + std::string(kSecret)}) {
         ContentFolder content(Files{{"build.json", kBuild},
                                     {"scenes/Main.json", R"J({"objects": [], "include": ["scenes/Part.json"]})J"},
                                     {"scenes/Part.json", text}});
@@ -143,10 +147,11 @@ TEST(ContentFiles, AFileThatIsNotJsonIsRefusedByPositionNotByWhatItHolds) {
 
 TEST(ContentFiles, AByteOrderMarkOpensAFileHarmlessly) {
     const std::string bom = "\xEF\xBB\xBF";
-    ContentFolder content(Files{{"build.json", bom + kBuild},
-                                {"scenes/Main.json", bom + R"J({"objects": [{"name": "A"}], "include": ["scenes/Part.json"]})J"},
-                                {"scenes/Part.json", bom + R"J({"objects": [{"name": "B"}]})J"},
-                                {"templates/Guard.json", bom + R"J({"object": {"name": "Guard"}})J"}});
+    ContentFolder content(
+        Files{{"build.json", bom + kBuild},
+              {"scenes/Main.json", bom + R"J({"objects": [{"name": "A"}], "include": ["scenes/Part.json"]})J"},
+              {"scenes/Part.json", bom + R"J({"objects": [{"name": "B"}]})J"},
+              {"templates/Guard.json", bom + R"J({"object": {"name": "Guard"}})J"}});
     Engine engine;
     ASSERT_TRUE(content.open(engine));
     ASSERT_TRUE(engine.scenes().loadNow("Main"));

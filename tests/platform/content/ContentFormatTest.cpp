@@ -21,7 +21,9 @@ TEST(ContentFormat, SmallObjectsShareALineAndLongOnesBreakUnderTheirOwner) {
     EXPECT_EQ(format(R"({ "objects" : [ {"name":"A",  "active" : false} ] })"),
               "{\"objects\": [{\"name\": \"A\", \"active\": false}]}\n");
     std::string children;
-    for (int i = 0; i < 4; ++i) children += std::string(i ? "," : "") + R"({"name": "Child number )" + std::to_string(i) + R"(", "tag": "Some tag"})";
+    for (int i = 0; i < 4; ++i)
+        children +=
+            std::string(i ? "," : "") + R"({"name": "Child number )" + std::to_string(i) + R"(", "tag": "Some tag"})";
     EXPECT_EQ(format(R"({"name": "Parent", "children": [)" + children + "]}"),
               "{\"name\": \"Parent\", \"children\": [\n"
               "  {\"name\": \"Child number 0\", \"tag\": \"Some tag\"},\n"
@@ -32,23 +34,25 @@ TEST(ContentFormat, SmallObjectsShareALineAndLongOnesBreakUnderTheirOwner) {
 }
 
 TEST(ContentFormat, CommentsBlankLinesAndSpellingsStay) {
-    const std::string text = "// Level 5: the yard.\n"
-                             "{\"under\": \"/Levels\",  // placed here\n"
-                             "\n"
-                             "  // what the director needs\n"
-                             "  \"fill\": {\"TestDirector\": {\"EnemiesToKill[5]\": 3, \"speed\": 2.0, \"x\": 1e3}},\n"
-                             "  \"object\": {\"name\": \"Level 05\"}\n"
-                             "  // the end\n"
-                             "}\n";
+    const std::string text =
+        "// Level 5: the yard.\n"
+        "{\"under\": \"/Levels\",  // placed here\n"
+        "\n"
+        "  // what the director needs\n"
+        "  \"fill\": {\"TestDirector\": {\"EnemiesToKill[5]\": 3, \"speed\": 2.0, \"x\": 1e3}},\n"
+        "  \"object\": {\"name\": \"Level 05\"}\n"
+        "  // the end\n"
+        "}\n";
     std::string once = format(text);
-    EXPECT_EQ(once, "// Level 5: the yard.\n"
-                    "{\"under\": \"/Levels\",  // placed here\n"
-                    "\n"
-                    "  // what the director needs\n"
-                    "  \"fill\": {\"TestDirector\": {\"EnemiesToKill[5]\": 3, \"speed\": 2.0, \"x\": 1e3}},\n"
-                    "  \"object\": {\"name\": \"Level 05\"}\n"
-                    "  // the end\n"
-                    "}\n");
+    EXPECT_EQ(once,
+              "// Level 5: the yard.\n"
+              "{\"under\": \"/Levels\",  // placed here\n"
+              "\n"
+              "  // what the director needs\n"
+              "  \"fill\": {\"TestDirector\": {\"EnemiesToKill[5]\": 3, \"speed\": 2.0, \"x\": 1e3}},\n"
+              "  \"object\": {\"name\": \"Level 05\"}\n"
+              "  // the end\n"
+              "}\n");
     EXPECT_EQ(format(once), once);
 }
 
@@ -75,7 +79,8 @@ TEST(ContentFormat, TheRealContentIsInTheLayout) {
         std::string once = format(text);
         EXPECT_EQ(format(once), once) << entry.path();
         ContentErrors errors;
-        EXPECT_EQ(ContentLibrary::parseJson(once, "a", errors), ContentLibrary::parseJson(text, "b", errors)) << entry.path();
+        EXPECT_EQ(ContentLibrary::parseJson(once, "a", errors), ContentLibrary::parseJson(text, "b", errors))
+            << entry.path();
     }
     EXPECT_GT(files, 5);
 }

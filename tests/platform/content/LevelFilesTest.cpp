@@ -48,7 +48,8 @@ const bool registered = registerClass<Director>("TestDirector", [](auto& c) {
     });
     c.check([](const Director& d, CheckContext& ctx) {
         for (std::size_t i = 0; i < d.Levels.size(); ++i)
-            if (!d.Levels[i]) ctx.problem("Levels/" + std::to_string(i), "level " + std::to_string(i) + " has no group");
+            if (!d.Levels[i])
+                ctx.problem("Levels/" + std::to_string(i), "level " + std::to_string(i) + " has no group");
     });
 });
 
@@ -167,15 +168,14 @@ TEST(LevelFiles, PlaceholdersCountAndKeepTheirType) {
 }
 
 TEST(LevelFiles, ALevelFilePlacesItsObjectsAndFillsItsEntriesByIndex) {
-    Level l(Files{
-        {"scenes/Main.json", R"J({"objects": [{"name": "Levels"},
+    Level l(Files{{"scenes/Main.json", R"J({"objects": [{"name": "Levels"},
             {"name": "Director", "components": [{"class": "TestDirector", "Levels": {"size": 4}}]}],
           "include": ["scenes/levels/Level 0.json", "scenes/levels/Level 2.json"]})J"},
-        {"scenes/levels/Level 0.json", R"J(// the cell
+                  {"scenes/levels/Level 0.json", R"J(// the cell
           {"under": "/Levels",
            "fill": {"/Director:TestDirector": {"Levels[0]": ".", "PlayerPositions[0]": "./Start", "EnemiesToKill[0]": 1}},
            "object": {"name": "Level 0", "children": [{"name": "Start"}]}})J"},
-        {"scenes/levels/Level 2.json", R"J({"under": "/Levels",
+                  {"scenes/levels/Level 2.json", R"J({"under": "/Levels",
            "fill": {"TestDirector": {"Levels[2]": ".", "storyOfLevel[2]": "The yard.", "EnemiesToKill[2]": 3,
                                      "lines": "./Talk/*", "settings": {"speed": 2.5, "tuning": {"depth": 3}, "marker": "./Start"}}},
            "object": {"name": "Level 2", "children": [{"name": "Start"}, {"name": "Talk", "children": [{"name": "A"}, {"name": "B"}]}]}})J"}});
@@ -230,61 +230,92 @@ TEST(LevelFiles, EveryNewConstructIsRefusedWhereItIsMisused) {
         const char* message;
     };
     const Files level{{"templates/Level.json", kLevelTemplate}};
-    const Files entry{{"templates/Entry.json", R"J({"parameters": {"n": null}, "object": {"name": "E${n}", "tag": "${m}"}})J"}};
+    const Files entry{
+        {"templates/Entry.json", R"J({"parameters": {"n": null}, "object": {"name": "E${n}", "tag": "${m}"}})J"}};
     const Case cases[] = {
-        {"a child path that does not exist", level, R"J({"objects": [{"template": "Level", "set": {"Lokc": {"active": false}}}]})J",
+        {"a child path that does not exist", level,
+         R"J({"objects": [{"template": "Level", "set": {"Lokc": {"active": false}}}]})J",
          R"(scenes/Main.json: /objects/0/set/Lokc: the template "Level" has no object "Lokc" (the children of "Level": Label, Lock, Highlight))"},
         {"a deeper path", level, R"J({"objects": [{"template": "Level", "set": {"Lock/Icn:TestDirector": {}}}]})J",
          R"(scenes/Main.json: /objects/0/set/Lock~1Icn:TestDirector: the template "Level" has no object "Lock/Icn" (the children of "Lock": Icon))"},
-        {"a component the object lacks", level, R"J({"objects": [{"template": "Level", "set": {"Lock/Icon:TestDirector": {}}}]})J",
+        {"a component the object lacks", level,
+         R"J({"objects": [{"template": "Level", "set": {"Lock/Icon:TestDirector": {}}}]})J",
          R"(/objects/0/set/Lock~1Icon:TestDirector: "Icon" has no TestDirector (its components: none))"},
         {"a parameter never given", entry, R"J({"objects": [{"template": "Entry"}]})J",
          R"(scenes/Main.json: /objects/0: the parameter "n" of the template "Entry" is never given)"},
-        {"a placeholder the template does not declare", entry, R"J({"objects": [{"template": "Entry", "with": {"n": 1}}]})J",
+        {"a placeholder the template does not declare", entry,
+         R"J({"objects": [{"template": "Entry", "with": {"n": 1}}]})J",
          R"(templates/Entry.json: /object/tag: the parameter "m" is never given)"},
         {"a parameter the template lacks", entry, R"J({"objects": [{"template": "Entry", "with": {"n": 1, "x": 2}}]})J",
          R"(scenes/Main.json: /objects/0/with/x: the template "Entry" has no parameter "x" (parameters: n))"},
-        {"a negative repeat count", {}, R"J({"objects": [{"repeat": -1, "as": "i", "each": {"name": "x"}}]})J",
+        {"a negative repeat count",
+         {},
+         R"J({"objects": [{"repeat": -1, "as": "i", "each": {"name": "x"}}]})J",
          R"(scenes/Main.json: /objects/0/repeat: a repeat count is a non-negative integer)"},
-        {"a repeat count that is a text", {}, R"J({"objects": [{"repeat": "3", "as": "i", "each": {"name": "x"}}]})J",
+        {"a repeat count that is a text",
+         {},
+         R"J({"objects": [{"repeat": "3", "as": "i", "each": {"name": "x"}}]})J",
          "/objects/0/repeat: a repeat count is a non-negative integer"},
-        {"an unknown name in a repeat", {}, R"J({"objects": [{"repeat": 2, "as": "i", "each": {"name": "x${j}"}}]})J",
+        {"an unknown name in a repeat",
+         {},
+         R"J({"objects": [{"repeat": 2, "as": "i", "each": {"name": "x${j}"}}]})J",
          R"(scenes/Main.json: /objects/0/each/name: the parameter "j" is never given)"},
-        {"counting from a text", {}, R"J({"objects": [{"repeat": ["a"], "as": "s", "each": {"name": "${s+1}"}}]})J",
+        {"counting from a text",
+         {},
+         R"J({"objects": [{"repeat": ["a"], "as": "s", "each": {"name": "${s+1}"}}]})J",
          R"(/objects/0/each/name: "s" is not an integer, so it cannot be counted from)"},
-        {"a repeat block with an unknown key", {}, R"J({"objects": [{"repeat": 1, "as": "i", "times": 2, "each": {}}]})J",
+        {"a repeat block with an unknown key",
+         {},
+         R"J({"objects": [{"repeat": 1, "as": "i", "times": 2, "each": {}}]})J",
          R"(/objects/0/times: unknown key "times" in a repeat block (repeat, as, index, each))"},
-        {"a parent path that does not exist", {{"scenes/L.json", R"J({"under": "/Levels", "objects": []})J"}},
+        {"a parent path that does not exist",
+         {{"scenes/L.json", R"J({"under": "/Levels", "objects": []})J"}},
          R"J({"objects": [{"name": "Level"}], "include": ["scenes/L.json"]})J",
          R"(scenes/L.json: /under: no object at "/Levels" to place this file's objects under (roots: Level))"},
-        {"a list entry past a declared size", {{"scenes/L.json", R"J({"fill": {"TestDirector": {"Levels[3]": null}}})J"}},
+        {"a list entry past a declared size",
+         {{"scenes/L.json", R"J({"fill": {"TestDirector": {"Levels[3]": null}}})J"}},
          R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector", "Levels": {"size": 3}}]}], "include": ["scenes/L.json"]})J",
-         "scenes/L.json: /fill/TestDirector/Levels[3]: the entry Levels[3] is past the end of Levels, declared with 3 entries at "
+         "scenes/L.json: /fill/TestDirector/Levels[3]: the entry Levels[3] is past the end of Levels, declared with 3 "
+         "entries at "
          "scenes/Main.json: /objects/0/components/0/Levels"},
-        {"an entry filled twice", {{"scenes/A.json", R"J({"fill": {"TestDirector": {"EnemiesToKill[1]": 2}}})J"},
-                                   {"scenes/B.json", R"J({"fill": {"/D": {"EnemiesToKill[1]": 3}}})J"}},
+        {"an entry filled twice",
+         {{"scenes/A.json", R"J({"fill": {"TestDirector": {"EnemiesToKill[1]": 2}}})J"},
+          {"scenes/B.json", R"J({"fill": {"/D": {"EnemiesToKill[1]": 3}}})J"}},
          R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector"}]}], "include": ["scenes/A.json", "scenes/B.json"]})J",
-         "scenes/B.json: /fill/~1D/EnemiesToKill[1]: the entry EnemiesToKill[1] is filled twice: here and at scenes/A.json: "
+         "scenes/B.json: /fill/~1D/EnemiesToKill[1]: the entry EnemiesToKill[1] is filled twice: here and at "
+         "scenes/A.json: "
          "/fill/TestDirector/EnemiesToKill[1]"},
-        {"an entry the list already gives", {},
+        {"an entry the list already gives",
+         {},
          R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector", "EnemiesToKill": [1, 2]}]}],
               "fill": {"TestDirector": {"EnemiesToKill[0]": 5}}})J",
-         "the entry EnemiesToKill[0] is given twice: here and in the list at scenes/Main.json: /objects/0/components/0/EnemiesToKill"},
-        {"a cycle of includes", {{"scenes/A.json", R"J({"include": ["scenes/B.json"]})J"}, {"scenes/B.json", R"J({"include": ["scenes/A.json"]})J"}},
+         "the entry EnemiesToKill[0] is given twice: here and in the list at scenes/Main.json: "
+         "/objects/0/components/0/EnemiesToKill"},
+        {"a cycle of includes",
+         {{"scenes/A.json", R"J({"include": ["scenes/B.json"]})J"},
+          {"scenes/B.json", R"J({"include": ["scenes/A.json"]})J"}},
          R"J({"include": ["scenes/A.json"]})J",
-         "scenes/B.json: /include/0: the includes form a cycle: scenes/Main.json -> scenes/A.json -> scenes/B.json -> scenes/A.json"},
-        {"a cycle of templates", {{"templates/A.json", R"J({"object": {"name": "A", "children": [{"template": "B"}]}})J"},
-                                  {"templates/B.json", R"J({"object": {"template": "A"}})J"}},
-         R"J({"objects": [{"template": "A"}]})J", "templates/B.json: /object/template: the template \"A\" instances itself (A -> B -> A)"},
-        {"a record field of the wrong shape", {},
+         "scenes/B.json: /include/0: the includes form a cycle: scenes/Main.json -> scenes/A.json -> scenes/B.json -> "
+         "scenes/A.json"},
+        {"a cycle of templates",
+         {{"templates/A.json", R"J({"object": {"name": "A", "children": [{"template": "B"}]}})J"},
+          {"templates/B.json", R"J({"object": {"template": "A"}})J"}},
+         R"J({"objects": [{"template": "A"}]})J",
+         "templates/B.json: /object/template: the template \"A\" instances itself (A -> B -> A)"},
+        {"a record field of the wrong shape",
+         {},
          R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector", "settings": {"speed": 1, "sped": 2, "tuning": 3}}]}]})J",
          R"(/objects/0/components/0/settings/sped: no field "sped" here (fields: speed, marker, tuning))"},
-        {"a nested record of the wrong shape", {},
+        {"a nested record of the wrong shape",
+         {},
          R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector", "settings": {"tuning": 3}}]}]})J",
          "/objects/0/components/0/settings/tuning: expected an object of fields, got 3"},
-        {"children of nothing", {}, R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector", "lines": "/Nope/*"}]}]})J",
+        {"children of nothing",
+         {},
+         R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector", "lines": "/Nope/*"}]}]})J",
          R"(/objects/0/components/0/lines: no object at "/Nope")"},
-        {"fill into a field that is not a list", {},
+        {"fill into a field that is not a list",
+         {},
          R"J({"objects": [{"name": "D", "components": [{"class": "TestDirector"}]}], "fill": {"TestDirector": {"count[1]": 2}}})J",
          "/fill/TestDirector/count[1]: TestDirector.count is not a list"},
     };

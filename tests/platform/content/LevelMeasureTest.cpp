@@ -42,31 +42,36 @@ public:
     bool locked = false;
 };
 
-const bool registered = registerClass<StoryDirector>("TestStoryDirector", [](auto& c) {
-    c.field("Levels", &StoryDirector::Levels)
-        .field("PlayerPositions", &StoryDirector::PlayerPositions)
-        .field("Conversations", &StoryDirector::Conversations)
-        .field("EnemyafterConversation", &StoryDirector::EnemyafterConversation)
-        .field("storyOfLevel", &StoryDirector::storyOfLevel)
-        .field("EnemiesToKill", &StoryDirector::EnemiesToKill)
-        .field("TalkWithPrisonersGang", &StoryDirector::TalkWithPrisonersGang)
-        .field("Boss", &StoryDirector::Boss)
-        .field("KillBoss", &StoryDirector::KillBoss);
-    c.op("SecondConversationbtn", &StoryDirector::SecondConversationbtn);
-}) && registerClass<CheckPoints>("TestCheckPoints", [](auto& c) {
-    c.field("conversation", &CheckPoints::conversation)
-        .field("enemyOn", &CheckPoints::enemyOn)
-        .field("Next_Destination", &CheckPoints::Next_Destination)
-        .field("Enemies", &CheckPoints::Enemies);
-}) && registerClass<Fighter>("TestFighter", [](auto& c) {
-    c.field("hp", &Fighter::hp).field("patrol", &Fighter::patrol);
-}) && registerClass<FighterHand>("TestFighterHand", [](auto& c) {
-    c.field("damage", &FighterHand::damage);
-}) && registerClass<Door>("TestDoor", [](auto& c) { c.field("locked", &Door::locked); });
+const bool registered =
+    registerClass<StoryDirector>("TestStoryDirector",
+                                 [](auto& c) {
+                                     c.field("Levels", &StoryDirector::Levels)
+                                         .field("PlayerPositions", &StoryDirector::PlayerPositions)
+                                         .field("Conversations", &StoryDirector::Conversations)
+                                         .field("EnemyafterConversation", &StoryDirector::EnemyafterConversation)
+                                         .field("storyOfLevel", &StoryDirector::storyOfLevel)
+                                         .field("EnemiesToKill", &StoryDirector::EnemiesToKill)
+                                         .field("TalkWithPrisonersGang", &StoryDirector::TalkWithPrisonersGang)
+                                         .field("Boss", &StoryDirector::Boss)
+                                         .field("KillBoss", &StoryDirector::KillBoss);
+                                     c.op("SecondConversationbtn", &StoryDirector::SecondConversationbtn);
+                                 }) &&
+    registerClass<CheckPoints>("TestCheckPoints",
+                               [](auto& c) {
+                                   c.field("conversation", &CheckPoints::conversation)
+                                       .field("enemyOn", &CheckPoints::enemyOn)
+                                       .field("Next_Destination", &CheckPoints::Next_Destination)
+                                       .field("Enemies", &CheckPoints::Enemies);
+                               }) &&
+    registerClass<Fighter>("TestFighter",
+                           [](auto& c) { c.field("hp", &Fighter::hp).field("patrol", &Fighter::patrol); }) &&
+    registerClass<FighterHand>("TestFighterHand", [](auto& c) { c.field("damage", &FighterHand::damage); }) &&
+    registerClass<Door>("TestDoor", [](auto& c) { c.field("locked", &Door::locked); });
 
 TEST(LevelMeasure, ALevelInOneFileBuildsEverythingItsDirectorNeeds) {
     ContentErrors errors;
-    auto library = ContentLibrary::open(std::filesystem::path(CELLBLOCK_SOURCE_DIR) / "tests/platform/content/level-measure", errors);
+    auto library = ContentLibrary::open(
+        std::filesystem::path(CELLBLOCK_SOURCE_DIR) / "tests/platform/content/level-measure", errors);
     ASSERT_TRUE(library) << errors.str();
     Engine engine;
     library->install(engine);
@@ -105,8 +110,10 @@ TEST(LevelMeasure, ALevelInOneFileBuildsEverythingItsDirectorNeeds) {
     EXPECT_EQ(director->EnemyafterConversation[1]->findChild("Fist")->getComponent<FighterHand>()->damage, 10);
     EXPECT_TRUE(scene.find("/Levels/Level 05/Cell Door")->getComponent<Door>()->locked);
 
-    EXPECT_TRUE(scene.find("/Levels/Level 05/Dialogue/Next")->getComponent<Button>()->onClick().includes(
-        "TestStoryDirector", "SecondConversationbtn"));
+    EXPECT_TRUE(scene.find("/Levels/Level 05/Dialogue/Next")
+                    ->getComponent<Button>()
+                    ->onClick()
+                    .includes("TestStoryDirector", "SecondConversationbtn"));
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ TEST(Resources, AddingByHandRefusesEmptyAndTakenNames) {
 
 TEST(Resources, ALengthMustBeAPositiveNumberOfSeconds) {
     for (const char* length : {"-1", "0", "\"2s\"", "null"}) {
-        ContentFolder folder(Files{{"resources.json", std::string(R"J({"audioClips": [{"name": "Beep", "length": )J") +
-                                                          length + "}]}"}});
+        ContentFolder folder(Files{
+            {"resources.json", std::string(R"J({"audioClips": [{"name": "Beep", "length": )J") + length + "}]}"}});
         ContentErrors errors;
         EXPECT_FALSE(Resources::load(folder.root(), errors)) << length;
         EXPECT_NE(errors.str().find("/audioClips/0/length: expected a length in seconds"), std::string::npos)

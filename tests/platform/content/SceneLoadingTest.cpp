@@ -82,7 +82,9 @@ struct Loaded {
         files.emplace("build.json", kBuild);
         return files;
     }
-    std::unique_ptr<Scene> build(const json& doc) { return library->buildSceneFrom(engine, doc, "test.json", "Test", 0, errors); }
+    std::unique_ptr<Scene> build(const json& doc) {
+        return library->buildSceneFrom(engine, doc, "test.json", "Test", 0, errors);
+    }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const auto& e : errors.all()) out.push_back(e.str());
@@ -173,7 +175,7 @@ TEST(SceneLoading, TemplatesAreInstancedWithOverridesAndTheirOwnIds) {
                  {"template": "Guard", "name": "Guard 1", "position": [5, 0, 0],
                   "set": {"TestHolder": {"count": 9}, "Head:TestHolder": {"label": "helmet"}}},
                  {"template": "Guard", "name": "Guard 2"}]})J"},
-              {"templates/Guard.json", R"J({"object": {"name": "Guard", "id": "self",
+                   {"templates/Guard.json", R"J({"object": {"name": "Guard", "id": "self",
                   "components": [{"class": "TestHolder", "count": 1, "target": "#self/Head", "spawnable": "Guard"}],
                   "children": [{"name": "Head", "components": [{"class": "TestHolder", "partner": "#self"}]}]}})J"}});
     ASSERT_TRUE(l.library) << l.errors.str();
@@ -205,7 +207,8 @@ TEST(SceneLoading, ClonesPointInsideThemselvesAndKeepOutsideReferences) {
     ASSERT_TRUE(l.library) << l.errors.str();
     ASSERT_TRUE(l.engine.scenes().loadNow("Main"));
     Scene& scene = l.engine.scene();
-    SceneObject* copy = l.library->clone(l.engine, *scene.find("/Car"), scene.find("/World"), {0, 0, 9}, Quat::identity());
+    SceneObject* copy =
+        l.library->clone(l.engine, *scene.find("/Car"), scene.find("/World"), {0, 0, 9}, Quat::identity());
     ASSERT_NE(copy, nullptr);
     auto* h = copy->getComponent<Holder>();
     EXPECT_EQ(h->count, 4);
@@ -242,27 +245,32 @@ TEST(SceneLoading, BadFilesAreRefusedWithinLimits) {
 
 TEST(SceneLoading, IncludesAddTheirObjectsAndCyclesAreStopped) {
     Loaded l(Files{{"scenes/Main.json", R"J({"objects": [{"name": "A"}], "include": ["scenes/Part.json"]})J"},
-              {"scenes/Part.json", R"J({"objects": [{"name": "B", "components": [{"class": "TestHolder", "target": "/A"}]}]})J"},
-              {"scenes/Loop.json", R"J({"include": ["scenes/Loop.json"]})J"}});
+                   {"scenes/Part.json",
+                    R"J({"objects": [{"name": "B", "components": [{"class": "TestHolder", "target": "/A"}]}]})J"},
+                   {"scenes/Loop.json", R"J({"include": ["scenes/Loop.json"]})J"}});
     ASSERT_TRUE(l.library) << l.errors.str();
     ASSERT_TRUE(l.engine.scenes().loadNow("Main"));
     EXPECT_EQ(l.engine.scene().find("/B")->getComponent<Holder>()->target.get(), l.engine.scene().find("/A"));
 
     auto loop = l.build(json::parse(R"J({"include": ["scenes/Loop.json"]})J"));
     EXPECT_EQ(loop, nullptr);
-    EXPECT_NE(l.errors.str().find("the includes form a cycle: test.json -> scenes/Loop.json -> scenes/Loop.json"), std::string::npos)
+    EXPECT_NE(l.errors.str().find("the includes form a cycle: test.json -> scenes/Loop.json -> scenes/Loop.json"),
+              std::string::npos)
         << l.errors.str();
 }
 
 TEST(SceneLoading, BadBuildListIsRefused) {
     const std::string tooLong(5000, 'x');
     Content content(Files{{"build.json", R"J({"scenes": [{"name": "A", "file": "missing.json"}, {"name": 3},
-                                                    {"name": "B", "file": ")J" + tooLong + R"J("}]})J"}});
+                                                    {"name": "B", "file": ")J" +
+                                             tooLong + R"J("}]})J"}});
     ContentErrors errors;
     EXPECT_EQ(ContentLibrary::open(content.root, errors), nullptr);
-    EXPECT_NE(errors.str().find("build.json: /scenes/0/file: no file \"missing.json\""), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find("build.json: /scenes/0/file: no file \"missing.json\""), std::string::npos)
+        << errors.str();
     EXPECT_NE(errors.str().find("build.json: /scenes/1: expected"), std::string::npos);
-    EXPECT_NE(errors.str().find("build.json: /scenes/2/file: no file"), std::string::npos) << "a name too long for the disk";
+    EXPECT_NE(errors.str().find("build.json: /scenes/2/file: no file"), std::string::npos)
+        << "a name too long for the disk";
 }
 
 }  // namespace

@@ -12,10 +12,12 @@ TEST(SchemaExport, EveryRegisteredClassAndFieldAppears) {
     const auto& components = schema["$defs"]["component"]["oneOf"];
     ASSERT_EQ(components.size(), ClassInfo::all().size());
     for (const ClassInfo* info : ClassInfo::all()) {
-        auto it = std::find_if(components.begin(), components.end(),
-                               [&](const nlohmann::json& c) { return c["properties"]["class"]["const"] == info->name; });
+        auto it = std::find_if(components.begin(), components.end(), [&](const nlohmann::json& c) {
+            return c["properties"]["class"]["const"] == info->name;
+        });
         ASSERT_NE(it, components.end()) << info->name;
-        for (const auto& f : info->fields) EXPECT_TRUE((*it)["properties"].contains(f.name)) << info->name << "." << f.name;
+        for (const auto& f : info->fields)
+            EXPECT_TRUE((*it)["properties"].contains(f.name)) << info->name << "." << f.name;
         EXPECT_EQ((*it)["additionalProperties"], false);
     }
 }

@@ -200,7 +200,8 @@ void World::act(Chaos& self) {
             break;
         case 9:
             if (self.object().activeInHierarchy())
-                if (RoutineId id = self.startRoutine(self.wander(1 + pick(5)))) routines.push_back({Ref<Component>(&self), id});
+                if (RoutineId id = self.startRoutine(self.wander(1 + pick(5))))
+                    routines.push_back({Ref<Component>(&self), id});
             break;
         case 10:
             self.invoke(seconds(0.2), [this, owner = Ref<Chaos>(&self)] {
@@ -236,7 +237,8 @@ void World::buildInto(Scene& scene) {
     std::vector<SceneObject*> made;
     const int count = 4 + pick(8);
     for (int i = 0; i < count; ++i) {
-        SceneObject* parent = made.empty() || chance(0.3) ? nullptr : made[static_cast<std::size_t>(pick(static_cast<int>(made.size())))];
+        SceneObject* parent =
+            made.empty() || chance(0.3) ? nullptr : made[static_cast<std::size_t>(pick(static_cast<int>(made.size())))];
         auto& o = engine->createObjectIn(scene, "O" + std::to_string(i), parent);
         o.setActive(chance(0.8));
         for (int c = 1 + pick(2); c > 0; --c) o.addComponent<Chaos>().setEnabled(chance(0.85));
@@ -256,8 +258,10 @@ void checkAfterFrame(World& w) {
             auto it = w.records.find(keyOf(c->id()));
             const Record r = it == w.records.end() ? Record{} : it->second;
             if (r.live && (!o.activeInHierarchy() || !c->enabled()))
-                w.violations.push_back(o.path() + ": a component stayed enabled on an inactive object or while disabled" +
-                                       (c->enabled() ? "" : " (disabled)") + (c->destroyPending() ? " (pending)" : "") + (c->live() ? " (live)" : ""));
+                w.violations.push_back(o.path() +
+                                       ": a component stayed enabled on an inactive object or while disabled" +
+                                       (c->enabled() ? "" : " (disabled)") + (c->destroyPending() ? " (pending)" : "") +
+                                       (c->live() ? " (live)" : ""));
             if (!r.live && r.created && !r.destroyed && c->enabled() && o.activeInHierarchy() && !c->destroyPending())
                 w.violations.push_back(o.path() + ": an enabled component on an active object was never enabled");
             if (!r.created && o.activeInHierarchy() && !c->destroyPending() && !o.destroyPending())
@@ -267,7 +271,8 @@ void checkAfterFrame(World& w) {
     std::erase_if(w.routines, [&](const World::Started& s) {
         Component* owner = s.owner.get();
         if (!owner || !e.routines().running(s.id)) return true;
-        if (!owner->object().activeInHierarchy()) w.violations.push_back(owner->object().path() + ": a routine runs on an inactive object");
+        if (!owner->object().activeInHierarchy())
+            w.violations.push_back(owner->object().path() + ": a routine runs on an inactive object");
         return false;
     });
     for (const auto& ref : w.destroyedThisFrame)
@@ -306,10 +311,11 @@ std::string runOnce(std::uint64_t seed, int frames, long& acts) {
 volatile std::sig_atomic_t g_seedHigh = 0;
 volatile std::sig_atomic_t g_seedLow = 0;
 extern "C" void writeTheSeed() {
-    const unsigned long long seed =
-        (static_cast<unsigned long long>(static_cast<std::uint32_t>(g_seedHigh)) << 32) | static_cast<std::uint32_t>(g_seedLow);
+    const unsigned long long seed = (static_cast<unsigned long long>(static_cast<std::uint32_t>(g_seedHigh)) << 32) |
+                                    static_cast<std::uint32_t>(g_seedLow);
     char line[96];
-    const int n = std::snprintf(line, sizeof line, "\ncontract stress: crashed with CELLBLOCK_STRESS_SEED=%llu\n", seed);
+    const int n =
+        std::snprintf(line, sizeof line, "\ncontract stress: crashed with CELLBLOCK_STRESS_SEED=%llu\n", seed);
     if (n > 0) std::fwrite(line, 1, static_cast<std::size_t>(n), stderr);
 }
 extern "C" void sayTheSeed(int signal) {
@@ -335,7 +341,8 @@ TEST(ContractStress, RandomChangesFromEveryHookKeepTheContract) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int runs = 0;
     long acts = 0;
-    for (std::uint64_t seed = base; runs == 0 || (!single && std::chrono::steady_clock::now() < until); ++seed, ++runs) {
+    for (std::uint64_t seed = base; runs == 0 || (!single && std::chrono::steady_clock::now() < until);
+         ++seed, ++runs) {
         g_seedHigh = static_cast<std::sig_atomic_t>(seed >> 32);
         g_seedLow = static_cast<std::sig_atomic_t>(seed & 0xffffffffu);
         const std::string problems = runOnce(seed, 240, acts);

@@ -47,8 +47,8 @@ TEST(EngineContract, LoadRunsCreatedAndEnabledPerComponentDepthFirstThenStarted)
     for (SceneObject* root : s.engine.scene().roots()) s.engine.creationPass(*root);
     s.engine.startPass();
 
-    EXPECT_EQ(s.journal.take(), (Calls{"a1.created", "a1.enabled", "a2.created", "b.created", "b.enabled",
-                                       "c.created", "c.enabled", "a1.started", "b.started", "c.started"}));
+    EXPECT_EQ(s.journal.take(), (Calls{"a1.created", "a1.enabled", "a2.created", "b.created", "b.enabled", "c.created",
+                                       "c.enabled", "a1.started", "b.started", "c.started"}));
 
     s.engine.runFrame();
     EXPECT_EQ(s.journal.take(), (Calls{"a1.tick", "b.tick", "c.tick", "a1.lateTick", "b.lateTick", "c.lateTick"}));
@@ -104,8 +104,8 @@ TEST(EngineContract, ChangesDuringATickTakeEffectAsTheContractSays) {
         self.object().destroy();
     };
     s.engine.runFrame();
-    EXPECT_EQ(s.journal.take(), (Calls{"a.tick", "b.disabled", "n.created", "n.enabled", "a.lateTick", "a.disabled",
-                                       "a.destroyed"}));
+    EXPECT_EQ(s.journal.take(),
+              (Calls{"a.tick", "b.disabled", "n.created", "n.enabled", "a.lateTick", "a.disabled", "a.destroyed"}));
     EXPECT_EQ(s.engine.scene().findByName("A"), nullptr);
 
     s.engine.runFrame();
@@ -290,18 +290,25 @@ TEST(EngineContract, HandlesReadEmptyOnceTheObjectIsGone) {
 // Only the engine changes what it keeps on objects, components and scenes: game code reads it
 // through the public queries and cannot reach the rest, so no component can skip a hook by
 // flipping a flag.
-template <typename C> concept ReachesComponentBookkeeping = requires(C& c, SceneObject& o) {
+template <typename C>
+concept ReachesComponentBookkeeping = requires(C& c, SceneObject& o) {
     c.state();
     c.attach(o, nullptr, 0u);
 };
-template <typename O> concept ReachesObjectBookkeeping = requires(O& o) { o.setActiveSelfFlag(true); } ||
-                                                         requires(O& o) { o.setActiveInHierarchyFlag(true); } ||
-                                                         requires(O& o) { o.mutableComponents(); } ||
-                                                         requires(O& o) { o.linkChild(&o, 0u); } ||
-                                                         requires(O& o) { o.setParentLink(nullptr); };
-template <typename S> concept ReachesSceneBookkeeping = requires(S& s, SceneObject& o) {
+template <typename O>
+concept ReachesObjectBookkeeping = requires(O& o) {
+    o.setActiveSelfFlag(true);
+}
+|| requires(O& o) { o.setActiveInHierarchyFlag(true); }
+|| requires(O& o) { o.mutableComponents(); }
+|| requires(O& o) { o.linkChild(&o, 0u); }
+|| requires(O& o) { o.setParentLink(nullptr); };
+template <typename S>
+concept ReachesSceneBookkeeping = requires(S& s, SceneObject& o) {
     s.newObject(std::string(), nullptr, 0u);
-} || requires(S& s, SceneObject& o) { s.freeObject(o); } || requires(S& s, SceneObject& o) { s.linkRoot(&o, 0u); };
+}
+|| requires(S& s, SceneObject& o) { s.freeObject(o); }
+|| requires(S& s, SceneObject& o) { s.linkRoot(&o, 0u); };
 
 static_assert(!ReachesComponentBookkeeping<Component>);
 static_assert(!ReachesObjectBookkeeping<SceneObject>);

@@ -129,12 +129,10 @@ TEST(HookChanges, ComponentsAddedByAHookGetOnlyTheHooksTheirObjectCallsForAndThe
         Calls expected;
     } cases[] = {
         {"deactivation", Walk::Deactivate, "disabled", {"a.disabled", "b.disabled"}},
-        {"activation",
-         Walk::Activate,
-         "enabled",
-         {"a.created", "a.enabled", "O.created", "O.enabled", "O.created", "O.enabled", "O.created", "O.enabled",
-          "O.created", "O.enabled", "O.created", "O.enabled", "O.created", "O.enabled", "O.created", "O.enabled",
-          "O.created", "O.enabled", "b.created", "b.enabled"}},
+        {"activation", Walk::Activate, "enabled", {"a.created", "a.enabled", "O.created", "O.enabled", "O.created",
+                                                   "O.enabled", "O.created", "O.enabled", "O.created", "O.enabled",
+                                                   "O.created", "O.enabled", "O.created", "O.enabled", "O.created",
+                                                   "O.enabled", "O.created", "O.enabled", "b.created", "b.enabled"}},
         {"destroy",
          Walk::Destroy,
          "disabled",

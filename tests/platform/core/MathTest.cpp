@@ -13,7 +13,8 @@ void expectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
 }
 
 TEST(Math, EulerAnglesRoundTripInZeroTo360) {
-    const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {0, 270, 0}, {350, 90, 5}, {45, 180, 180}, {80, 300, 10}, {0, 0, 359}};
+    const Vec3 cases[] = {{0, 0, 0},      {10, 20, 30},  {0, 270, 0}, {350, 90, 5},
+                          {45, 180, 180}, {80, 300, 10}, {0, 0, 359}};
     for (Vec3 e : cases) {
         Vec3 back = Quat::euler(e).eulerAngles();
         // The same rotation, whichever of its two Euler spellings comes back.
@@ -97,8 +98,8 @@ TEST(Math, AngleInterpolationGoesAcrossZero) {
     struct Case {
         float from, to, t, expected;
     };
-    const Case cases[] = {{350, 10, 0.5f, 360}, {10, 350, 0.5f, 0}, {0, 180, 0.5f, 90}, {90, 90, 0.3f, 90},
-                          {0, 270, 1.0f, -90}, {0, 90, 2.0f, 90}};
+    const Case cases[] = {{350, 10, 0.5f, 360}, {10, 350, 0.5f, 0},  {0, 180, 0.5f, 90},
+                          {90, 90, 0.3f, 90},   {0, 270, 1.0f, -90}, {0, 90, 2.0f, 90}};
     for (const auto& c : cases) EXPECT_NEAR(lerpAngle(c.from, c.to, c.t), c.expected, 1e-3) << c.from << "->" << c.to;
     EXPECT_NEAR(deltaAngle(1080, 90), 90, 1e-3);
     EXPECT_NEAR(deltaAngle(0, -190), 170, 1e-3);

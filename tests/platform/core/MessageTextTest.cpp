@@ -20,15 +20,18 @@ TEST(MessageText, InvisibleAndControlCharactersAreShownAsEscapes) {
         {"line\nnext\ttab\rback", R"("line\nnext\ttab\rback")"},
         {"\x1b[31mred", R"("\x1B[31mred")"},
         {"del\x7f", R"("del\x7F")"},
-        {"\xEF\xBB\xBFwait", R"("\u{FEFF}wait")"},                 // a byte-order mark
-        {"zero\xE2\x80\x8Bwidth", R"("zero\u{200B}width")"},       // a zero-width space
-        {"no\xC2\xA0" "break", R"("no\u{00A0}break")"},               // looks like a space
-        {"\xE2\x80\xAEtxt.exe", R"("\u{202E}txt.exe")"},           // turns the text around
+        {"\xEF\xBB\xBFwait", R"("\u{FEFF}wait")"},            // a byte-order mark
+        {"zero\xE2\x80\x8Bwidth", R"("zero\u{200B}width")"},  // a zero-width space
+        {"no\xC2\xA0"
+         "break",
+         R"("no\u{00A0}break")"},                         // looks like a space
+        {"\xE2\x80\xAEtxt.exe", R"("\u{202E}txt.exe")"},  // turns the text around
         {"say \"hi\" \\o/", R"("say \"hi\" \\o/")"},
-        {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x94\x91", "\"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x94\x91\""},
-        {"bad\xFF\xC3", R"("bad\xFF\xC3")"},                       // not UTF-8, and a sequence cut short
-        {"\xC0\xAF", R"("\xC0\xAF")"},                             // an overlong '/'
-        {"\xED\xA0\x80", R"("\xED\xA0\x80")"},                     // a lone surrogate
+        {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x94\x91",
+         "\"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x94\x91\""},
+        {"bad\xFF\xC3", R"("bad\xFF\xC3")"},    // not UTF-8, and a sequence cut short
+        {"\xC0\xAF", R"("\xC0\xAF")"},          // an overlong '/'
+        {"\xED\xA0\x80", R"("\xED\xA0\x80")"},  // a lone surrogate
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quoteForMessage(c.text), c.quoted) << c.quoted;

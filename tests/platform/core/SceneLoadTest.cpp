@@ -83,10 +83,9 @@ TEST(SceneLoads, ALoadAskedForByTheNewScenesCreatedHookTakesEffectAtTheEndOfThat
     l.engine.scenes().loadScene("Menu");
     l.journal.take();
     l.engine.runFrame();
-    EXPECT_EQ(l.journal.take(),
-              (Calls{"Start.tick", "Start.lateTick", "Start.disabled", "Start.destroyed", "Menu.created", "Menu.enabled",
-                     "Menu.started", "Menu.disabled", "Menu.destroyed", "Level.created", "Level.enabled",
-                     "Level.started"}));
+    EXPECT_EQ(l.journal.take(), (Calls{"Start.tick", "Start.lateTick", "Start.disabled", "Start.destroyed",
+                                       "Menu.created", "Menu.enabled", "Menu.started", "Menu.disabled",
+                                       "Menu.destroyed", "Level.created", "Level.enabled", "Level.started"}));
     EXPECT_EQ(l.engine.scene().name(), "Level");
     EXPECT_FALSE(l.engine.scenes().hasPendingWork());
 }

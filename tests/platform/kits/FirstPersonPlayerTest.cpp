@@ -13,8 +13,8 @@
 namespace cb {
 namespace {
 
-using test::FpsSceneFixture;
 using test::fpsObjects;
+using test::FpsSceneFixture;
 
 struct PlayerScene : FpsSceneFixture {
     int deaths = 0;
@@ -58,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerDamage,
     ::testing::Values(DamageCase{"OneShot", {30}, 70, false},
                       // Four contacts of a fighter's fist, 25 each, are exactly the player's 100.
-                      DamageCase{"FourFistContacts", {25, 25, 25, 25}, 0, true},
-                      DamageCase{"Overkill", {150}, 0, true},
+                      DamageCase{"FourFistContacts", {25, 25, 25, 25}, 0, true}, DamageCase{"Overkill", {150}, 0, true},
                       DamageCase{"HitsAfterDeathChangeNothing", {100, 10, 10}, 0, true},
-                      DamageCase{"NonsenseAmountsIgnored", {0, -5, kNaN, std::numeric_limits<float>::infinity()}, 100, false}),
+                      DamageCase{
+                          "NonsenseAmountsIgnored", {0, -5, kNaN, std::numeric_limits<float>::infinity()}, 100, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FirstPersonPlayer, RemembersWhereAHitCameFromAndWhetherItWasMelee) {
@@ -142,7 +142,7 @@ TEST(FirstPersonPlayer, SlowMotionLastsItsRealTimeThenPutsTheTimeScaleBack) {
     EXPECT_FLOAT_EQ(time.timeScale(), 0.35f);
     EXPECT_TRUE(s.player().slowMotionActive());
     const double began = time.realTime();
-    const double lasted = s.run(3.0, [&] { return time.timeScale() != 1.0f; }) ;
+    const double lasted = s.run(3.0, [&] { return time.timeScale() != 1.0f; });
     EXPECT_NEAR(time.realTime() - began, 0.9, 1.0 / 60.0 + 1e-9) << "real time, not slowed game time";
     EXPECT_LT(lasted, 1.0);
     EXPECT_FLOAT_EQ(time.timeScale(), 1.0f);

@@ -44,7 +44,9 @@ struct WeaponScene : test::FpsSceneFixture {
         };
     }
     FirstPersonPlayer& player() { return *component<FirstPersonPlayer>("/Player"); }
-    FirstPersonWeapon& weapon(const char* name) { return *component<FirstPersonWeapon>(std::string("/Player/Eye/") + name); }
+    FirstPersonWeapon& weapon(const char* name) {
+        return *component<FirstPersonWeapon>(std::string("/Player/Eye/") + name);
+    }
 };
 
 TEST(FirstPersonWeapon, AShotReachesTheGameDamageThenTheKitDamageWithTheSameHit) {

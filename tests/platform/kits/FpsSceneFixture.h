@@ -34,7 +34,8 @@ inline std::string fpsPlayer(float z = 0.0f, bool pistolCarried = true) {
       "children": [{"name": "Eye", "tag": "MainCamera", "position": [0, 1.6, 0], "components": [{"class": "Camera"}],
         "children": [
           {"name": "Pistol", "components": [{"class": "FirstPersonWeapon", "damage": 30, "range": 50,
-            "fireInterval": 0.25, "carried": )J" + std::string(pistolCarried ? "true" : "false") + R"J(}]},
+            "fireInterval": 0.25, "carried": )J" +
+           std::string(pistolCarried ? "true" : "false") + R"J(}]},
           {"name": "Knife", "components": [{"class": "FirstPersonWeapon", "damage": 5, "range": 2.5, "melee": true,
             "meleeSwingDelay": 0.3, "fireInterval": 0.5, "carried": true}]}]}]})J";
 }

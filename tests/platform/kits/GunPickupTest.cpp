@@ -19,7 +19,8 @@ using test::fpsObjects;
 std::string pickup(int weaponIndex) {
     return R"J({"name": "Gun", "position": [0, 0.5, 3], "components": [
       {"class": "SphereCollider", "radius": 0.6, "isTrigger": true},
-      {"class": "GunPickup", "weaponIndex": )J" + std::to_string(weaponIndex) + R"J(, "ammo": 12}]})J";
+      {"class": "GunPickup", "weaponIndex": )J" +
+           std::to_string(weaponIndex) + R"J(, "ammo": 12}]})J";
 }
 
 struct PickupScene : test::FpsSceneFixture {

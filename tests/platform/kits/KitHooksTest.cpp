@@ -13,8 +13,8 @@
 namespace cb {
 namespace {
 
-using test::FpsSceneFixture;
 using test::fpsObjects;
+using test::FpsSceneFixture;
 
 TEST(KitHooks, EachEngineReportsADeathOnlyToItsOwnHook) {
     LogCapture log;

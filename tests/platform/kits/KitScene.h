@@ -68,8 +68,7 @@ public:
     KitScene& operator=(const KitScene&) = delete;
 
     SceneObject* object(const std::string& path) { return engine.scene().find(path); }
-    template <typename T>
-    T* component(const std::string& path) {
+    template <typename T> T* component(const std::string& path) {
         SceneObject* o = object(path);
         return o ? o->getComponent<T>() : nullptr;
     }

@@ -23,9 +23,11 @@ std::string guard(const std::string& brainFields = "", const std::string& extra 
     return R"J({"name": "Guard", "position": [0, 0, 8], "rotation": [0, 180, 0], "components": [
       {"class": "NavMeshAgent", "speed": 3.5},
       {"class": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 2},
-      {"class": "NpcBrain", "sightRange": 30, "attackRange": 6)J" + brainFields + R"J(},
+      {"class": "NpcBrain", "sightRange": 30, "attackRange": 6)J" +
+           brainFields + R"J(},
       {"class": "NpcShooter", "damage": 10, "fireInterval": 0.5, "accuracy": 1, "muzzleFlash": "./Flash"},
-      {"class": "NpcDamage"})J" + extra + R"J(],
+      {"class": "NpcDamage"})J" +
+           extra + R"J(],
       "children": [{"name": "Flash", "components": [{"class": "MeshRenderer", "enabled": false}]}]})J";
 }
 

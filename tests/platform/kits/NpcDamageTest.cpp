@@ -27,20 +27,24 @@ using test::fpsObjects;
 std::string guard(int limbs, const std::string& damageFields = "") {
     std::string children = R"J([{"name": "Flash", "components": [{"class": "MeshRenderer"}]})J";
     for (int i = 0; i < limbs; ++i)
-        children += R"J(, {"name": "Limb)J" + std::to_string(i) + R"J(", "position": [0, )J" + std::to_string(0.5 + i) +
-                    R"J(, 0], "components": [{"class": "BoxCollider", "size": [0.3, 0.3, 0.3]}, {"class": "Rigidbody"}]})J";
+        children +=
+            R"J(, {"name": "Limb)J" + std::to_string(i) + R"J(", "position": [0, )J" + std::to_string(0.5 + i) +
+            R"J(, 0], "components": [{"class": "BoxCollider", "size": [0.3, 0.3, 0.3]}, {"class": "Rigidbody"}]})J";
     return R"J({"name": "Guard", "position": [0, 0, 10], "components": [
       {"class": "NavMeshAgent"}, {"class": "Animator"},
       {"class": "NpcBrain", "sightRange": 2},
       {"class": "NpcShooter", "muzzleFlash": "./Flash"},
       {"class": "CorpseCleaner", "stayTime": 15},
-      {"class": "NpcDamage", "hitPoints": 50, "removeBody": true, "bodyStayTime": 2)J" + damageFields + R"J(}],
-      "children": )J" + children + "]}";
+      {"class": "NpcDamage", "hitPoints": 50, "removeBody": true, "bodyStayTime": 2)J" +
+           damageFields + R"J(}],
+      "children": )J" +
+           children + "]}";
 }
 
 struct DamageScene : test::FpsSceneFixture {
     int kills = 0;
-    explicit DamageScene(int limbs) : FpsSceneFixture(fpsObjects({test::kFpsFloor, test::fpsPlayer(-10.0f), guard(limbs)})) {
+    explicit DamageScene(int limbs)
+        : FpsSceneFixture(fpsObjects({test::kFpsFloor, test::fpsPlayer(-10.0f), guard(limbs)})) {
         hooks().npcKilled = [this](NpcDamage&) { ++kills; };
     }
     NpcDamage& damage() { return *component<NpcDamage>("/Guard"); }

@@ -167,7 +167,8 @@ TEST(VehicleController, AWallStopsTheCarAndItDoesNotDriveThrough) {
     KitScene scene(std::string("[") + kKitFloor + R"J(,
       {"name": "Controls", "components": [{"class": "DrivingControls", "controlMode": 2}]},
       {"name": "Wall", "position": [0, 1, 25], "components": [{"class": "BoxCollider", "size": [20, 2, 1]}]},
-      )J" + kitCar("Car") + "]");
+      )J" + kitCar("Car") +
+                   "]");
     auto* status = scene.component<VehicleStatus>("/Car");
     auto* car = scene.component<CarController>("/Car");
     SceneObject* root = scene.object("/Car");

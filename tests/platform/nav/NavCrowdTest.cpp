@@ -44,7 +44,7 @@ TEST_P(NavCrowdStopping, WalksRoundAWallAndComesToRestAtItsStoppingDistance) {
     const Vec3 restingAt = crowd.position(agent);
     EXPECT_NEAR(groundDistance(restingAt, kGoal), stop, 0.1f);
     EXPECT_NEAR(crowd.remainingDistance(agent), stop, 0.1f);
-    EXPECT_GT(widest, 8.0f);              // it went round the end of the wall
+    EXPECT_GT(widest, 8.0f);                 // it went round the end of the wall
     EXPECT_GT(closestToWall, 0.5f - 0.15f);  // and kept its body out of it (radius, less a voxel)
     EXPECT_LT(crowd.velocity(agent).length(), 1e-3f);
 

@@ -16,8 +16,9 @@ NavSceneFixture::Scenes yard(const std::string& agentFields = "") {
 }
 
 std::size_t linesNaming(const LogCapture& capture, const std::string& what) {
-    return static_cast<std::size_t>(std::count_if(capture.lines().begin(), capture.lines().end(),
-                                                  [&](const LogLine& l) { return l.text.find(what) != std::string::npos; }));
+    return static_cast<std::size_t>(
+        std::count_if(capture.lines().begin(), capture.lines().end(),
+                      [&](const LogLine& l) { return l.text.find(what) != std::string::npos; }));
 }
 
 // --- Reaching a destination ---
@@ -48,8 +49,8 @@ TEST_P(AgentStopping, WalksRoundTheWallAndItsObjectComesToRestAtTheStoppingDista
     });
     ASSERT_TRUE(arrived);
 
-    EXPECT_GT(widest, 8.0f);                  // round the end of the wall
-    EXPECT_GT(closestToWall, 0.5f - 0.15f);   // its body kept out of it (radius, less a voxel)
+    EXPECT_GT(widest, 8.0f);                 // round the end of the wall
+    EXPECT_GT(closestToWall, 0.5f - 0.15f);  // its body kept out of it (radius, less a voxel)
     EXPECT_GT(worstHeading, 0.95f);
     const Vec3 restingAt = body.position();
     EXPECT_NEAR(groundDistance(restingAt, kGoal), stop, 0.1f);
@@ -75,7 +76,8 @@ TEST(NavMeshAgent, PathCornersGoRoundTheWallAndCanBeReadRightAfterTheDestination
     ASSERT_GE(corners.size(), 3u);
     EXPECT_LT(groundDistance(corners.front(), kStart), 0.05f);
     EXPECT_LT(groundDistance(corners.back(), kGoal), 0.05f);
-    EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [](Vec3 c) { return std::fabs(c.x) >= 8.0f && std::fabs(c.z) < 1.5f; }));
+    EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
+                            [](Vec3 c) { return std::fabs(c.x) >= 8.0f && std::fabs(c.z) < 1.5f; }));
     NavPath path;
     ASSERT_TRUE(agent.pathCorners(path));
     EXPECT_NEAR(agent.remainingDistance(), path.length(), 0.05f);

@@ -41,7 +41,8 @@ TEST(NavMeshObstacle, ACarvedBoxIsWalkedRoundWithTheAgentsBodyKeptOut) {
 }
 
 TEST(NavMeshObstacle, ACarvedObstacleFollowsItsObjectAndGoesWhenDisabled) {
-    NavSceneFixture s({{"Yard", objects({kFloor, crate(R"J("size": [4, 2, 4], "carve": true)J", {10, 1, 10}), guard()})}});
+    NavSceneFixture s(
+        {{"Yard", objects({kFloor, crate(R"J("size": [4, 2, 4], "carve": true)J", {10, 1, 10}), guard()})}});
     ASSERT_TRUE(s.load("Yard"));
     NavMeshAgent& agent = *s.agent();
     ASSERT_TRUE(agent.setDestination(kGoal));
@@ -64,7 +65,8 @@ TEST(NavMeshObstacle, ACarvedObstacleFollowsItsObjectAndGoesWhenDisabled) {
 TEST(NavMeshObstacle, AnAvoidedObstacleIsSteeredRoundAndFollowsItsObject) {
     // A still walker in the middle of the lane, not carved: the agent plans straight through and
     // steers round it.
-    NavSceneFixture s({{"Yard", objects({kFloor, crate(R"J("shape": "cylinder", "radius": 0.8, "height": 2)J"), guard()})}});
+    NavSceneFixture s(
+        {{"Yard", objects({kFloor, crate(R"J("shape": "cylinder", "radius": 0.8, "height": 2)J"), guard()})}});
     ASSERT_TRUE(s.load("Yard"));
     NavMeshAgent& agent = *s.agent();
     ASSERT_TRUE(agent.setDestination(kGoal));

@@ -88,8 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                            g.addTriangle({-5, 0, -5}, {5, 0, 5}, {-5, 0, 5});
                            g.addTriangle({-5, 0, -5}, {5, 0, -5}, {5, 0, 5});
                        }},
-        BrokenMeshCase{"floor-narrower-than-an-agent", NavBuildError::NothingWalkable, "nothing in the geometry is walkable",
-                       [](NavGeometry& g, NavMeshSettings&) { g.addBox({0, -0.5f, 0}, {0.6f, 1, 0.6f}); }},
+        BrokenMeshCase{"floor-narrower-than-an-agent", NavBuildError::NothingWalkable,
+                       "nothing in the geometry is walkable",
+                       [](NavGeometry& g, NavMeshSettings&) {
+                           g.addBox({0, -0.5f, 0}, {0.6f, 1, 0.6f});
+                       }},
         BrokenMeshCase{"index-past-the-vertices", NavBuildError::BadGeometry, "is 3 but only 3 vertices",
                        [](NavGeometry& g, NavMeshSettings&) {
                            const std::array<Vec3, 3> v{Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{1, 0, 0}};

@@ -174,17 +174,24 @@ TEST_P(NavObstacleClearing, OpensTheWayAgainAndRestoringClosesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, NavObstacleClearing,
-    ::testing::Values(
-        ClearCase{"disabled", [](NavMesh& m, NavObstacleId id) { m.setObstacleEnabled(id, false); },
-                  [](NavMesh& m, NavObstacleId& id) { m.setObstacleEnabled(id, true); }},
-        ClearCase{"removed", [](NavMesh& m, NavObstacleId id) { m.removeObstacle(id); },
-                  [](NavMesh& m, NavObstacleId& id) { id = m.addObstacle(NavObstacleShape::box(kBlockCenter, kBlockSize)); }},
-        ClearCase{"moved_aside",
-                  [](NavMesh& m, NavObstacleId id) { m.setObstaclePosition(id, {10, 1, 0}); },
-                  [](NavMesh& m, NavObstacleId& id) { m.setObstaclePosition(id, kBlockCenter); }},
-        ClearCase{"shrunk_to_one_side",
-                  [](NavMesh& m, NavObstacleId id) { m.setObstacleShape(id, NavObstacleShape::box({8, 1, 0}, {1, 2, 1})); },
-                  [](NavMesh& m, NavObstacleId& id) { m.setObstacleShape(id, NavObstacleShape::box(kBlockCenter, kBlockSize)); }}),
+    ::testing::Values(ClearCase{"disabled", [](NavMesh& m, NavObstacleId id) { m.setObstacleEnabled(id, false); },
+                                [](NavMesh& m, NavObstacleId& id) { m.setObstacleEnabled(id, true); }},
+                      ClearCase{"removed", [](NavMesh& m, NavObstacleId id) { m.removeObstacle(id); },
+                                [](NavMesh& m, NavObstacleId& id) {
+                                    id = m.addObstacle(NavObstacleShape::box(kBlockCenter, kBlockSize));
+                                }},
+                      ClearCase{"moved_aside",
+                                [](NavMesh& m, NavObstacleId id) {
+                                    m.setObstaclePosition(id, {10, 1, 0});
+                                },
+                                [](NavMesh& m, NavObstacleId& id) { m.setObstaclePosition(id, kBlockCenter); }},
+                      ClearCase{"shrunk_to_one_side",
+                                [](NavMesh& m, NavObstacleId id) {
+                                    m.setObstacleShape(id, NavObstacleShape::box({8, 1, 0}, {1, 2, 1}));
+                                },
+                                [](NavMesh& m, NavObstacleId& id) {
+                                    m.setObstacleShape(id, NavObstacleShape::box(kBlockCenter, kBlockSize));
+                                }}),
     [](const ::testing::TestParamInfo<ClearCase>& param) { return std::string(param.param.name); });
 
 TEST(NavObstacle, SmallMovesAreNotCutAgain) {

@@ -31,8 +31,8 @@ inline const Vec3 kGoal{0, 0, 5};
 
 inline std::string guard(const std::string& fields = "", Vec3 at = kStart) {
     return R"J({"name": "Guard", "position": [)J" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
-           std::to_string(at.z) + R"J(], "components": [{"class": "NavMeshAgent")J" + (fields.empty() ? "" : ", " + fields) +
-           "}]}";
+           std::to_string(at.z) + R"J(], "components": [{"class": "NavMeshAgent")J" +
+           (fields.empty() ? "" : ", " + fields) + "}]}";
 }
 
 inline float groundDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -52,7 +52,8 @@ public:
         std::string build = R"J({"scenes": [)J";
         bool first = true;
         for (const auto& [name, objects] : scenes) {
-            build += std::string(first ? "" : ", ") + R"J({"name": ")J" + name + R"J(", "file": "scenes/)J" + name + R"J(.json"})J";
+            build += std::string(first ? "" : ", ") + R"J({"name": ")J" + name + R"J(", "file": "scenes/)J" + name +
+                     R"J(.json"})J";
             first = false;
             content_.write("scenes/" + name + ".json", "{\"objects\": " + objects + "}");
         }

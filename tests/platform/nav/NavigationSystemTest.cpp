@@ -11,8 +11,9 @@ namespace cb::test {
 namespace {
 
 std::size_t linesWith(const LogCapture& capture, const std::string& what) {
-    return static_cast<std::size_t>(std::count_if(capture.lines().begin(), capture.lines().end(),
-                                                  [&](const LogLine& l) { return l.text.find(what) != std::string::npos; }));
+    return static_cast<std::size_t>(
+        std::count_if(capture.lines().begin(), capture.lines().end(),
+                      [&](const LogLine& l) { return l.text.find(what) != std::string::npos; }));
 }
 
 // --- What counts as walkable geometry ---
@@ -24,18 +25,30 @@ struct WallCase {
 };
 
 const WallCase kWallCases[] = {
-    {"SolidBox", R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1]}]})J", true},
+    {"SolidBox",
+     R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1]}]})J",
+     true},
     {"RotatedAndScaled", R"J({"name": "Wall", "position": [0, 1.5, 0], "rotation": [0, 90, 0], "scale": [2, 1, 1],
-        "components": [{"class": "BoxCollider", "size": [0.5, 3, 16]}]})J", true},
+        "components": [{"class": "BoxCollider", "size": [0.5, 3, 16]}]})J",
+     true},
     {"TriangleMesh", R"J({"name": "Wall", "components": [{"class": "MeshCollider",
         "vertices": [[-8, 0, -0.5], [8, 0, -0.5], [8, 3, -0.5], [-8, 3, -0.5], [-8, 0, 0.5], [8, 0, 0.5], [8, 3, 0.5], [-8, 3, 0.5]],
-        "triangles": [0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5, 3, 7, 6, 3, 6, 2]}]})J", true},
-    {"Trigger", R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1], "isTrigger": true}]})J", false},
-    {"DisabledCollider", R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1], "enabled": false}]})J", false},
-    {"InactiveObject", R"J({"name": "Wall", "active": false, "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1]}]})J", false},
+        "triangles": [0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5, 3, 7, 6, 3, 6, 2]}]})J",
+     true},
+    {"Trigger",
+     R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1], "isTrigger": true}]})J",
+     false},
+    {"DisabledCollider",
+     R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1], "enabled": false}]})J",
+     false},
+    {"InactiveObject",
+     R"J({"name": "Wall", "active": false, "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1]}]})J",
+     false},
     {"UnderABody", R"J({"name": "Cart", "components": [{"class": "Rigidbody", "isKinematic": true}],
-        "children": [{"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1]}]}]})J", false},
-    {"SphereCollider", R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "SphereCollider", "radius": 3}]})J", false},
+        "children": [{"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "BoxCollider", "size": [16, 3, 1]}]}]})J",
+     false},
+    {"SphereCollider",
+     R"J({"name": "Wall", "position": [0, 1.5, 0], "components": [{"class": "SphereCollider", "radius": 3}]})J", false},
 };
 
 class SceneGeometry : public ::testing::TestWithParam<WallCase> {};
@@ -66,7 +79,9 @@ TEST(NavigationSystem, AnAgentsOwnColliderIsNotPartOfTheMesh) {
 TEST(NavigationSystem, ASurfaceGivesTheSettingsAndMayKeepToItsOwnChildren) {
     NavSceneFixture s({{"Yard", objects({R"J({"name": "Level",
         "components": [{"class": "NavMeshSurface", "agentRadius": 1.0, "childrenOnly": true}],
-        "children": [)J" + std::string(kFloor) + R"J(]})J", kWall, guard()})}});
+        "children": [)J" + std::string(kFloor) +
+                                             R"J(]})J",
+                                         kWall, guard()})}});
     ASSERT_TRUE(s.load("Yard"));
     ASSERT_NE(s.navigation().mesh(), nullptr);
     EXPECT_FLOAT_EQ(s.navigation().mesh()->settings().agentRadius, 1.0f);
@@ -80,8 +95,11 @@ TEST(NavigationSystem, ASurfaceGivesTheSettingsAndMayKeepToItsOwnChildren) {
 TEST(NavigationSystem, ASceneWhoseGeometryMakesNoMeshLogsOneLineNamingItAndFramesGoOn) {
     // Nothing to stand on: only a wall-less trigger and the agent.
     LogCapture capture;
-    NavSceneFixture s({{"Cellar", objects({R"J({"name": "Zone", "components": [{"class": "BoxCollider", "size": [30, 1, 30], "isTrigger": true}]})J",
-                                           guard()})}});
+    NavSceneFixture s(
+        {{"Cellar",
+          objects(
+              {R"J({"name": "Zone", "components": [{"class": "BoxCollider", "size": [30, 1, 30], "isTrigger": true}]})J",
+               guard()})}});
     ASSERT_TRUE(s.load("Cellar"));
     EXPECT_EQ(s.navigation().mesh(), nullptr);
     EXPECT_EQ(linesWith(capture, "'Cellar'"), 1u);
@@ -111,7 +129,8 @@ TEST(NavigationSystem, ASceneWithoutNavigationIsNotCut) {
 // --- Meshes go with their scenes ---
 
 TEST(NavigationSystem, LoadingAgainCutsAFreshMeshAndLeavesNoAgentOfTheOldScene) {
-    NavSceneFixture s({{"Yard", objects({kFloor, kWall, guard()})}, {"Field", objects({kFloor, guard("", {0, 0, -9})})}});
+    NavSceneFixture s(
+        {{"Yard", objects({kFloor, kWall, guard()})}, {"Field", objects({kFloor, guard("", {0, 0, -9})})}});
     ASSERT_TRUE(s.load("Yard"));
     ASSERT_TRUE(s.agent()->setDestination(kGoal));
     s.run(1);

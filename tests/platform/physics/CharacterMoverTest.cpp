@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Physics, Ledge,
 
 TEST(CharacterMover, FollowsTheGroundDownASmallStepAndFallsOffAHighOne) {
     PhysicsTestContext c;
-    c.staticBox("Upper", {-5, -0.5f, 0}, {10, 1, 10});      // top at 0, up to x = 0
-    c.staticBox("Lower", {5, -0.7f, 0}, {10, 1, 10});       // top at -0.2, from x = 0 to 10
-    c.staticBox("Pit", {15, -3.5f, 0}, {10, 1, 10});        // top at -3, from x = 10
+    c.staticBox("Upper", {-5, -0.5f, 0}, {10, 1, 10});  // top at 0, up to x = 0
+    c.staticBox("Lower", {5, -0.7f, 0}, {10, 1, 10});   // top at -0.2, from x = 0 to 10
+    c.staticBox("Pit", {15, -3.5f, 0}, {10, 1, 10});    // top at -3, from x = 10
     CharacterMover mover(c.world, "Player", {-1, 0, 0}, walker());
     walk(c, mover, {}, 5);
     bool airborneOnTheSmallStep = false;

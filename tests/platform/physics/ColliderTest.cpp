@@ -82,7 +82,8 @@ TEST(Colliders, ASceneFileGivesEveryColliderClassItsFields) {
     PhysicsSystem& physics = *f.engine.service<PhysicsSystem>();
     auto down = physics.raycast({5, 5, 0}, {0, -1, 0}, 10);
     ASSERT_TRUE(down);
-    EXPECT_EQ(down->collider, f.find("/Ground").getComponent<MeshCollider>()) << "rays pass through triggers unless asked";
+    EXPECT_EQ(down->collider, f.find("/Ground").getComponent<MeshCollider>())
+        << "rays pass through triggers unless asked";
     EXPECT_NEAR(down->point.y, 0.0f, 1e-4f);
     auto post = physics.raycast({-5, 1, -3}, {0, 0, 1}, 10);
     ASSERT_TRUE(post);
@@ -115,7 +116,8 @@ TEST_P(BadShapes, AreRefusedWithALineNamingTheObjectAndTheGameGoesOn) {
     f.frames(100);
     bool named = false;
     for (const LogLine& line : capture.lines())
-        named = named || (line.text.find("Broken") != std::string::npos && line.text.find(GetParam().logged) != std::string::npos);
+        named = named || (line.text.find("Broken") != std::string::npos &&
+                          line.text.find(GetParam().logged) != std::string::npos);
     EXPECT_TRUE(named) << "no line names the object and says " << GetParam().logged;
     EXPECT_NEAR(f.find("/Ball").transform().position().y, 0.5f, 0.03f) << "the rest of the scene runs on";
     EXPECT_FALSE(f.engine.service<PhysicsSystem>()->raycast({3, 10, 0}, {0, -1, 0}, 8)) << "nothing where Broken is";
@@ -123,16 +125,17 @@ TEST_P(BadShapes, AreRefusedWithALineNamingTheObjectAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Colliders, BadShapes,
-    ::testing::Values(BadShape{"ZeroBoxSize", R"J({"class": "BoxCollider", "size": [1, 0, 1]})J", "not positive"},
-                      BadShape{"NegativeRadius", R"J({"class": "SphereCollider", "radius": -1})J", "not positive"},
-                      BadShape{"ZeroCapsuleHeight", R"J({"class": "CapsuleCollider", "height": 0})J", "must both be positive"},
-                      BadShape{"EmptyMesh", R"J({"class": "MeshCollider"})J", "not whole triangles"},
-                      BadShape{"NegativeMeshIndex",
-                               R"J({"class": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, -1, 2]})J",
-                               "negative index"},
-                      BadShape{"MeshIndexPastVertices",
-                               R"J({"class": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 3]})J",
-                               "past its 3 vertices"}),
+    ::testing::Values(
+        BadShape{"ZeroBoxSize", R"J({"class": "BoxCollider", "size": [1, 0, 1]})J", "not positive"},
+        BadShape{"NegativeRadius", R"J({"class": "SphereCollider", "radius": -1})J", "not positive"},
+        BadShape{"ZeroCapsuleHeight", R"J({"class": "CapsuleCollider", "height": 0})J", "must both be positive"},
+        BadShape{"EmptyMesh", R"J({"class": "MeshCollider"})J", "not whole triangles"},
+        BadShape{"NegativeMeshIndex",
+                 R"J({"class": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, -1, 2]})J",
+                 "negative index"},
+        BadShape{"MeshIndexPastVertices",
+                 R"J({"class": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 3]})J",
+                 "past its 3 vertices"}),
     [](const ::testing::TestParamInfo<BadShape>& param) { return std::string(param.param.name); });
 
 TEST(Colliders, ARefusedColliderComesToLifeWhenASetterGivesItAGoodSize) {

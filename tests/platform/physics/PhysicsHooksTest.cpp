@@ -48,32 +48,31 @@ TEST_P(HookPassage, BothObjectsGetOneEnterAStayEveryStepAndOneExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, HookPassage,
-    ::testing::Values(
-        PassageCase{"DynamicBodyFalls",
-                    [](PhysicsScene& s) {
-                        SceneObject& ball = s.object("Mover", {0, 8, 0});
-                        s.sphere(ball, 0.25f);
-                        s.body(ball);
-                    },
-                    [](PhysicsScene&, int) {}},
-        PassageCase{"KinematicBodyMovedByItsTransform",
-                    [](PhysicsScene& s) {
-                        SceneObject& mover = s.object("Mover", {-6, 5, 0});
-                        s.box(mover, {0.5f, 0.5f, 0.5f});
-                        s.body(mover, true);
-                    },
-                    [](PhysicsScene& s, int) {
-                        s.engine.scene().findByName("Mover")->transform().translate({0.1f, 0, 0});
-                    }},
-        PassageCase{"ColliderBelowABodyCarriedByIt",
-                    [](PhysicsScene& s) {
-                        SceneObject& carrier = s.object("Carrier", {0, 9, 0});
-                        s.box(carrier, {0.2f, 0.2f, 0.2f});
-                        s.body(carrier);
-                        SceneObject& child = s.object("Mover", {0, 8.5f, 0}, &carrier);
-                        s.sphere(child, 0.2f);
-                    },
-                    [](PhysicsScene&, int) {}}),
+    ::testing::Values(PassageCase{"DynamicBodyFalls",
+                                  [](PhysicsScene& s) {
+                                      SceneObject& ball = s.object("Mover", {0, 8, 0});
+                                      s.sphere(ball, 0.25f);
+                                      s.body(ball);
+                                  },
+                                  [](PhysicsScene&, int) {}},
+                      PassageCase{"KinematicBodyMovedByItsTransform",
+                                  [](PhysicsScene& s) {
+                                      SceneObject& mover = s.object("Mover", {-6, 5, 0});
+                                      s.box(mover, {0.5f, 0.5f, 0.5f});
+                                      s.body(mover, true);
+                                  },
+                                  [](PhysicsScene& s, int) {
+                                      s.engine.scene().findByName("Mover")->transform().translate({0.1f, 0, 0});
+                                  }},
+                      PassageCase{"ColliderBelowABodyCarriedByIt",
+                                  [](PhysicsScene& s) {
+                                      SceneObject& carrier = s.object("Carrier", {0, 9, 0});
+                                      s.box(carrier, {0.2f, 0.2f, 0.2f});
+                                      s.body(carrier);
+                                      SceneObject& child = s.object("Mover", {0, 8.5f, 0}, &carrier);
+                                      s.sphere(child, 0.2f);
+                                  },
+                                  [](PhysicsScene&, int) {}}),
     [](const ::testing::TestParamInfo<PassageCase>& param) { return std::string(param.param.name); });
 
 // A body held inside a big volume, so that the overlap goes on until a side leaves play.
@@ -107,7 +106,8 @@ TEST(PhysicsHooks, AnObjectMadeInactiveWhileOverlappingLeavesAndOnlyTheActiveSid
         h.s.calls.clear();
         gone.setActive(true);
         h.s.frames(2);
-        EXPECT_EQ(h.s.hooksOf(stays), (std::vector<std::string>{"enter(" + std::string(leaving) + ")", "stay(" + std::string(leaving) + ")"}));
+        EXPECT_EQ(h.s.hooksOf(stays), (std::vector<std::string>{"enter(" + std::string(leaving) + ")",
+                                                                "stay(" + std::string(leaving) + ")"}));
         EXPECT_EQ(h.s.hooksOf(leaving), (std::vector<std::string>{"enter(" + stays + ")", "stay(" + stays + ")"}));
     }
 }

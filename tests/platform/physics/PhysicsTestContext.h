@@ -18,10 +18,7 @@ namespace cb::test {
 inline constexpr float kStep = 0.02f;
 
 // Names table-driven cases after their `name` field.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 struct RecordedTrigger {
     int step = 0;
@@ -90,9 +87,8 @@ public:
     }
 
     int collisionCount(ColliderId x, ColliderId y) const {
-        return static_cast<int>(std::count_if(collisions.begin(), collisions.end(), [&](const CollisionEvent& e) {
-            return e.involves(x) && e.involves(y);
-        }));
+        return static_cast<int>(std::count_if(collisions.begin(), collisions.end(),
+                                              [&](const CollisionEvent& e) { return e.involves(x) && e.involves(y); }));
     }
 
 private:

@@ -205,7 +205,7 @@ TEST(PhysicsWorld, MovedBodiesGiveTheOwnerPoseWithTheCentreAndScaleApplied) {
     c.floor();
     ColliderDef def;
     def.shape = BoxShape{{0, 1, 0}, {1, 1, 1}};  // the box sits 1 m above its owner's origin
-    def.scale = {2, 2, 2};                      // ...so 2 m, and it is 2 m tall
+    def.scale = {2, 2, 2};                       // ...so 2 m, and it is 2 m tall
     def.position = {0, 3, 0};
     def.userValue = 77;
     ColliderId crate = c.world.createCollider("Crate", def);

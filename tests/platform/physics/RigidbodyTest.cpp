@@ -45,7 +45,7 @@ TEST(Rigidbody, SwitchingKinematicHoldsTheBodyAndSwitchingBackDropsItFromRest) {
     const Vec3 held = crate.transform().position();
     s.frames(30);
     EXPECT_EQ(crate.transform().position(), held) << "gravity no longer moves it";
-    body.addForce({0, 1000, 0});  // nothing on a kinematic body
+    body.addForce({0, 1000, 0});               // nothing on a kinematic body
     crate.transform().setPosition({3, 8, 0});  // now its transform moves it
     s.frames(1);
     EXPECT_EQ(crate.transform().position(), (Vec3{3, 8, 0}));

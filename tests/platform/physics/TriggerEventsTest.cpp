@@ -190,18 +190,24 @@ TEST_P(OutOfPlay, SendsOneExitAtTheNextStep) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, OutOfPlay,
     ::testing::Values(
-        OutOfPlayCase{"TriggerDisabled", [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.setEnabled(volume, false); },
+        OutOfPlayCase{"TriggerDisabled",
+                      [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.setEnabled(volume, false); },
                       [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.setEnabled(volume, true); }},
         OutOfPlayCase{"BodyDisabled", [](PhysicsWorld& w, ColliderId, ColliderId b) { w.setEnabled(b, false); },
                       [](PhysicsWorld& w, ColliderId, ColliderId b) { w.setEnabled(b, true); }},
-        OutOfPlayCase{"TriggerFlagCleared", [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.setTrigger(volume, false); },
+        OutOfPlayCase{"TriggerFlagCleared",
+                      [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.setTrigger(volume, false); },
                       [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.setTrigger(volume, true); }},
-        OutOfPlayCase{"PairIgnored", [](PhysicsWorld& w, ColliderId volume, ColliderId b) { w.setIgnoreCollision(volume, b); },
+        OutOfPlayCase{"PairIgnored",
+                      [](PhysicsWorld& w, ColliderId volume, ColliderId b) { w.setIgnoreCollision(volume, b); },
                       [](PhysicsWorld& w, ColliderId volume, ColliderId b) { w.setIgnoreCollision(volume, b, false); }},
-        OutOfPlayCase{"TriggerRemoved", [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.removeCollider(volume); }, {}, true,
+        OutOfPlayCase{"TriggerRemoved",
+                      [](PhysicsWorld& w, ColliderId volume, ColliderId) { w.removeCollider(volume); },
+                      {},
+                      true,
                       false},
-        OutOfPlayCase{"BodyRemoved", [](PhysicsWorld& w, ColliderId, ColliderId b) { w.removeCollider(b); }, {}, false,
-                      true}),
+        OutOfPlayCase{
+            "BodyRemoved", [](PhysicsWorld& w, ColliderId, ColliderId b) { w.removeCollider(b); }, {}, false, true}),
     caseName<OutOfPlayCase>);
 
 TEST(TriggerEvents, OffAndOnAgainBetweenStepsIsNotSeen) {

@@ -62,13 +62,17 @@ int fileDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDe
 int fileShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
     return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, out);
 }
-int fileShmLock(sqlite3_file* f, int offset, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags); }
+int fileShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
+}
 void fileShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
 int fileShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
 int fileFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
     return realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
 }
-int fileUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) { return realOf(f)->pMethods->xUnfetch(realOf(f), offset, page); }
+int fileUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
+    return realOf(f)->pMethods->xUnfetch(realOf(f), offset, page);
+}
 
 // Three tables, one per version of the real file's methods, so that SQLite never calls a method
 // the real file lacks.

@@ -70,7 +70,8 @@ TEST(DataFolder, FollowsXdgThenHomeAndGuessesNothingWithoutEither) {
         Environment environment;
         environment.set("XDG_DATA_HOME", c.dataHome);
         environment.set("HOME", c.home);
-        const std::string label = std::string(c.dataHome ? c.dataHome : "(unset)") + ", " + (c.home ? c.home : "(unset)");
+        const std::string label =
+            std::string(c.dataHome ? c.dataHome : "(unset)") + ", " + (c.home ? c.home : "(unset)");
         if (c.folder == nullptr) {
             EXPECT_EQ(dataFolder(), std::nullopt) << label;
             EXPECT_EQ(SqlitePrefStore::defaultPath(), std::nullopt) << label;

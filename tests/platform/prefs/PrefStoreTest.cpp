@@ -26,8 +26,7 @@ struct SqliteBackend {
     std::unique_ptr<PrefStore> make() { return std::make_unique<SqlitePrefStore>(folder / "prefs.sqlite"); }
 };
 
-template <typename Backend>
-class PrefStoreContract : public ::testing::Test {
+template <typename Backend> class PrefStoreContract : public ::testing::Test {
 protected:
     Backend backend;
     std::unique_ptr<PrefStore> store = backend.make();
@@ -80,16 +79,21 @@ TYPED_TEST(PrefStoreContract, AKeyOfTheOtherTypeReadsAsTheDefaultUntilRewritten)
 
 TYPED_TEST(PrefStoreContract, KeysAreComparedByteForByte) {
     PrefStore& prefs = *this->store;
-    const std::string withNul("car\0" "1", 5);
+    const std::string withNul(
+        "car\0"
+        "1",
+        5);
     const std::pair<std::string, int> keys[] = {
         {"car1", 1}, {"Car1", 2}, {"car1 ", 3}, {"", 4}, {withNul, 5}, {"Prüfung", 6}, {std::string(300, 'k'), 7}};
     for (const auto& [key, value] : keys) prefs.setInt(key, value);
     prefs.commit();
-    for (const auto& [key, value] : keys) EXPECT_EQ(prefs.getInt(key, -1), value) << "key of " << key.size() << " bytes";
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(prefs.getInt(key, -1), value) << "key of " << key.size() << " bytes";
     EXPECT_EQ(prefs.getInt("car", -1), -1);
     const auto entries = prefs.entries();
     ASSERT_EQ(entries.size(), std::size(keys));
-    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
+    EXPECT_TRUE(
+        std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
 }
 
 TYPED_TEST(PrefStoreContract, ClearEmptiesTheStoreAndLaterWritesStand) {
@@ -128,9 +132,11 @@ TEST(MemoryPrefStore, CountsCommits) {
 }
 
 TEST(PrefValue, PrintsTypeAndShortestValue) {
-    const std::pair<PrefValue, std::string> cases[] = {
-        {PrefValue(3), "int 3"}, {PrefValue(-2147483647 - 1), "int -2147483648"}, {PrefValue(0.1f), "float 0.1"},
-        {PrefValue(1.0f), "float 1"}, {PrefValue(-0.0f), "float -0"}};
+    const std::pair<PrefValue, std::string> cases[] = {{PrefValue(3), "int 3"},
+                                                       {PrefValue(-2147483647 - 1), "int -2147483648"},
+                                                       {PrefValue(0.1f), "float 0.1"},
+                                                       {PrefValue(1.0f), "float 1"},
+                                                       {PrefValue(-0.0f), "float -0"}};
     for (const auto& [value, text] : cases) {
         std::ostringstream out;
         out << value;

@@ -58,9 +58,12 @@ struct Settings {
     fs::path dir;
 };
 
-const char* const kKeys[] = {"agree",  "music", "sound", "Total_Currency", "Mission1", "ModeNumber", "UnlockMode",
-                             "MyPlayers", "PlayerPrice", "car1", "car2", "car3", "car4", "car5", "car6", "car7",
-                             "Buyed", "k0", "k1", "k2", "k3", "k4", "k5", "k6"};
+const char* const kKeys[] = {"agree",       "music",      "sound",      "Total_Currency",
+                             "Mission1",    "ModeNumber", "UnlockMode", "MyPlayers",
+                             "PlayerPrice", "car1",       "car2",       "car3",
+                             "car4",        "car5",       "car6",       "car7",
+                             "Buyed",       "k0",         "k1",         "k2",
+                             "k3",          "k4",         "k5",         "k6"};
 
 cb::PrefValue randomValue(std::mt19937_64& random) {
     switch (random() % 6) {
@@ -92,9 +95,8 @@ void sendAll(int fd, const std::string& message) {
     // A clock that leaps an hour at every look: every commit is tried, with no pause after a
     // failed one, so that kills land in commits right after the disk has room again.
     auto leaps = std::make_shared<cb::SqlitePrefStore::Clock::time_point>();
-    cb::SqlitePrefStore store(path, {.vfs = cb::test::FaultyVfs::name(), .clock = [leaps] {
-                                         return *leaps += std::chrono::hours(1);
-                                     }});
+    cb::SqlitePrefStore store(
+        path, {.vfs = cb::test::FaultyVfs::name(), .clock = [leaps] { return *leaps += std::chrono::hours(1); }});
     if (store.wasReset() || !store.isPersistent()) std::_Exit(4);
     for (;;) {
         std::string frame = "F";
@@ -116,9 +118,8 @@ void sendAll(int fd, const std::string& message) {
         if (fillsDisk) {
             const auto roll = random() % 10;
             if (roll < 3) {
-                cb::test::FaultyVfs::failFrom(random() % 2 ? cb::test::StorageFault::DiskFull
-                                                           : cb::test::StorageFault::WriteError,
-                                              random() % 4);
+                cb::test::FaultyVfs::failFrom(
+                    random() % 2 ? cb::test::StorageFault::DiskFull : cb::test::StorageFault::WriteError, random() % 4);
             } else if (roll < 6) {
                 cb::test::FaultyVfs::heal();
             }
@@ -208,10 +209,12 @@ std::optional<std::string> playRound(const Settings& settings, int index, State&
     // Read while the child plays, so that it never waits on a full pipe, then kill it.
     std::string received;
     char buffer[4096];
-    const auto delay = std::chrono::microseconds(random() % (static_cast<std::uint64_t>(settings.maxDelayMs) * 1000 + 1));
+    const auto delay =
+        std::chrono::microseconds(random() % (static_cast<std::uint64_t>(settings.maxDelayMs) * 1000 + 1));
     const auto deadline = std::chrono::steady_clock::now() + delay;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 0) break;
         pollfd poller{pipeEnds[0], POLLIN, 0};
         if (::poll(&poller, 1, static_cast<int>(left.count())) > 0 && (poller.revents & POLLIN) != 0) {
@@ -225,7 +228,8 @@ std::optional<std::string> playRound(const Settings& settings, int index, State&
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeEnds[0]);
 
     Model model;
@@ -286,7 +290,8 @@ bool parse(int argc, char** argv, Settings& settings) {
 int main(int argc, char** argv) {
     Settings settings;
     if (!parse(argc, argv, settings)) {
-        std::cerr << "usage: prefs_kill_test [--rounds N] [--seed S] [--full-every K] [--max-delay-ms D] [--dir PATH]\n";
+        std::cerr
+            << "usage: prefs_kill_test [--rounds N] [--seed S] [--full-every K] [--max-delay-ms D] [--dir PATH]\n";
         return 2;
     }
     std::optional<cb::test::TempFolder> own;

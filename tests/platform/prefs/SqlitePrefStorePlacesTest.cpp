@@ -68,46 +68,60 @@ struct Place {
 };
 
 const Place kRefused[] = {
-    {"a folder", true, [](const fs::path& p) {
+    {"a folder", true,
+     [](const fs::path& p) {
          fs::create_directory(p);
          writeBytes(p / "letter.txt", "the player's own file");
          return true;
-     }, "it is a folder"},
+     },
+     "it is a folder"},
     {"a folder where the store is expected", false, [](const fs::path& p) { return fs::create_directory(p); },
      "it is a folder"},
     {"a fifo", true, [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, "it is a fifo"},
-    {"a device", true, [](const fs::path& p) {
+    {"a device", true,
+     [](const fs::path& p) {
          // As root, a null device of our own (a mistake here must never move the system's); as
          // anyone else, a link to the system's, which a mistake could not move anyway.
          if (::geteuid() == 0) return ::mknod(p.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
          fs::create_symlink("/dev/null", p);
          return true;
-     }, "it is a device"},
-    {"a link to a folder", true, [](const fs::path& p) {
+     },
+     "it is a device"},
+    {"a link to a folder", true,
+     [](const fs::path& p) {
          fs::create_directory(p.parent_path() / "Docs");
          fs::create_symlink("Docs", p);
          return true;
-     }, "it is a folder"},
-    {"a link to nothing", false, [](const fs::path& p) {
+     },
+     "it is a folder"},
+    {"a link to nothing", false,
+     [](const fs::path& p) {
          fs::create_symlink("gone.sqlite", p);
          return true;
-     }, "a link to nothing"},
-    {"a text file at a chosen path", true, [](const fs::path& p) {
+     },
+     "a link to nothing"},
+    {"a text file at a chosen path", true,
+     [](const fs::path& p) {
          writeBytes(p, "shopping: bread, milk\n");
          return true;
-     }, "not an SQLite database"},
-    {"an empty file at a chosen path", true, [](const fs::path& p) {
+     },
+     "not an SQLite database"},
+    {"an empty file at a chosen path", true,
+     [](const fs::path& p) {
          writeBytes(p, "");
          return true;
-     }, "an empty file"},
-    {"another program's database at a chosen path", true, [](const fs::path& p) {
+     },
+     "an empty file"},
+    {"another program's database at a chosen path", true,
+     [](const fs::path& p) {
          sqlite3* db = nullptr;
          sqlite3_open(p.c_str(), &db);
          const int rc = sqlite3_exec(db, "CREATE TABLE visits(url TEXT); INSERT INTO visits VALUES('x');", nullptr,
                                      nullptr, nullptr);
          sqlite3_close(db);
          return rc == SQLITE_OK;
-     }, "another program's SQLite database"},
+     },
+     "another program's SQLite database"},
 };
 
 class RefusedPlace : public ::testing::TestWithParam<Place> {

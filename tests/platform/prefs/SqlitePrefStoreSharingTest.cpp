@@ -79,8 +79,8 @@ TEST_P(SecondOpener, ReadsTheValuesWritesNothingAndNeitherCommitIsTakenForDamage
     SqlitePrefStore next(path);
     EXPECT_FALSE(next.wasReset()) << capture.lines().back().text;
     EXPECT_EQ(next.entries(), (Entries{{"Mission1", 8}, {"Total_Currency", 1340}, {"agree", 1}}));
-    EXPECT_EQ(names(folder.path()), (std::set<std::string>{"prefs.sqlite", "prefs.sqlite.lock", "prefs.sqlite-shm",
-                                                           "prefs.sqlite-wal"}))
+    EXPECT_EQ(names(folder.path()),
+              (std::set<std::string>{"prefs.sqlite", "prefs.sqlite.lock", "prefs.sqlite-shm", "prefs.sqlite-wal"}))
         << "the open store keeps its journal; nothing else is left";
 }
 
@@ -179,8 +179,8 @@ TEST(SqlitePrefStoreSharing, FirstStartsAtTheSameMomentMakeOneWholeStore) {
         std::set<std::string> found;
         for (const auto& [key, value] : store.entries()) found.insert(key);
         ASSERT_EQ(found, saved) << "round " << round << ": every start that held the store kept its write";
-        ASSERT_EQ(names(folder.path()), (std::set<std::string>{"prefs.sqlite", "prefs.sqlite.lock", "prefs.sqlite-shm",
-                                                               "prefs.sqlite-wal"}));
+        ASSERT_EQ(names(folder.path()),
+                  (std::set<std::string>{"prefs.sqlite", "prefs.sqlite.lock", "prefs.sqlite-shm", "prefs.sqlite-wal"}));
     }
     RecordProperty("starts_that_held_the_store", persistentTotal);
 }

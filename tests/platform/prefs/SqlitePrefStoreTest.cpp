@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -64,8 +64,8 @@ bool identical(const Entries& a, const Entries& b) {
 // What a player has after a while: every key the game writes, a few of them at odd values.
 const Entries& progress() {
     static const Entries values = [] {
-        Entries result = {{"agree", 1}, {"music", 0.3f}, {"sound", 0.0f}, {"Total_Currency", 1340},
-                          {"Mission1", 7}, {"ModeNumber", 1}, {"UnlockMode", 1}, {"MyPlayers", 3},
+        Entries result = {{"agree", 1},       {"music", 0.3f},   {"sound", 0.0f},   {"Total_Currency", 1340},
+                          {"Mission1", 7},    {"ModeNumber", 1}, {"UnlockMode", 1}, {"MyPlayers", 3},
                           {"PlayerPrice", 3}, {"Buyed", 3}};
         for (int n = 1; n <= 7; ++n) result.emplace_back("car" + std::to_string(n), n % 2);
         std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -87,10 +87,11 @@ protected:
 };
 
 TEST_F(SqlitePrefStoreTest, ReopeningGivesBackEveryCommittedValueBitForBit) {
-    const Entries values = {{"int max", INT_MAX}, {"int min", INT_MIN}, {"zero", 0}, {"minus one", -1},
-                            {"float max", FLT_MAX}, {"float min", FLT_MIN}, {"denormal", FLT_TRUE_MIN},
-                            {"minus zero", -0.0f}, {"infinity", std::numeric_limits<float>::infinity()},
-                            {"third", 1.0f / 3.0f}, {"sound", 0.7f}};
+    const Entries values = {
+        {"int max", INT_MAX},       {"int min", INT_MIN},   {"zero", 0},
+        {"minus one", -1},          {"float max", FLT_MAX}, {"float min", FLT_MIN},
+        {"denormal", FLT_TRUE_MIN}, {"minus zero", -0.0f},  {"infinity", std::numeric_limits<float>::infinity()},
+        {"third", 1.0f / 3.0f},     {"sound", 0.7f}};
     {
         SqlitePrefStore store(path);
         EXPECT_FALSE(store.wasReset());
@@ -160,7 +161,8 @@ TEST_F(SqlitePrefStoreTest, MakesMissingFoldersAndLeavesOnlyTheStoreBehind) {
         store.setInt("agree", 1);
     }
     std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(nested.parent_path())) names.push_back(item.path().filename().string());
+    for (const auto& item : fs::directory_iterator(nested.parent_path()))
+        names.push_back(item.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"prefs.sqlite", "prefs.sqlite.lock"}));  // the lock belongs to it
     EXPECT_EQ(SqlitePrefStore(nested).getInt("agree"), 1);
@@ -203,8 +205,9 @@ TEST(SqlitePrefStorePath, FollowsTheXdgDataFolder) {
 // From the file's header: two bytes, big-endian, at offset 16.
 std::size_t pageSize(const fs::path& path) {
     const Bytes header = readBytes(path).substr(0, 18);
-    return header.size() < 18 ? 0 : static_cast<std::size_t>(static_cast<unsigned char>(header[16])) * 256u +
-                                        static_cast<unsigned char>(header[17]);
+    return header.size() < 18 ? 0
+                              : static_cast<std::size_t>(static_cast<unsigned char>(header[16])) * 256u +
+                                    static_cast<unsigned char>(header[17]);
 }
 
 struct Damage {
@@ -213,7 +216,8 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    {"garbage", [](const fs::path& p) {
+    {"garbage",
+     [](const fs::path& p) {
          std::mt19937 random(7);
          Bytes bytes(5000, '\0');
          for (char& b : bytes) b = static_cast<char>(random());
@@ -223,31 +227,31 @@ const Damage kDamages[] = {
     {"zero length", [](const fs::path& p) { writeBytes(p, ""); }},
     {"the header only", [](const fs::path& p) { writeBytes(p, readBytes(p).substr(0, 100)); }},
     {"the first page only", [](const fs::path& p) { writeBytes(p, readBytes(p).substr(0, pageSize(p))); }},
-    {"its last pages swapped", [](const fs::path& p) {
+    {"its last pages swapped",
+     [](const fs::path& p) {
          const Bytes bytes = readBytes(p);
          const std::size_t page = pageSize(p), last = bytes.size() - page, before = last - page;
          writeBytes(p, bytes.substr(0, before) + bytes.substr(last, page) + bytes.substr(before, page));
      }},
-    {"another program's database", [](const fs::path& p) {
+    {"another program's database",
+     [](const fs::path& p) {
          fs::remove(p);
          runSql(p, "CREATE TABLE users(name TEXT, score INTEGER); INSERT INTO users VALUES('x', 1);");
      }},
-    {"an empty database", [](const fs::path& p) {
+    {"an empty database",
+     [](const fs::path& p) {
          fs::remove(p);
          runSql(p, "PRAGMA user_version = 0; VACUUM;");
      }},
-    {"a table of another shape", [](const fs::path& p) {
-         runSql(p, "DROP TABLE prefs; CREATE TABLE prefs(key TEXT PRIMARY KEY, value);");
-     }},
+    {"a table of another shape",
+     [](const fs::path& p) { runSql(p, "DROP TABLE prefs; CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"); }},
     {"an extra table", [](const fs::path& p) { runSql(p, "CREATE TABLE cheats(x);"); }},
     {"another version", [](const fs::path& p) { runSql(p, "PRAGMA user_version = 2;"); }},
-    {"a value edited by hand", [](const fs::path& p) {
-         runSql(p, "UPDATE prefs SET value = 999999 WHERE key = 'Total_Currency';");
-     }},
+    {"a value edited by hand",
+     [](const fs::path& p) { runSql(p, "UPDATE prefs SET value = 999999 WHERE key = 'Total_Currency';"); }},
     {"a row deleted by hand", [](const fs::path& p) { runSql(p, "DELETE FROM prefs WHERE key = 'car3';"); }},
-    {"a value of the wrong type", [](const fs::path& p) {
-         runSql(p, "UPDATE prefs SET value = 'lots' WHERE key = 'Total_Currency';");
-     }},
+    {"a value of the wrong type",
+     [](const fs::path& p) { runSql(p, "UPDATE prefs SET value = 'lots' WHERE key = 'Total_Currency';"); }},
 };
 
 class DamagedStore : public SqlitePrefStoreTest, public ::testing::WithParamInterface<Damage> {};
@@ -315,7 +319,8 @@ Outcome openDamaged(const fs::path& path, const Bytes& bytes) {
         }
         store.setInt("after", 1);
     }
-    if (outcome.failure.empty() && SqlitePrefStore(path).getInt("after") != 1) outcome.failure = "the store did not work after";
+    if (outcome.failure.empty() && SqlitePrefStore(path).getInt("after") != 1)
+        outcome.failure = "the store did not work after";
     return outcome;
 }
 
@@ -361,7 +366,8 @@ TEST_F(SqlitePrefStoreTest, EachDamagedStoreGetsItsOwnNameAndAllAreKept) {
         EXPECT_EQ(store.movedAsideTo(), folder / ("prefs.sqlite.damaged-" + std::to_string(round)));
     }
     for (int round = 1; round <= 3; ++round)
-        EXPECT_EQ(readBytes(folder / ("prefs.sqlite.damaged-" + std::to_string(round))), "not a database " + std::to_string(round));
+        EXPECT_EQ(readBytes(folder / ("prefs.sqlite.damaged-" + std::to_string(round))),
+                  "not a database " + std::to_string(round));
 }
 
 TEST_F(SqlitePrefStoreTest, AJournalLeftWithoutItsStoreIsMovedAsideNotReplayed) {

@@ -25,14 +25,15 @@ TEST(DrawView, AWidgetSitsOnItsAnchorMovedByItsPosition) {
         const char* position;
         Vec2 at;  // top left corner in a 1000 x 500 canvas
     } cases[] = {
-        {R"("top left")", "[0, 0]", {0, 0}},          {R"("top left")", "[10, 20]", {10, 20}},
-        {R"("center")", "[0, 0]", {450, 225}},        {R"("bottom right")", "[-20, -20]", {880, 430}},
-        {R"("top")", "[0, 5]", {450, 5}},             {R"("left")", "[0, 0]", {0, 225}},
-        {R"("bottom")", "[0, 0]", {450, 450}},        {"[0.25, 0.5]", "[0, 0]", {225, 225}},
+        {R"("top left")", "[0, 0]", {0, 0}},   {R"("top left")", "[10, 20]", {10, 20}},
+        {R"("center")", "[0, 0]", {450, 225}}, {R"("bottom right")", "[-20, -20]", {880, 430}},
+        {R"("top")", "[0, 5]", {450, 5}},      {R"("left")", "[0, 0]", {0, 225}},
+        {R"("bottom")", "[0, 0]", {450, 450}}, {"[0.25, 0.5]", "[0, 0]", {225, 225}},
     };
     for (const Case& c : cases) {
         WidgetScene s(R"([{"name": "Canvas", "components": [{"class": "Canvas", "size": [1000, 500]}], "children": [
-            {"name": "Box", "components": [)" + rectOf(c.anchor, c.position) + R"(, {"class": "Image"}]}]}])");
+            {"name": "Box", "components": [)" +
+                      rectOf(c.anchor, c.position) + R"(, {"class": "Image"}]}]}])");
         ASSERT_TRUE(s.loaded) << s.errors.str();
         DrawView view;
         view.collect(s.engine);
@@ -44,7 +45,8 @@ TEST(DrawView, AWidgetSitsOnItsAnchorMovedByItsPosition) {
 TEST(DrawView, AnUnknownAnchorIsRefusedWithItsPlace) {
     LogCapture capture;
     WidgetScene s(R"([{"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
-        {"name": "Box", "components": [)" + rectOf(R"("middle")") + R"(]}]}])");
+        {"name": "Box", "components": [)" +
+                  rectOf(R"("middle")") + R"(]}]}])");
     EXPECT_FALSE(s.loaded);
     EXPECT_TRUE(capture.contains("/objects/0/children/0/components/0/anchor: expected an anchor"));
 }

@@ -49,7 +49,8 @@ TEST(Analytics, EventsAreKeptInMemoryAndAppendedAsJsonLines) {
     EXPECT_EQ(lines[1]["event"], "Main_MenuMode1");
     EXPECT_EQ(lines[1]["frame"], 2);
     EXPECT_NEAR(lines[1]["time"].get<double>(), 2.0 / 60.0, 1e-9);
-    EXPECT_EQ(lines[3]["event"].get<std::string>().substr(0, 11), "Odd \"name\"\n") << "a stray byte keeps the line whole";
+    EXPECT_EQ(lines[3]["event"].get<std::string>().substr(0, 11), "Odd \"name\"\n")
+        << "a stray byte keeps the line whole";
 
     // Forgetting clears memory only; a second run appends to the same file.
     analytics.forget();
@@ -83,7 +84,8 @@ TEST(Analytics, TheDefaultFileIsInTheUsersDataFolder) {
     ::setenv("XDG_DATA_HOME", "/srv/data", 1);
     EXPECT_EQ(Analytics::defaultPath(), std::filesystem::path("/srv/data/cellblock/analytics.jsonl"));
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_NE(Analytics::defaultPath().value_or("").string().find(".local/share/cellblock/analytics.jsonl"), std::string::npos);
+    EXPECT_NE(Analytics::defaultPath().value_or("").string().find(".local/share/cellblock/analytics.jsonl"),
+              std::string::npos);
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
 }

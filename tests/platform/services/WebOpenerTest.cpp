@@ -32,7 +32,7 @@ std::vector<AddressCase> addressTable() {
         {"https://192.168.0.1/x", true},
         {"http://[2001:db8::1]:8080/", true},
         {"https://localhost/$(reboot)", true},  // legal URL characters; no shell will read them
-        {"https://a.io/" + longPath, true},    // exactly the longest allowed
+        {"https://a.io/" + longPath, true},     // exactly the longest allowed
         // Other schemes and no scheme.
         {"", false},
         {"file:///etc/passwd", false},

@@ -48,13 +48,12 @@ TEST_P(ImageFill, IsHeldInZeroToOneBySetterScriptAndFile) {
     EXPECT_EQ(std::get<float>(*read), c.held) << "script read";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ImageFill, ::testing::ValuesIn(kFillCases),
-                         [](const auto& param) {
-                             std::string n = param.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ImageFill, ::testing::ValuesIn(kFillCases), [](const auto& param) {
+    std::string n = param.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST(Image, FillAmountFromTheSceneFileIsHeldToo) {
     test::WidgetScene s(R"J([

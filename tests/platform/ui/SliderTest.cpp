@@ -18,9 +18,8 @@ public:
     void Fixed(int v) { fixed.push_back(v); }
 };
 
-const bool registered = registerClass<Listener>("TestListener", [](auto& c) {
-    c.op("Volume", &Listener::Volume).op("Fixed", &Listener::Fixed);
-});
+const bool registered = registerClass<Listener>(
+    "TestListener", [](auto& c) { c.op("Volume", &Listener::Volume).op("Fixed", &Listener::Fixed); });
 
 const char* kSliders = R"J([
   {"name": "Menu", "components": [{"class": "TestListener"}]},
