@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level/PlayerController.h"
-#include "level/SpecsFiller.h"
+#include "level/StatBarFiller.h"
 #include "mission/My_Game_Manager.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"

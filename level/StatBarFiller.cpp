@@ -1,4 +1,4 @@
-#include "level/SpecsFiller.h"
+#include "level/StatBarFiller.h"
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
