@@ -2,6 +2,7 @@
 // of the level. Conversations and scripted events are in their own files.
 #include "mission/My_Game_Manager.h"
 
+#include "mission/DirectorScreens.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "platform/audio/AudioSource.h"
@@ -202,10 +203,7 @@ void My_Game_Manager::showEntry(std::vector<Ref<SceneObject>>& list, int index, 
     mission::setEntryActive(*this, list, index, active, field);
 }
 
-void My_Game_Manager::showControls(bool active) {
-    show(UIObjects, active, "UIObjects");
-    show(HealthCanvas, active, "HealthCanvas");
-}
+void My_Game_Manager::showControls(bool active) { mission::showControls(*this, active); }
 
 void My_Game_Manager::setBodyMaterial(const ResourceRef& material, const char* field) {
     SceneObject* model = refField(*this, ToChange, "ToChange");
@@ -346,19 +344,13 @@ void My_Game_Manager::LevelsandPositions() {
 // --- The mission text --------------------------------------------------------------------------
 
 void My_Game_Manager::MissionDialougs() {
-    showControls(false);
-    show(ObjectivePanel, true, "ObjectivePanel");
-    Clear_Text();
-    if (const std::string* text = valueEntry(*this, storyOfLevel, currentlevel, "storyOfLevel")) story = *text;
+    mission::openMissionText(*this);
     // A new text replaces one still being typed, rather than interleaving their letters.
     if (typing_) stopRoutine(typing_);
     typing_ = startRoutine(PlayText());
 }
 
-void My_Game_Manager::Clear_Text() {
-    if (Text* label = refField(*this, Mission_Text, "Mission_Text")) label->setText("");
-    story.clear();
-}
+void My_Game_Manager::Clear_Text() { mission::clearText(*this); }
 
 Routine My_Game_Manager::PlayText() { return mission::typeText(Mission_Text, story); }
 
@@ -447,27 +439,16 @@ void My_Game_Manager::Failed() {
     engine().time().setTimeScale(0);
 }
 
-void My_Game_Manager::Dia_Paused() {
-    show(PausePanel, true, "PausePanel");
-    showControls(false);
-    engine().time().setTimeScale(0);
-}
+void My_Game_Manager::Dia_Paused() { mission::pause(*this); }
 
-void My_Game_Manager::ResumeBtn() {
-    engine().time().setTimeScale(1);
-    show(PausePanel, false, "PausePanel");
-    showControls(true);
-}
+void My_Game_Manager::ResumeBtn() { mission::resume(*this); }
 
 void My_Game_Manager::HomeBtn() {
     engine().time().setTimeScale(1);
     engine().scenes().loadScene(kMainMenu);
 }
 
-void My_Game_Manager::RestartBtn() {
-    engine().time().setTimeScale(1);
-    engine().scenes().reloadActiveScene();
-}
+void My_Game_Manager::RestartBtn() { mission::replayLevel(*this); }
 
 void My_Game_Manager::BtnNext() {
     engine().time().setTimeScale(1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mission/DirectorScreens.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "platform/core/Engine.h"
@@ -155,10 +156,7 @@ void My_Game_Manager1::showEntry(std::vector<Ref<SceneObject>>& list, int index,
     mission::setEntryActive(*this, list, index, active, field);
 }
 
-void My_Game_Manager1::showControls(bool active) {
-    show(UIObjects, active, "UIObjects");
-    show(HealthCanvas, active, "HealthCanvas");
-}
+void My_Game_Manager1::showControls(bool active) { mission::showControls(*this, active); }
 
 void My_Game_Manager1::onCreated() {
     const int L = GlobalScripts::CurrLevelIndex;
@@ -208,18 +206,12 @@ void My_Game_Manager1::LevelsandPositions() {
 
 void My_Game_Manager1::MissionDialougs() {
     Log::info("mission dialougs");
-    showControls(false);
-    show(ObjectivePanel, true, "ObjectivePanel");
-    Clear_Text();
-    if (const std::string* text = valueEntry(*this, storyOfLevel, currentlevel, "storyOfLevel")) story = *text;
+    mission::openMissionText(*this);
     if (typing_) stopRoutine(typing_);
     typing_ = startRoutine(PlayText());
 }
 
-void My_Game_Manager1::Clear_Text() {
-    if (Text* label = refField(*this, Mission_Text, "Mission_Text")) label->setText("");
-    story.clear();
-}
+void My_Game_Manager1::Clear_Text() { mission::clearText(*this); }
 
 Routine My_Game_Manager1::PlayText() { return mission::typeText(Mission_Text, story); }
 
@@ -313,17 +305,9 @@ void My_Game_Manager1::Failed() {
     ConsentGate::logEvent(engine(), "Fail" + std::to_string(GlobalScripts::CurrLevelIndex));
 }
 
-void My_Game_Manager1::Dia_Paused() {
-    show(PausePanel, true, "PausePanel");
-    showControls(false);
-    engine().time().setTimeScale(0);
-}
+void My_Game_Manager1::Dia_Paused() { mission::pause(*this); }
 
-void My_Game_Manager1::ResumeBtn() {
-    engine().time().setTimeScale(1);
-    show(PausePanel, false, "PausePanel");
-    showControls(true);
-}
+void My_Game_Manager1::ResumeBtn() { mission::resume(*this); }
 
 void My_Game_Manager1::HomeBtn() {
     engine().time().setTimeScale(1);
@@ -331,10 +315,7 @@ void My_Game_Manager1::HomeBtn() {
     ConsentGate::requestInterstitial(engine());
 }
 
-void My_Game_Manager1::RestartBtn() {
-    engine().time().setTimeScale(1);
-    engine().scenes().reloadActiveScene();
-}
+void My_Game_Manager1::RestartBtn() { mission::replayLevel(*this); }
 
 void My_Game_Manager1::BtnNext() {
     engine().time().setTimeScale(1);
