@@ -64,6 +64,7 @@ const bool registered = registerClass<CutScene>("CutScene", [](auto& c) {
         .field("onStart", &CutScene::onStart)
         .field("cues", &CutScene::cues)
         .field("onEnd", &CutScene::onEnd);
+    c.op("Skip", &CutScene::Skip);
 });
 }  // namespace
 
@@ -116,9 +117,21 @@ Routine CutScene::play(std::uint64_t run) {
         if (run != run_) co_return;
     }
     if (end > now) co_await waitSeconds(end - now);
+    this->end(end);
+}
+
+void CutScene::Skip() {
+    if (!playing_) return;
+    const double at = elapsed();
+    ++run_;  // the playing routine, if a cue of it skipped, goes no further
+    stopRoutine(routine_);
+    end(at);
+}
+
+void CutScene::end(double at) {
     playing_ = false;
     finished_ = true;
-    heldElapsed_ = end;
+    heldElapsed_ = at;
     onEnd.invoke();
 }
 

@@ -11,6 +11,10 @@
 // - Times are game seconds (a paused game holds the cut scene) and exact whatever the frame
 //   rate: a cue at 1.5 s runs in the first frame at or past 1.5 s of the cut scene.
 // - Bindings may deactivate the cut scene's own object (an end that hides it is the usual case).
+// - "Skip" (a skip button's binding) ends it at once: the cues not yet run never run, "onEnd"
+//   runs, and the timeline's own end never comes, so the end bindings run once whichever comes
+//   first. Skipping a cut scene that is not playing (not started, stopped, or already ended)
+//   does nothing. Whatever the story needs after a cut scene belongs in "onEnd", not in a cue.
 //
 // In a scene file:
 //   {"class": "CutScene", "length": 6, "onStart": ["My_Game_Manager.onCutsceneEnable"],
@@ -54,15 +58,19 @@ public:
     void onEnabled() override;
     void onDisabled() override;
 
+    void Skip();
+
     // Started and neither at its end nor stopped.
     bool playing() const { return playing_; }
     // Played to its end since it last became active.
     bool finished() const { return finished_; }
-    // Game seconds since it last started, held at `length` once it ends.
+    // Game seconds since it last started, held at `length` once it ends (where it was, once
+    // stopped or skipped).
     double elapsed() const;
 
 private:
     Routine play(std::uint64_t run);
+    void end(double at);
 
     bool playing_ = false;
     bool finished_ = false;

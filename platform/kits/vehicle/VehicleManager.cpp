@@ -2,6 +2,8 @@
 
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/kits/vehicle/PlayerCamera.h"
 #include "platform/kits/vehicle/VehicleCamera.h"
 
@@ -10,6 +12,7 @@ namespace cb {
 const bool VehicleManager::registered_ = registerClass<VehicleManager>("VehicleManager", [](auto& c) {
     c.field("playerCamera", &VehicleManager::playerCamera_);
     c.field("vehicleCamera", &VehicleManager::vehicleCamera_);
+    c.op("restorePlayerCamera", &VehicleManager::restorePlayerCamera);
 });
 
 VehicleManager* VehicleManager::instance() {
@@ -26,6 +29,16 @@ void VehicleManager::onStarted() {
     PlayerCamera* player = playerCamera_.get();
     VehicleCamera* vehicle = vehicleCamera_.get();
     if (player && vehicle && player->isActiveAndEnabled()) vehicle->setEnabled(false);
+}
+
+void VehicleManager::restorePlayerCamera() {
+    PlayerCamera* player = playerCamera_.get();
+    if (!player) {
+        Log::warning(object().path(), ": VehicleManager has no player camera to switch on; step skipped");
+        return;
+    }
+    if (VehicleCamera* vehicle = vehicleCamera_.get(); vehicle && vehicle->isActiveAndEnabled()) return;
+    player->setEnabled(true);
 }
 
 }  // namespace cb

@@ -8,6 +8,10 @@
 //   null, which the callers check.
 // - When first started, the vehicle camera is switched off if the player camera is on, so a
 //   scene starts on foot whatever the file says.
+// - "restorePlayerCamera": the binding a cut scene's end runs when its start switched the player
+//   camera off. It switches the player camera on again unless the vehicle camera is on (the
+//   player is driving and the player camera was never the one in use); no player camera: one
+//   warning naming the manager.
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -28,6 +32,7 @@ public:
     }
 
     void onStarted() override;
+    void restorePlayerCamera();
 
 private:
     Ref<PlayerCamera> playerCamera_;

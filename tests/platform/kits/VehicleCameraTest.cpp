@@ -59,6 +59,24 @@ TEST(VehicleManager, StartsOnFootAndSwitchesTheCamerasWithTheirComponents) {
     EXPECT_FALSE(c.cameraOf(c.vehicle)->rendering());
 }
 
+TEST(VehicleManager, RestorePlayerCameraSwitchesItBackOnFootButNotWhileDriving) {
+    Cameras c;
+    c.player->setEnabled(false);  // a cut scene on foot took the view
+    c.manager->restorePlayerCamera();
+    EXPECT_TRUE(c.cameraOf(c.player)->rendering());
+    EXPECT_FALSE(c.cameraOf(c.vehicle)->rendering());
+
+    c.sitDown();
+    c.manager->restorePlayerCamera();
+    EXPECT_FALSE(c.cameraOf(c.player)->rendering()) << "the driver keeps the vehicle camera";
+    EXPECT_TRUE(c.cameraOf(c.vehicle)->rendering());
+
+    LogCapture log;
+    c.manager->setCameras(nullptr, c.vehicle);
+    c.manager->restorePlayerCamera();
+    EXPECT_TRUE(log.contains("/Manager: VehicleManager has no player camera to switch on; step skipped"));
+}
+
 TEST(VehicleCamera, TakesTheRecordsViewSettingAndChasesBehindAndAbove) {
     Cameras c;
     c.sitDown();

@@ -154,6 +154,58 @@ TEST(CutScene, APausedGameHoldsTheCutScene) {
     EXPECT_TRUE(t.cut->finished());
 }
 
+TEST(CutScene, SkipEndsItOnceAtOnceAndOnlyWhilePlaying) {
+    Intro t;
+    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    t.cut->Skip();
+    EXPECT_TRUE(t.director->marks.empty()) << "an inactive cut scene has nothing to skip";
+    EXPECT_FALSE(t.cut->finished());
+
+    t.intro->setActive(true);
+    t.s.runSeconds(1);
+    const double skipped = t.now();
+    t.cut->Skip();
+    EXPECT_EQ(t.director->names(), (Names{"start", "guard", "end"})) << "the end at once, the later cues never";
+    expectRanAt(t.director->at("end"), skipped, 0, "end");
+    EXPECT_TRUE(t.cut->finished());
+    EXPECT_FALSE(t.cut->playing());
+    EXPECT_NEAR(t.cut->elapsed(), 1.0, 1e-9) << "held where it was skipped";
+    EXPECT_FALSE(t.intro->activeSelf());
+
+    // Shown again without its end hiding it, its own end would be the second end of this run.
+    t.cut->onEnd.entries().pop_back();
+    t.intro->setActive(true);
+    t.s.runSeconds(0.25);
+    t.cut->Skip();
+    t.cut->Skip();
+    t.s.runSeconds(5);
+    EXPECT_EQ(t.director->names(), (Names{"start", "guard", "end", "start", "end"}))
+        << "one end per run, whether skipped twice or left to reach its length";
+    EXPECT_EQ(t.car->transform().position(), (Vec3{0, 0, 0})) << "a skipped cue does not run later";
+    EXPECT_TRUE(t.intro->activeSelf());
+
+    t.cut->Skip();
+    EXPECT_EQ(t.director->names().size(), 5u) << "an ended cut scene skips nothing";
+}
+
+TEST(CutScene, ACueMaySkipItsOwnCutScene) {
+    test::WidgetScene s(R"J([
+      {"name": "Director", "components": [{"class": "CueRecorder"}]},
+      {"name": "Short", "active": false, "components": [
+        {"class": "CutScene", "length": 4, "onStart": ["CueRecorder.Mark(\"start\")"],
+         "cues": [{"at": 1, "do": ["/Short:CutScene.Skip", "CueRecorder.Mark(\"after skip\")"]},
+                  {"at": 2, "do": "CueRecorder.Mark(\"late\")"}],
+         "onEnd": ["CueRecorder.Mark(\"end\")"]}]}
+    ])J");
+    ASSERT_TRUE(s.loaded) << s.errors.str();
+    auto* director = s.get<CueRecorder>("/Director");
+    s.object("/Short")->setActive(true);
+    s.runSeconds(6);
+    EXPECT_EQ(director->names(), (Names{"start", "end", "after skip"}))
+        << "the cue's own bindings finish; nothing of the timeline after them runs";
+    EXPECT_TRUE(s.get<CutScene>("/Short")->finished());
+}
+
 TEST(CutScene, OneActiveAtLoadPlaysFromTheLoadAndAnEndThatRestartsItPlaysAgain) {
     // A looping backdrop: its end reactivates it, so it starts over at once.
     test::WidgetScene s(R"J([
