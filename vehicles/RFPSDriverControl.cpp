@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
+#include "platform/kits/fps/FirstPersonWalker.h"
 #include "platform/kits/vehicle/BikeRecord.h"
 #include "platform/kits/vehicle/CarController.h"
 #include "platform/kits/vehicle/CarRecord.h"
@@ -142,7 +143,7 @@ float RFPSDriverControl::progress() const {
 }
 
 void RFPSDriverControl::restart() {
-    if (Animator* model = m_Animator.get()) model->play(model->currentStateName(), 0.0f);
+    if (Animator* model = m_Animator.get()) model->restartState();
 }
 
 void RFPSDriverControl::seat(SceneObject& seatPoint) {
@@ -207,6 +208,11 @@ void RFPSDriverControl::ComponentsStatus(bool active) {
     if (NavMeshObstacle* obstacle = characterComponents.myNavMeshObstacle.get()) obstacle->setEnabled(active);
     if (Rigidbody* body = characterComponents.myRigidbody.get()) body->setKinematic(!active);
     if (Collider* collider = characterComponents.myCollider.get()) collider->setEnabled(active);
+    // The walker is a physical part too: it owns a solid capsule of its own and puts the player
+    // where that capsule is every frame, so left on it would pin the player to the kerb (and
+    // walk on the keys that now drive).
+    if (FirstPersonWalker* walker = getComponent<FirstPersonWalker>(); walker && walker->enabled() != active)
+        walker->setEnabled(active);
 }
 
 // --- The car -----------------------------------------------------------------------------------
