@@ -5,10 +5,12 @@
 //   unusable script stops before its first frame.
 // - `run` carries the command out against the engine; time only moves in `frames`, `wait` and
 //   `until`, always by whole frames of the engine's fixed delta.
+// - `walk-to` and `fight` play through PlayerPilot, which steers the player by its input.
 // - `do` is not run here: ScenarioRunner runs the definition's commands, one by one, through
 //   `run`.
 
 #include "app/scenario/ExpectationChecker.h"
+#include "app/scenario/PlayerPilot.h"
 #include "app/scenario/RefResolver.h"
 #include "app/scenario/ScenarioValues.h"
 #include "app/scenario/ScriptParser.h"
@@ -25,7 +27,7 @@ class CommandRunner {
 public:
     // All outlive the runner. `log` holds the run's log lines (`forget` clears it).
     CommandRunner(Engine& engine, PrefStore& prefs, RefResolver& refs, ExpectationChecker& checks, LogCapture& log)
-        : engine_(engine), prefs_(prefs), refs_(refs), checks_(checks), log_(log) {}
+        : engine_(engine), prefs_(prefs), refs_(refs), checks_(checks), log_(log), pilot_(engine, refs) {}
 
     Outcome validate(const Command& command) const;
     Outcome run(const Command& command);
@@ -52,6 +54,8 @@ private:
     Outcome exec(const Key& c);
     Outcome exec(const Activate& c);
     Outcome exec(const Expect& c);
+    Outcome exec(const WalkTo& c) { return pilot_.walkTo(c); }
+    Outcome exec(const Fight& c) { return pilot_.fight(c); }
     Outcome exec(const Do& c);
 
     Engine& engine_;
@@ -59,6 +63,7 @@ private:
     RefResolver& refs_;
     ExpectationChecker& checks_;
     LogCapture& log_;
+    PlayerPilot pilot_;
 };
 
 }  // namespace cb::scenario

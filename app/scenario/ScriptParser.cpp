@@ -362,6 +362,28 @@ Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::
     return e;
 }
 
+// The options of the play commands, each at most once, in any order: `within R` (where `within`
+// is wanted) and `timeout S`.
+void readPlayOptions(LineReader& r, double* within, double& timeout) {
+    bool seenWithin = false;
+    bool seenTimeout = false;
+    while (!r.failed() && r.left() > 0) {
+        const std::string option = r.text("an option");
+        if (option == "within" && within && !seenWithin) {
+            seenWithin = true;
+            *within = r.nonNegative("the metres after within");
+        } else if (option == "timeout" && !seenTimeout) {
+            seenTimeout = true;
+            timeout = r.seconds("the seconds after timeout");
+        } else {
+            const bool repeated = (option == "within" && seenWithin) || (option == "timeout" && seenTimeout);
+            r.fail(repeated ? option + " given twice"
+                            : std::string("expected ") + (within ? "within R or timeout S" : "timeout S") + ", got " +
+                                  quote(option));
+        }
+    }
+}
+
 // One command from its words; sets `error` when the line does not make one.
 std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::string& error) {
     const Word& head = words[0];
@@ -499,6 +521,16 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         ok(SetFps{r.ruled("the frame rate", run_rules::fpsProblem)});
     } else if (name == "activate" || name == "deactivate") {
         ok(Activate{r.ref("an object"), name == "activate"});
+    } else if (name == "walk-to") {
+        WalkTo walk;
+        walk.target = r.ref("a target");
+        readPlayOptions(r, &walk.within, walk.timeout);
+        ok(walk);
+    } else if (name == "fight") {
+        Fight fight;
+        fight.target = r.ref("a target");
+        readPlayOptions(r, nullptr, fight.timeout);
+        ok(fight);
     } else if (name == "key") {
         Key key;
         key.name = r.text("the key name");

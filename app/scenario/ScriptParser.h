@@ -184,13 +184,25 @@ struct Activate {
 struct Expect {
     Expectation what;
 };
+// Play as a person would: steer the player by its input toward REF until done or the timeout
+// (run time) runs out.
+struct WalkTo {
+    RefPath target;
+    double within = 1.5;  // metres on the ground plane
+    double timeout = 60;
+};
+struct Fight {
+    RefPath target;
+    double timeout = 60;
+};
 struct Do {
     std::string name;
     std::size_t definition = 0;  // index into Script::definitions
 };
 
-using CommandBody = std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, SetFps, Start, Forget, Frames, Wait, Until,
-                                 TimeScale, Tap, TapOp, Slide, Call, SetField, Touch, Move, Key, Activate, Expect, Do>;
+using CommandBody =
+    std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, SetFps, Start, Forget, Frames, Wait, Until, TimeScale, Tap,
+                 TapOp, Slide, Call, SetField, Touch, Move, Key, Activate, Expect, WalkTo, Fight, Do>;
 
 struct Command {
     int line = 0;

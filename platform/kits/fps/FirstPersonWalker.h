@@ -55,6 +55,8 @@ public:
     bool grounded() const;
     float walkSpeed() const { return walkSpeed_; }
     void setWalkSpeed(float metresPerSecond) { walkSpeed_ = metresPerSecond; }
+    // Degrees per second at full turn input.
+    float turnSpeed() const { return turnSpeed_; }
     // The mover, once the walker has gone live with its parts; null before.
     CharacterMover* mover() const { return mover_.get(); }
 
