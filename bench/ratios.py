@@ -19,6 +19,7 @@ PAIRS = [
     ("prefs_commit_disk_full", "prefs_write_baseline", 3.0),
     ("guide_arrows/refresh", "detour_path/level", None),
     ("fighters/tick/50", "empty_frame", None),
+    ("vehicles/drive/20", "empty_frame", None),
 ]
 
 
@@ -37,10 +38,11 @@ def main(path):
         ratio = statistics.median(times[name]) / statistics.median(times[baseline])
         verdict = "" if target is None else ("  ok" if ratio <= target else "  OVER TARGET") + f" (target {target})"
         print(f"{name:28} / {baseline:30} = {ratio:6.2f}{verdict}")
+    shown = set()
     for run in runs:
-        if "allocs_per_frame" in run and run.get("run_type") != "aggregate":
+        if "allocs_per_frame" in run and run.get("run_type") != "aggregate" and run["name"] not in shown:
+            shown.add(run["name"])
             print(f"{run['name']:28} allocs_per_frame = {run['allocs_per_frame']:.3f}  (target 0)")
-            break
 
 
 if __name__ == "__main__":
