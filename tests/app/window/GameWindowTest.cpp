@@ -1,6 +1,7 @@
 // The window under a real display server (CTest runs this program under Xvfb): it renders the
 // consent screen, the main menu, the shop and a level to pictures that are not blank and differ,
-// and a click sent as SDL events at a button's rectangle runs the button's bindings.
+// a click sent as SDL events at a button's rectangle runs the button's bindings, and the driving
+// screen shows once the player sits in the car.
 #include "app/window/GameWindow.h"
 
 #include <SDL.h>
@@ -11,9 +12,12 @@
 #include <set>
 
 #include "app/GameHost.h"
+#include "mission/GlobalScripts.h"
+#include "mission/My_Game_Manager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneManager.h"
+#include "platform/kits/vehicle/VehicleStatus.h"
 #include "platform/render/DrawView.h"
 #include "platform/ui/Button.h"
 
@@ -107,6 +111,13 @@ protected:
             if (w.object->name() == objectName && w.kind == WidgetKind::Button) return &w;
         return nullptr;
     }
+    // Any widget drawn on an object of that name.
+    const DrawnWidget* drawn(const std::string& objectName) {
+        view_.collect(engine());
+        for (const DrawnWidget& w : view_.widgets())
+            if (w.object->name() == objectName) return &w;
+        return nullptr;
+    }
     void clickAt(Vec2 windowPoint) {
         for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event e{};
@@ -180,6 +191,35 @@ TEST_F(GameWindowTest, AResizedWindowKeepsTheCanvasLaidOutAndClickable) {
     clickAt(at);
     frames(2);
     EXPECT_EQ(engine().prefs().getInt("agree", 0), 1);
+}
+
+TEST_F(GameWindowTest, TheDrivingScreenDrawsItsDashboardAndControlsOverTheChaseView) {
+    GlobalScripts::CurrLevelIndex = 2;  // the car waits beside the player's start
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    ASSERT_TRUE(engine().scene().find("/Canvas/ObjectivePanel/Ok")->getComponent<Button>()->click());
+    engine().scene().findFirst<My_Game_Manager>(true)->ResumeBtn();
+    SceneObject& car = *engine().scene().find("/Car");
+    const Vec3 handle = car.find("Handle")->transform().position();
+    engine().scene().find("/Player")->transform().setPosition(handle + Vec3{-0.3f, 0, 0});
+    frames(5);
+    const Picture onFoot = load(shot("story-on-foot"));
+    EXPECT_FALSE(drawn("Speed")) << "no dashboard on foot";
+
+    engine().input().setKey(KeyCode::F, true);
+    for (int i = 0; i < 600 && car.getComponent<VehicleStatus>()->vehicleStatus() != VehicleStatus::kPlayer; ++i)
+        engine().runFrame();
+    engine().input().setKey(KeyCode::F, false);
+    ASSERT_EQ(car.getComponent<VehicleStatus>()->vehicleStatus(), VehicleStatus::kPlayer) << "seated";
+    frames(3);
+    const Picture driving = load(shot("story-driving"));
+    for (const char* name : {"Speed", "Gear", "Needle", "Shift Bar", "Accelerate", "Mini Map"}) {
+        const DrawnWidget* w = drawn(name);
+        ASSERT_TRUE(w) << name;
+        EXPECT_TRUE(w->rect.within({{0, 0}, {1920, 1080}})) << name << " stands on the canvas";
+    }
+    EXPECT_GT(colours(driving), 2u);
+    EXPECT_GT(difference(onFoot, driving), 0.05) << "the chase view and the driving screen";
 }
 
 }  // namespace
