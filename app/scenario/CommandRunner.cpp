@@ -29,7 +29,8 @@ Outcome CommandRunner::validate(const Command& command) const {
             else if constexpr (std::is_same_v<T, Expect>) return refs_.validateRef(c.what.ref);
             else if constexpr (std::is_same_v<T, Until>) return refs_.validateRef(c.condition.ref);
             else if constexpr (std::is_same_v<T, Call>) return refs_.validateOp(c.op);
-            else if constexpr (std::is_same_v<T, WalkTo> || std::is_same_v<T, Fight>)
+            else if constexpr (std::is_same_v<T, WalkTo> || std::is_same_v<T, DriveTo> || std::is_same_v<T, Fight> ||
+                               std::is_same_v<T, Shoot>)
                 return refs_.validateRef(c.target);
             else if constexpr (std::is_same_v<T, TapOp>) {
                 if (c.component)

@@ -5,7 +5,7 @@
 //   unusable script stops before its first frame.
 // - `run` carries the command out against the engine; time only moves in `frames`, `wait` and
 //   `until`, always by whole frames of the engine's fixed delta.
-// - `walk-to` and `fight` play through PlayerPilot, which steers the player by its input.
+// - `walk-to`, `drive-to`, `fight` and `shoot` play through PlayerPilot, which steers the player by its input.
 // - `do` is not run here: ScenarioRunner runs the definition's commands, one by one, through
 //   `run`.
 
@@ -55,7 +55,9 @@ private:
     Outcome exec(const Activate& c);
     Outcome exec(const Expect& c);
     Outcome exec(const WalkTo& c) { return pilot_.walkTo(c); }
+    Outcome exec(const DriveTo& c) { return pilot_.driveTo(c); }
     Outcome exec(const Fight& c) { return pilot_.fight(c); }
+    Outcome exec(const Shoot& c) { return pilot_.shoot(c); }
     Outcome exec(const Do& c);
 
     Engine& engine_;

@@ -1,6 +1,7 @@
 #include "app/scenario/PlayerPilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -9,10 +10,18 @@
 #include "platform/core/Input.h"
 #include "platform/core/SceneObject.h"
 #include "platform/kits/character/PlayerPunch.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
 #include "platform/kits/fps/FirstPersonWalker.h"
+#include "platform/kits/fps/FirstPersonWeapon.h"
+#include "platform/kits/fps/NpcDamage.h"
+#include "platform/kits/vehicle/DrivingControls.h"
+#include "platform/kits/vehicle/VehicleController.h"
 #include "platform/kits/vehicle/VehicleStatus.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Camera.h"
 
 namespace cb::scenario {
 
@@ -67,6 +76,12 @@ public:
             w->setTurnInput(0.0f);
         }
         if (punchHeld_) engine_.input().setKey(PlayerPunch::kPunchKey, false);
+        for (KeyCode k : kHeldKeys) hold(k, false);
+        if (DrivingControls* d = controls_.get()) {
+            d->vehicleAccelForward(0.0f);
+            d->vehicleAccelBack(0.0f);
+            d->vehicleSteer(0.0f);
+        }
     }
     HeldInput(const HeldInput&) = delete;
     HeldInput& operator=(const HeldInput&) = delete;
@@ -79,11 +94,66 @@ public:
         punchHeld_ = press;
     }
 
+    // Holds a key down or lets it up; only keys held here are let up at the end.
+    void hold(KeyCode key, bool down) {
+        for (std::size_t i = 0; i < kHeldKeys.size(); ++i) {
+            if (kHeldKeys[i] != key || held_[i] == down) continue;
+            engine_.input().setKey(key, down);
+            held_[i] = down;
+        }
+    }
+    // The vehicle's inputs, by the keys or the on-screen controls, as the controls take them.
+    void drive(DrivingControls& controls, float forward, float back, float steer) {
+        if (controls.controlMode() == DrivingControls::kKeyboard) {
+            hold(KeyCode::W, forward > 0.5f);
+            hold(KeyCode::S, back > 0.5f);
+            hold(KeyCode::A, steer < -kKeySteer);
+            hold(KeyCode::D, steer > kKeySteer);
+            return;
+        }
+        controls_ = &controls;
+        controls.vehicleAccelForward(forward);
+        controls.vehicleAccelBack(back);
+        controls.vehicleSteer(steer);
+    }
+
 private:
+    // Below this much steering the keys steer not at all, so that the car runs straight.
+    static constexpr float kKeySteer = 0.15f;
+    static constexpr std::array<KeyCode, 6> kHeldKeys{KeyCode::W, KeyCode::S,  KeyCode::A,
+                                                      KeyCode::D, KeyCode::Up, KeyCode::Down};
     Engine& engine_;
     Ref<FirstPersonWalker> walker_;
+    Ref<DrivingControls> controls_;
     bool punchHeld_ = false;
+    std::array<bool, kHeldKeys.size()> held_{};
 };
+
+// The scene's vehicle the player drives, or null.
+SceneObject* drivenVehicle(Engine& engine) {
+    SceneObject* driven = nullptr;
+    engine.scene().forEachObject([&](SceneObject& o) {
+        if (driven || o.destroyPending() || !o.activeInHierarchy()) return;
+        if (const VehicleStatus* v = o.getComponent<VehicleStatus>(); v && v->vehicleStatus() == VehicleStatus::kPlayer)
+            driven = &o;
+    });
+    return driven;
+}
+
+// Where a shot at the object aims: the middle of its first solid collider, or a metre above it.
+Vec3 aimPoint(const SceneObject& target) {
+    for (const auto& component : target.components())
+        if (auto* collider = dynamic_cast<const Collider*>(component.get());
+            collider && collider->enabled() && !collider->trigger())
+            return collider->boundsCentre();
+    return target.transform().position() + Vec3{0.0f, 1.0f, 0.0f};
+}
+
+bool isSelfOrBelow(const SceneObject* o, const SceneObject& root) {
+    for (; o; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -114,17 +184,11 @@ std::string PlayerPilot::pausedNote() const {
 
 FirstPersonWalker* PlayerPilot::findWalker(std::string& why) {
     FirstPersonWalker* walker = nullptr;
-    const SceneObject* driven = nullptr;
     engine_.scene().forEachObject([&](SceneObject& o) {
-        if (o.destroyPending() || !o.activeInHierarchy()) return;
-        if (!walker && o.compareTag("Player"))
-            if (FirstPersonWalker* w = o.getComponent<FirstPersonWalker>(); w && !w->destroyPending()) walker = w;
-        if (!driven)
-            if (const VehicleStatus* v = o.getComponent<VehicleStatus>();
-                v && v->vehicleStatus() == VehicleStatus::kPlayer)
-                driven = &o;
+        if (walker || o.destroyPending() || !o.activeInHierarchy() || !o.compareTag("Player")) return;
+        if (FirstPersonWalker* w = o.getComponent<FirstPersonWalker>(); w && !w->destroyPending()) walker = w;
     });
-    if (driven) {
+    if (const SceneObject* driven = drivenVehicle(engine_)) {
         why = "the player is driving (" + driven->path() + ")";
         return nullptr;
     }
@@ -139,8 +203,8 @@ FirstPersonWalker* PlayerPilot::findWalker(std::string& why) {
     return walker;
 }
 
-PlayerPilot::Leg PlayerPilot::nextLeg(Vec3 from, Vec3 goal, float within, const std::string& what,
-                                      const std::string& targetText) {
+PlayerPilot::Leg PlayerPilot::nextLeg(Vec3 from, Vec3 goal, float within, float reached, bool onFoot,
+                                      const std::string& what, const std::string& targetText) {
     NavigationSystem* nav = engine_.service<NavigationSystem>();
     NavMesh* mesh = nav && nav->ensureMesh() ? nav->mesh() : nullptr;
     if (!mesh) return {goal, true, {}};
@@ -153,12 +217,12 @@ PlayerPilot::Leg PlayerPilot::nextLeg(Vec3 from, Vec3 goal, float within, const 
         plannedAt_ = now;
         plannedGoal_ = goal;
         if (status == NavPathStatus::Invalid) {
-            if (!mesh->snapToMesh(goal))
+            if (onFoot && !mesh->snapToMesh(goal))
                 return {
                     goal, true,
                     Outcome::fail(targetText + " at " + vecText(goal) + ", off the navigation mesh").orExpect(what)};
-            // The player itself stands off the mesh (a door swung into it, say): straight on
-            // until it is back.
+            // The player itself stands off the mesh (a door swung into it, say), or a vehicle
+            // leaves it: straight on until it is back.
             planned_ = false;
             return {goal, true, {}};
         }
@@ -175,7 +239,7 @@ PlayerPilot::Leg PlayerPilot::nextLeg(Vec3 from, Vec3 goal, float within, const 
     }
     const auto corners = path_.corners();
     for (std::size_t i = 1; i < corners.size(); ++i) {
-        if (groundDistance(from, corners[i]) <= kCornerReached) continue;
+        if (groundDistance(from, corners[i]) <= reached) continue;
         const bool last = i + 1 == corners.size();
         return {last && path_.status() == NavPathStatus::Complete ? goal : corners[i], last, {}};
     }
@@ -202,7 +266,7 @@ Outcome PlayerPilot::walkTo(const WalkTo& c) {
         if (engine_.time().realTime() >= deadline - kTimeEpsilon)
             return Outcome::fail(num(away) + " m away, at " + vecText(t.position()) + pausedNote())
                 .orExpect(what + " within " + num(c.timeout) + " s");
-        Leg leg = nextLeg(t.position(), goal, within, what, c.target.text);
+        Leg leg = nextLeg(t.position(), goal, within, kCornerReached, true, what, c.target.text);
         if (!leg.problem.good()) return leg.problem;
         const Steer s = steerToward(t.position(), t.forward(), leg.next, leg.last, walker->walkSpeed(),
                                     walker->turnSpeed(), gameDelta());
@@ -252,7 +316,7 @@ Outcome PlayerPilot::fight(const Fight& c) {
         const float dt = gameDelta();
         bool press = false;
         if (away > reach) {
-            Leg leg = nextLeg(t.position(), goal, reach, what, c.target.text);
+            Leg leg = nextLeg(t.position(), goal, reach, kCornerReached, true, what, c.target.text);
             if (!leg.problem.good()) return leg.problem;
             const Steer s = steerToward(t.position(), t.forward(), leg.next, leg.last, walker->walkSpeed(),
                                         walker->turnSpeed(), dt);
@@ -268,6 +332,122 @@ Outcome PlayerPilot::fight(const Fight& c) {
                     fighter.activeInHierarchy();
         }
         held.punch(press);
+        engine_.runFrame();
+    }
+}
+
+Outcome PlayerPilot::driveTo(const DriveTo& c) {
+    const std::string what = "the player's vehicle within " + num(c.within) + " m of " + c.target.text;
+    const double deadline = engine_.time().realTime() + c.timeout;
+    const float within = static_cast<float>(c.within);
+    planned_ = false;
+    HeldInput held(engine_);
+    bool arrived = false;
+    for (;;) {
+        SceneObject* vehicle = drivenVehicle(engine_);
+        if (!vehicle) return Outcome::fail("the player on foot").orExpect(what);
+        auto* car = vehicle->getComponent<VehicleController>();
+        if (!car) return Outcome::unusable("a car or bike controller on " + vehicle->path(), "none");
+        DrivingControls* controls = DrivingControls::instance();
+        if (!controls) return Outcome::unusable("the driving controls (a DrivingControls in the scene)", "none");
+        const Transform& t = vehicle->transform();
+        const float speed = car->forwardSpeed();
+        const bool outOfTime = engine_.time().realTime() >= deadline - kTimeEpsilon;
+        if (arrived) {
+            // There: brake to a stop, then let go.
+            if (std::fabs(speed) < 0.3f || outOfTime) return Outcome::ok();
+            held.drive(*controls, speed < 0 ? 1.0f : 0.0f, speed > 0 ? 1.0f : 0.0f, 0.0f);
+            engine_.runFrame();
+            continue;
+        }
+        Found f = refs_.resolve(c.target);
+        if (!f.good()) return f.problem.orExpect(what);
+        const Vec3 goal = objectOf(f.object)->transform().position();
+        const float away = groundDistance(t.position(), goal);
+        if (away <= within) {
+            arrived = true;
+            continue;
+        }
+        if (outOfTime)
+            return Outcome::fail(num(away) + " m away, at " + vecText(t.position()) + ", at " + num(speed) + " m/s" +
+                                 pausedNote())
+                .orExpect(what + " within " + num(c.timeout) + " s");
+        Leg leg = nextLeg(t.position(), goal, within, kVehicleCornerReached, false, what, c.target.text);
+        if (!leg.problem.good()) return leg.problem;
+        const float angle = bearing(t.position(), t.forward(), leg.next);
+        const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
+        // As fast as it can still stop at the target (or slow for the bend), never past cruising.
+        const float top = std::min(kVehicleCruise, car->maxSpeed() / 3.6f);
+        const float left = std::max(away - within * 0.5f, 0.0f);
+        float wanted = std::min(top, std::sqrt(2.0f * kVehicleBraking * left) + 1.0f);
+        if (std::fabs(angle) > 45.0f) wanted = std::min(wanted, kVehicleBend);
+        const float forward = speed < wanted - 0.3f ? 1.0f : 0.0f;
+        const float back = speed > wanted + 1.0f && speed > 0.5f ? 1.0f : 0.0f;
+        held.drive(*controls, forward, back, steer);
+        engine_.runFrame();
+    }
+}
+
+Outcome PlayerPilot::shoot(const Shoot& c) {
+    const std::string what = c.target.text + " dead";
+    const double deadline = engine_.time().realTime() + c.timeout;
+    HeldInput held(engine_);
+    for (;;) {
+        std::string why;
+        FirstPersonWalker* walker = findWalker(why);
+        if (!walker) return Outcome::fail(why).orExpect(what);
+        held.walker(*walker);
+        FirstPersonPlayer* player = walker->getComponent<FirstPersonPlayer>();
+        if (!player)
+            return Outcome::unusable("the player's weapons (a FirstPersonPlayer on " + walker->object().path() + ")",
+                                     "none");
+        if (player->dead()) return Outcome::fail("the player dead").orExpect(what);
+        FirstPersonWeapon* weapon = player->currentWeapon();
+        if (!weapon || !weapon->carried()) return Outcome::fail("no weapon in the player's hands").orExpect(what);
+        Camera* camera = player->viewCamera();
+        if (!camera) return Outcome::unusable("the player's view camera", "none");
+        Found f = refs_.resolve(c.target);
+        if (!f.good()) return f.problem.orExpect(what);
+        SceneObject& target = *objectOf(f.object);
+        std::string health;
+        if (const NpcDamage* npc = target.getComponent<NpcDamage>()) {
+            if (npc->dead()) return Outcome::ok();
+            health = "hit points " + num(npc->hitPoints());
+        } else if (Component* character = componentNamed(target, "AICharacterDamage")) {
+            auto hp = readField(character, "hitPoints");
+            const float left = hp && std::holds_alternative<float>(*hp) ? std::get<float>(*hp) : 0.0f;
+            if (left <= 0.0f) return Outcome::ok();
+            health = "hit points " + num(left);
+        } else {
+            return Outcome::unusable("an AI character (NpcDamage or AICharacterDamage) at " + c.target.text,
+                                     target.path());
+        }
+
+        const Transform& view = camera->transform();
+        const Vec3 eye = view.position();
+        const Vec3 look = view.forward().normalized();
+        const Vec3 aim = aimPoint(target);
+        const float dt = gameDelta();
+        // Turn by the walker, pitch by the look keys, as a thumb on the screen would.
+        const float yaw = bearing(eye, look, aim);
+        const float turnStep = walker->turnSpeed() * dt;
+        walker->setMoveInput(0.0f, 0.0f);
+        walker->setTurnInput(turnStep > 0.0f ? std::clamp(yaw / turnStep, -1.0f, 1.0f) : 0.0f);
+        const float flat = groundDistance(eye, aim);
+        const float wantPitch = std::atan2(eye.y - aim.y, flat) * kRadToDeg;  // down is positive
+        const float pitch = std::asin(std::clamp(-look.y, -1.0f, 1.0f)) * kRadToDeg;
+        const float band = std::max(0.5f, 0.6f * walker->lookSpeed() * dt);
+        held.hold(KeyCode::Down, wantPitch - pitch > band);
+        held.hold(KeyCode::Up, wantPitch - pitch < -band);
+
+        // Fire when the weapon's ray would meet the target first.
+        const std::optional<RaycastHit> hit = PhysicsSystem::of(engine_).raycast(eye, look, weapon->range());
+        const bool inLine = hit && hit->collider && isSelfOrBelow(&hit->collider->object(), target);
+        if (engine_.time().realTime() >= deadline - kTimeEpsilon)
+            return Outcome::fail(health + ", " + num(distance(eye, aim)) + " m away" +
+                                 (inLine ? std::string() : std::string(", not in the line of fire")) + pausedNote())
+                .orExpect(what + " within " + num(c.timeout) + " s");
+        if (inLine) player->fire();
         engine_.runFrame();
     }
 }

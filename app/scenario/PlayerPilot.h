@@ -1,14 +1,20 @@
 #pragma once
-// The play commands of a scenario script (`walk-to`, `fight`): the player is steered the way a
-// person steers it, by the walker's move and turn input (a stick and a thumb) and the punch key,
-// frame by frame; it is never placed.
+// The play commands of a scenario script (`walk-to`, `drive-to`, `fight`, `shoot`): the player is
+// steered the way a person steers it, by the walker's move and turn input (a stick and a thumb),
+// the look keys, the punch key, the fire button and the driving controls, frame by frame; it is
+// never placed.
 //
-// - The player is the scene's active object tagged "Player" that carries a FirstPersonWalker.
+// - The player is the scene's active object tagged "Player" that carries a FirstPersonWalker;
+//   its vehicle, the one whose VehicleStatus says the player drives it.
 // - On foot the player follows the corners of a navigation-mesh path to the target, planned
 //   again every kReplanSeconds of run time and whenever the target has moved by more than
 //   kReplanMoved metres (a fighter that steps about). Without a mesh in the scene it heads
 //   straight for the target. A target off the mesh, or one the mesh cannot reach (the nearest
-//   reachable point further than the command's distance from it), fails at once.
+//   reachable point further than the command's distance from it), fails at once. A vehicle
+//   follows the mesh the same way where it can, and heads straight where it cannot.
+// - Driving holds the keys ("w", "s", "a", "d") while the controls read the keyboard, and sets
+//   the on-screen controls' throttle, brake and steering otherwise. It brakes for bends and for
+//   the target, and once there brakes to a stop (within the same bound).
 // - Every command is bounded by run time, so a paused game (time scale 0) fails at its timeout,
 //   saying the game is paused, rather than hanging.
 // - The walker's inputs are let go of when a command ends, however it ends.
@@ -38,11 +44,18 @@ public:
     static constexpr float kCornerReached = 0.2f;
     // The punch is thrown once the fighter lies within this many degrees of straight ahead.
     static constexpr float kPunchCone = 15.0f;
+    // A vehicle passes a corner this near, and brakes at this rate for bends and the target.
+    static constexpr float kVehicleCornerReached = 3.0f;
+    static constexpr float kVehicleBraking = 3.0f;  // m/s²
+    static constexpr float kVehicleCruise = 14.0f;  // m/s, at most
+    static constexpr float kVehicleBend = 5.0f;     // m/s with the way more than 45° aside
 
     PlayerPilot(Engine& engine, RefResolver& refs) : engine_(engine), refs_(refs) {}
 
     Outcome walkTo(const WalkTo& c);
+    Outcome driveTo(const DriveTo& c);
     Outcome fight(const Fight& c);
+    Outcome shoot(const Shoot& c);
 
     // The move and turn input that heads a walker standing at `from`, facing `forward`, for
     // `to`, without overshooting it or the heading within one frame of `dt` game seconds.
@@ -62,7 +75,10 @@ private:
         bool last = false;
         Outcome problem;
     };
-    Leg nextLeg(Vec3 from, Vec3 goal, float within, const std::string& what, const std::string& targetText);
+    // `onFoot`: a target off the mesh fails (a vehicle heads straight for it instead); a corner
+    // nearer than `reached` counts as passed.
+    Leg nextLeg(Vec3 from, Vec3 goal, float within, float reached, bool onFoot, const std::string& what,
+                const std::string& targetText);
     FirstPersonWalker* findWalker(std::string& why);
     float gameDelta() const;
     std::string pausedNote() const;

@@ -526,11 +526,21 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         walk.target = r.ref("a target");
         readPlayOptions(r, &walk.within, walk.timeout);
         ok(walk);
+    } else if (name == "drive-to") {
+        DriveTo drive;
+        drive.target = r.ref("a target");
+        readPlayOptions(r, &drive.within, drive.timeout);
+        ok(drive);
     } else if (name == "fight") {
         Fight fight;
         fight.target = r.ref("a target");
         readPlayOptions(r, nullptr, fight.timeout);
         ok(fight);
+    } else if (name == "shoot") {
+        Shoot shoot;
+        shoot.target = r.ref("a target");
+        readPlayOptions(r, nullptr, shoot.timeout);
+        ok(shoot);
     } else if (name == "key") {
         Key key;
         key.name = r.text("the key name");

@@ -191,7 +191,16 @@ struct WalkTo {
     double within = 1.5;  // metres on the ground plane
     double timeout = 60;
 };
+struct DriveTo {
+    RefPath target;
+    double within = 5;
+    double timeout = 120;
+};
 struct Fight {
+    RefPath target;
+    double timeout = 60;
+};
+struct Shoot {
     RefPath target;
     double timeout = 60;
 };
@@ -202,7 +211,7 @@ struct Do {
 
 using CommandBody =
     std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, SetFps, Start, Forget, Frames, Wait, Until, TimeScale, Tap,
-                 TapOp, Slide, Call, SetField, Touch, Move, Key, Activate, Expect, WalkTo, Fight, Do>;
+                 TapOp, Slide, Call, SetField, Touch, Move, Key, Activate, Expect, WalkTo, DriveTo, Fight, Shoot, Do>;
 
 struct Command {
     int line = 0;

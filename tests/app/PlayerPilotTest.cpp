@@ -13,7 +13,8 @@ namespace cb {
 namespace {
 
 // The player at (0, 0, -8) facing +z; a 20 m wall across z = 0 between it and "/Far Side"; a
-// pen closed on all four sides at x = 15; a fighter at (-10, 0, -8).
+// pen closed on all four sides at x = 15; a fighter at (-10, 0, -8); a car at (20, 0, -20),
+// facing +z, that the player sits in once it is switched on, and its garage 42 m on.
 const char* kYard = R"J({"objects": [
   {"name": "Ground", "components": [{"class": "NavMeshSurface", "childrenOnly": true}], "children": [
     {"name": "Floor", "position": [0, -0.5, 0], "components": [{"class": "BoxCollider", "size": [60, 1, 60]}]},
@@ -42,8 +43,13 @@ const char* kYard = R"J({"objects": [
     {"class": "FightingPed_AA", "enabled": false},
     {"class": "HealthManager_AA", "HP": 50, "hp": 50, "EnemyTag": "PlayerFist"}
   ]},
+  {"name": "Garage", "position": [28, 0, 22]},
+  {"name": "Controls", "components": [{"class": "DrivingControls"}]},
   {"name": "Car", "active": false, "position": [20, 0, -20], "components": [
-    {"class": "VehicleStatus", "vehicleStatus": 3}
+    {"class": "VehicleStatus", "vehicleStatus": 3},
+    {"class": "CarController"},
+    {"class": "BoxCollider", "center": [0, 0.5, 0], "size": [1.8, 1, 4]},
+    {"class": "Rigidbody", "mass": 1200}
   ]}
 ]})J";
 
@@ -98,6 +104,19 @@ TEST_F(PlayerPilotRun, FightsTheFighterDeadWithThePunch) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST_F(PlayerPilotRun, DrivesTheCarToTheGarageByKeysOrOnScreenControlsAndStopsThere) {
+    for (const char* mode : {"1", "2"}) {
+        Played r = run(std::string("set DrivingControls.controlMode ") + mode +
+                       "\nactivate /Car\n"
+                       "drive-to /Garage within 4 timeout 30\n"
+                       "expect position /Car 28 0.5 22 4.1\n"
+                       "expect time 10 10\n"
+                       "frames 60\n"
+                       "expect position /Car 28 0.5 22 6\n");
+        EXPECT_EQ(r.code, 0) << "control mode " << mode << ": " << r.err;
+    }
+}
+
 TEST_F(PlayerPilotRun, BoundsAndImpossibleTargetsFailSayingWhy) {
     struct Case {
         const char* script;
@@ -114,6 +133,11 @@ TEST_F(PlayerPilotRun, BoundsAndImpossibleTargetsFailSayingWhy) {
         {"walk-to \"/Up High\"\n", 1, "got /Up High at (-20, 30, 20), off the navigation mesh"},
         {"activate /Car\nwalk-to \"/Far Side\"\n", 1,
          "expected the player within 1.5 m of /Far Side, got the player is driving (/Car)"},
+        {"activate /Car\ndrive-to /Garage timeout 1\n", 1,
+         "play.cbs:3: expected the player's vehicle within 5 m of /Garage within 1 s, got "},
+        {"drive-to /Garage\n", 1, "expected the player's vehicle within 5 m of /Garage, got the player on foot"},
+        {"drive-to /Garage within 2 within 3\n", 2, "drive-to: within given twice"},
+        {"shoot /Fighter\n", 2, "expected the player's weapons (a FirstPersonPlayer on /Player), got none"},
         {"fight /Fighter timeout 1\n", 1, "play.cbs:2: expected /Fighter dead within 1 s, got hp 50 of 50, "},
         {"fight /Wall\n", 1, "no root object \"Wall\""},
         {"fight /Ground/Wall\n", 2, "expected a fighter with a HealthManager_AA at /Ground/Wall, got /Ground/Wall"},

@@ -57,6 +57,8 @@ public:
     void setWalkSpeed(float metresPerSecond) { walkSpeed_ = metresPerSecond; }
     // Degrees per second at full turn input.
     float turnSpeed() const { return turnSpeed_; }
+    // Degrees per second the view pitches while "up" or "down" is held.
+    float lookSpeed() const { return lookSpeed_; }
     // The mover, once the walker has gone live with its parts; null before.
     CharacterMover* mover() const { return mover_.get(); }
 
