@@ -1,6 +1,6 @@
-// What a window would draw of the real story scene: every button of every panel, shown as the
-// game shows it, stands inside its canvas, apart from the other buttons of its panel, and a click
-// in its middle finds it.
+// What a window would draw of the real story and escape scenes: every button of every panel,
+// shown as the game shows it, stands inside its canvas, apart from the other buttons of its
+// panel, and a click in its middle finds it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,14 +24,16 @@ bool overlap(const WidgetBox& a, const WidgetBox& b) {
            b.at.y < a.at.y + a.size.y;
 }
 
-class StoryDrawing : public ::testing::Test {
+class GameplayDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         library = ContentLibrary::open(ContentLibrary::defaultRoot(), errors);
         ASSERT_TRUE(library) << errors.str();
         library->install(stage.engine);
+    }
+    void show(const std::string& scene) {
         GlobalScripts::CurrLevelIndex = 2;  // a level that opens with its mission text
-        ASSERT_TRUE(stage.engine.scenes().loadNow("Story"));
+        ASSERT_TRUE(stage.engine.scenes().loadNow(scene)) << scene;
         stage.frames(1);
     }
 
@@ -84,49 +86,65 @@ protected:
                     << panel << ": " << drawn[i]->object->path() << " and " << drawn[j]->object->path() << " overlap";
     }
 
+    // Every button of the scene, shown panel by panel (a panel is a button's parent); the
+    // panels checked, by path.
+    std::set<std::string> checkEveryPanel() {
+        std::map<SceneObject*, std::vector<SceneObject*>> panels;
+        stage.engine.scene().forEachObject([&](SceneObject& o) {
+            if (o.getComponent<Button>() && o.parent()) panels[o.parent()].push_back(&o);
+        });
+        std::set<std::string> checked;
+        for (auto& [panel, buttons] : panels) {
+            const std::string path = panel->path();
+            SCOPED_TRACE(path);
+            checked.insert(path);
+            const std::vector<SceneObject*> shown = reveal(*panel);
+            checkShown(path, buttons);
+            // A button placed hidden (a dialogue's closing button) is shown in place of the
+            // panel's others, as the director swaps them.
+            std::vector<SceneObject*> visible;
+            for (SceneObject* b : buttons)
+                if (b->activeSelf()) visible.push_back(b);
+            for (SceneObject* b : buttons) {
+                if (b->activeSelf()) continue;
+                for (SceneObject* v : visible) v->setActive(false);
+                b->setActive(true);
+                checkShown(path, buttons);
+                b->setActive(false);
+                for (SceneObject* v : visible) v->setActive(true);
+            }
+            hide(shown);
+        }
+        return checked;
+    }
+
     test::Stage stage;
     ContentErrors errors;
     std::unique_ptr<ContentLibrary> library;
     DrawView view;
 };
 
-TEST_F(StoryDrawing, EveryPanelsButtonsStandInsideTheCanvasApartAndWhereAClickFindsThem) {
-    // Every button of the scene, by the panel that holds it (its parent).
-    std::map<SceneObject*, std::vector<SceneObject*>> panels;
-    stage.engine.scene().forEachObject([&](SceneObject& o) {
-        if (o.getComponent<Button>() && o.parent()) panels[o.parent()].push_back(&o);
-    });
-    std::set<std::string> checked;
-    for (auto& [panel, buttons] : panels) {
-        const std::string path = panel->path();
-        SCOPED_TRACE(path);
-        checked.insert(path);
-        const std::vector<SceneObject*> shown = reveal(*panel);
-        checkShown(path, buttons);
-        // A button placed hidden (a dialogue's next button) is shown in place of the panel's
-        // others, as the director swaps them.
-        std::vector<SceneObject*> visible;
-        for (SceneObject* b : buttons)
-            if (b->activeSelf()) visible.push_back(b);
-        for (SceneObject* b : buttons) {
-            if (b->activeSelf()) continue;
-            for (SceneObject* v : visible) v->setActive(false);
-            b->setActive(true);
-            checkShown(path, buttons);
-            b->setActive(false);
-            for (SceneObject* v : visible) v->setActive(true);
-        }
-        hide(shown);
-    }
+TEST_F(GameplayDrawing, EveryStoryPanelsButtonsStandInsideTheCanvasApartAndWhereAClickFindsThem) {
+    show("Story");
+    const std::set<std::string> checked = checkEveryPanel();
     for (const char* panel :
          {"/Canvas", "/Canvas/UI", "/Canvas/ObjectivePanel", "/Canvas/SuccessPanel", "/Canvas/FailPanel",
           "/Canvas/PausePanel", "/Canvas/RingcallPanel", "/Levels/Level 00 Scenes/Phone Call",
           "/Levels/Level 03 Scenes/Arrest", "/Levels/Level 05/Yard Talk", "/Levels/Level 05/Kill Boss",
-          "/Levels/Level 16/Instruction 2", "/Levels/Level 20/Boss Talk"})
+          "/Levels/Level 06/Push Ups", "/Levels/Level 16/Instruction 2", "/Levels/Level 20/Boss Talk"})
         EXPECT_TRUE(checked.count(panel)) << panel << " holds no button any more";
 }
 
-TEST_F(StoryDrawing, TheLabelsTakeTheirButtonsRectanglesAndTheCornersAreFree) {
+TEST_F(GameplayDrawing, TheEscapeScenesPanelsToo) {
+    show("Escape");
+    const std::set<std::string> checked = checkEveryPanel();
+    for (const char* panel :
+         {"/Canvas/HUD", "/Canvas/Objective", "/Canvas/Dialogue", "/Canvas/Success", "/Canvas/Fail", "/Canvas/Pause"})
+        EXPECT_TRUE(checked.count(panel)) << panel << " holds no button any more";
+}
+
+TEST_F(GameplayDrawing, TheLabelsTakeTheirButtonsRectanglesAndTheCornersAreFree) {
+    show("Story");
     SceneObject* ok = stage.engine.scene().find("/Canvas/ObjectivePanel/Ok");
     ASSERT_TRUE(ok && ok->getComponent<Button>());
     ASSERT_TRUE(ok->getComponent<Button>()->click()) << "the mission text's ok brings the controls";
