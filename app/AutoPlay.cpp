@@ -97,7 +97,9 @@ private:
     int code_ = kScenarioPassed;
 };
 
-void AutoPlayer::mark(const std::string& what) { trace_.write(0, "autoplay: " + what, engine_.time(), Outcome::ok(), {}); }
+void AutoPlayer::mark(const std::string& what) {
+    trace_.write(0, "autoplay: " + what, engine_.time(), Outcome::ok(), {});
+}
 
 bool AutoPlayer::step(const std::string& what, const std::string& commands) {
     mark(what);
@@ -181,7 +183,8 @@ bool AutoPlayer::shop() {
     if (!step("the shop", "frames 1")) return false;
     auto* selection = engine_.scene().findFirst<PlayerSelection>(false);
     if (!selection) {
-        fail(kScenarioUnusable, "the shop: expected a PlayerSelection in scene " + engine_.scene().name() + ", got none");
+        fail(kScenarioUnusable,
+             "the shop: expected a PlayerSelection in scene " + engine_.scene().name() + ", got none");
         return false;
     }
     PrefStore& prefs = engine_.prefs();
@@ -205,12 +208,11 @@ bool AutoPlayer::shop() {
                 cheapest = n;
         if (cheapest > 0) {
             const std::string key = PlayerSelection::ownershipKey(cheapest);
-            if (!step("buy character " + std::to_string(cheapest),
-                      arrowsTo(cheapest) +
-                          "tap PlayerSelection.buy_Button\n"
-                          "tap PlayerSelection.Are_You_Sure/Yes\n"
-                          "expect pref " +
-                          key + " 1\n"))
+            if (!step("buy character " + std::to_string(cheapest), arrowsTo(cheapest) +
+                                                                       "tap PlayerSelection.buy_Button\n"
+                                                                       "tap PlayerSelection.Are_You_Sure/Yes\n"
+                                                                       "expect pref " +
+                                                                       key + " 1\n"))
                 return false;
             bought_ = true;
         }
@@ -225,29 +227,32 @@ bool AutoPlayer::shop() {
 bool AutoPlayer::choose(const PlannedLevel& level) {
     std::string taps;
     if (level.escape) {
-        taps = "tap ModesSelection.Modes[0]\n"
-               "tap ModesSelection.Modes[0]/#1/Escape\n"
-               "frames 1\n"
-               "tap \"/Canvas/EscapeLevels/Level " +
-               std::to_string(level.level + 1) +
-               "\"\n"
-               "tap /Canvas/EscapeLevels/Next\n";
+        taps =
+            "tap ModesSelection.Modes[0]\n"
+            "tap ModesSelection.Modes[0]/#1/Escape\n"
+            "frames 1\n"
+            "tap \"/Canvas/EscapeLevels/Level " +
+            std::to_string(level.level + 1) +
+            "\"\n"
+            "tap /Canvas/EscapeLevels/Next\n";
     } else if (level.level < kModeOneLevels) {
-        taps = "tap ModesSelection.Modes[0]\n"
-               "tap ModesSelection.NextButton_onModes\n"
-               "frames 1\n"
-               "tap LevelSelection.Levels[" +
-               std::to_string(level.level) +
-               "]\n"
-               "tap LevelSelection.NextButton_On_Levels\n";
+        taps =
+            "tap ModesSelection.Modes[0]\n"
+            "tap ModesSelection.NextButton_onModes\n"
+            "frames 1\n"
+            "tap LevelSelection.Levels[" +
+            std::to_string(level.level) +
+            "]\n"
+            "tap LevelSelection.NextButton_On_Levels\n";
     } else {
-        taps = "tap ModesSelection.Modes[1]\n"
-               "tap ModesSelection.Modes[1]/#1/Story\n"
-               "frames 1\n"
-               "tap \"/Canvas/StoryLevelsMode2/Level " +
-               std::to_string(level.level - kModeOneLevels + 1) +
-               "\"\n"
-               "tap /Canvas/StoryLevelsMode2/Next\n";
+        taps =
+            "tap ModesSelection.Modes[1]\n"
+            "tap ModesSelection.Modes[1]/#1/Story\n"
+            "frames 1\n"
+            "tap \"/Canvas/StoryLevelsMode2/Level " +
+            std::to_string(level.level - kModeOneLevels + 1) +
+            "\"\n"
+            "tap /Canvas/StoryLevelsMode2/Next\n";
     }
     const std::uint64_t before = loads_.count;
     if (!step("choose " + levelName(level), "frames 1\n" + taps)) return false;
@@ -272,7 +277,8 @@ int AutoPlayer::play(std::vector<PlannedLevel>& plan, AutoPlaySummary& summary) 
                  waitForLoad("after the splash", before);
         } else if (scene == "MyMainMenu" || scene == "MainMenuKOVA") {
             const std::uint64_t before = loads_.count;
-            ok = step("the main menu", "frames 1\ntap-op MyMainMenu.PlaY") && waitForLoad("after the main menu", before);
+            ok =
+                step("the main menu", "frames 1\ntap-op MyMainMenu.PlaY") && waitForLoad("after the main menu", before);
         } else if (scene == "MyPlayerSelection") {
             ok = shop();
         } else if (scene == "MyModeandLevels") {
@@ -285,8 +291,9 @@ int AutoPlayer::play(std::vector<PlannedLevel>& plan, AutoPlaySummary& summary) 
                 ok = leaveLevel(level);
             }
         } else {
-            return fail(kScenarioFailed, "expected the front end or the " + std::string(level.escape ? "Escape" : "Story") +
-                                             " scene for " + levelName(level) + ", got scene " + scene);
+            return fail(kScenarioFailed, "expected the front end or the " +
+                                             std::string(level.escape ? "Escape" : "Story") + " scene for " +
+                                             levelName(level) + ", got scene " + scene);
         }
         if (!ok) return code_ == kScenarioPassed ? kScenarioFailed : code_;
     }
@@ -323,7 +330,8 @@ bool readPlan(const std::filesystem::path& folder, std::vector<PlannedLevel>& pl
                 found = true;
             }
         if (!found) {
-            err << "autoplay: " << levelName(l) << ": " << l.file.string() << ": expected a definition of win, got none\n";
+            err << "autoplay: " << levelName(l) << ": " << l.file.string()
+                << ": expected a definition of win, got none\n";
             usable = false;
             return;
         }
@@ -382,7 +390,8 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
     GameHostOpening opening = GameHost::open(settings);
     if (!opening.host) {
         if (!opening.storeRefusal.empty()) err << "autoplay: " << opening.storeRefusal << '\n';
-        else err << "autoplay: expected usable content in " << root.string() << ", got\n" << opening.contentErrors.str();
+        else
+            err << "autoplay: expected usable content in " << root.string() << ", got\n" << opening.contentErrors.str();
         summary.exitCode = kScenarioUnusable;
         return summary;
     }
@@ -415,7 +424,8 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
     summary.unlockMode = prefs.getInt(progress::kUnlockMode);
     summary.charactersOwned = 1;
     for (int n = 1; n < kCharacters; ++n)
-        if (const char* key = PlayerSelection::ownershipKey(n); key && prefs.getInt(key) == 1) ++summary.charactersOwned;
+        if (const char* key = PlayerSelection::ownershipKey(n); key && prefs.getInt(key) == 1)
+            ++summary.charactersOwned;
     summary.analyticsEvents = host.analytics().count();
     summary.interstitials = host.adverts().count();
     watcher.reset();

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     autoplayCommand->add_option("--speed", autoplaySpeed, "with --window: times real speed")
         ->check(numberRule(speedProblem, "a speed"))
         ->needs(watchFlag);
-    autoplayCommand->add_option("--walkthroughs", autoplayWalkthroughs, "the folder of walkthroughs (else the content's)");
+    autoplayCommand->add_option("--walkthroughs", autoplayWalkthroughs,
+                                "the folder of walkthroughs (else the content's)");
 
     app.add_subcommand("validate", "check every scene, template and resource");
     app.add_subcommand("schema", "print the JSON Schema of scene files");

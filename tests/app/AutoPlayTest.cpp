@@ -85,7 +85,8 @@ TEST(AutoPlay, PlaysBothCampaignsInOrderThroughTheButtons) {
         const int level = escape ? i - 21 : i;
         std::ostringstream head;
         head << (escape ? "escape " : "story ") << (level < 10 ? " " : "") << level << "  won  ";
-        EXPECT_EQ(progress[static_cast<std::size_t>(i)].rfind(head.str(), 0), 0u) << progress[static_cast<std::size_t>(i)];
+        EXPECT_EQ(progress[static_cast<std::size_t>(i)].rfind(head.str(), 0), 0u)
+            << progress[static_cast<std::size_t>(i)];
         EXPECT_NE(progress[static_cast<std::size_t>(i)].find(" s game time"), std::string::npos);
     }
 
@@ -138,8 +139,9 @@ TEST(AutoPlay, PlaysBothCampaignsInOrderThroughTheButtons) {
     EXPECT_GT(run.summary.interstitials, 0u);
     EXPECT_NE(run.out.find("autoplay: 31 of 31 levels won in "), std::string::npos) << run.out;
     std::ostringstream summary;
-    summary << "coins 2500, \"Mission1\" " << run.summary.mission << ", \"UnlockMode\" 1, characters owned 2, analytics events "
-            << run.summary.analyticsEvents << ", interstitial requests " << run.summary.interstitials << "\n";
+    summary << "coins 2500, \"Mission1\" " << run.summary.mission
+            << ", \"UnlockMode\" 1, characters owned 2, analytics events " << run.summary.analyticsEvents
+            << ", interstitial requests " << run.summary.interstitials << "\n";
     EXPECT_NE(run.out.find(summary.str()), std::string::npos) << run.out;
 }
 
@@ -184,8 +186,10 @@ TEST(AutoPlay, AWalkthroughThatCannotBeUsedIsNamedBeforeAnyLevelIsPlayed) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {{}, {"story-07.cbs", "escape-9.cbs"}, {"story level 7: expected its walkthrough ", "story-07.cbs, got no such file",
-                                                "escape level 9: expected its walkthrough "}},
+        {{},
+         {"story-07.cbs", "escape-9.cbs"},
+         {"story level 7: expected its walkthrough ", "story-07.cbs, got no such file",
+          "escape level 9: expected its walkthrough "}},
         {{{"escape-4.cbs", "# no win here\nframes 1\n"}}, {}, {"escape-4.cbs: expected a definition of win, got none"}},
         {{{"story-12.cbs", "define win\nwlak-to Player\nend\n"}}, {}, {"story level 12: ", "story-12.cbs:2: "}},
     };
