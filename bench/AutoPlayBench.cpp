@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/AutoPlay.h"
@@ -88,14 +89,24 @@ void autoplaySoak(benchmark::State& state) {
     const fs::path folder = walkthroughFolder();
     for (auto _ : state) {
         std::vector<double> resident;
+        double trimmedFirst = 0, trimmedLast = 0;
         for (int run = 0; run < kRuns; ++run) {
             if (playOnce(folder).exitCode != 0) {
                 state.SkipWithError("an autoplay did not win every level");
                 return;
             }
             resident.push_back(residentMegabytes());
-            std::fprintf(stderr, "autoplay/soak: run %d, resident %.1f MB\n", run + 1, resident.back());
+            // What the allocator keeps for later is told apart from what the game still holds.
+            ::malloc_trim(0);
+            const double trimmed = residentMegabytes();
+            (run == 0 ? trimmedFirst : trimmedLast) = trimmed;
+            std::fprintf(
+                stderr,
+                "autoplay/soak: run %d, resident %.1f MB, %.1f MB once the allocator gave back its free memory\n",
+                run + 1, resident.back(), trimmed);
         }
+        state.counters["rss_trimmed_after_first_mb"] = trimmedFirst;
+        state.counters["rss_trimmed_after_last_mb"] = trimmedLast;
         double highest = resident[1];
         for (std::size_t i = 1; i < resident.size(); ++i) highest = std::max(highest, resident[i]);
         state.counters["rss_after_first_mb"] = resident.front();
