@@ -1,10 +1,16 @@
-// cellblock: play the game, run a scenario script, check the content, print the content schema,
+// cellblock: play the game, let the bot play it through, run a scenario script, check the content, print the content schema,
 // lay out the content files.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+#include <cstdio>
+
+#include "app/AutoPlay.h"
 #include "app/GameCommands.h"
 #ifdef CELLBLOCK_HAS_WINDOW
 #include "app/window/WindowPlay.h"
+#include "app/window/WindowWatch.h"
+#include "platform/core/EngineSystem.h"
 #endif
 #include "app/RunRules.h"
 #include "app/scenario/ScenarioProgram.h"
@@ -23,6 +29,11 @@ CLI::Validator numberRule(std::string (*problem)(double), const std::string& wha
             return expected.empty() ? std::string() : "expected " + what + " " + expected + ", got " + shown(text);
         },
         "NUMBER");
+}
+
+// Watching at a speed of 0 would never end; beyond a thousand the window shows nothing to follow.
+std::string speedProblem(double speed) {
+    return std::isfinite(speed) && speed > 0 && speed <= 1000 ? std::string() : "above 0 and at most 1000";
 }
 
 const CLI::Validator kSeedRule(
@@ -60,6 +71,23 @@ int main(int argc, char** argv) {
     auto* runFpsOption = runCommand->add_option("--fps", runFps, "frames per second")->check(fpsRule);
     runCommand->add_option("--seed", runSeed, "the random seed")->check(kSeedRule);
 
+    cb::AutoPlayOptions autoplay;
+    std::string autoplaySeed, autoplayTrace, autoplayPrefs, autoplayWalkthroughs;
+    bool autoplayWindow = false;
+    double autoplaySpeed = 1;
+    auto* autoplayCommand =
+        app.add_subcommand("autoplay", "play every level of both campaigns through the buttons and the walkthroughs");
+    autoplayCommand->add_option("--seed", autoplaySeed, "the random seed")->check(kSeedRule);
+    autoplayCommand->add_option("--prefs", autoplayPrefs, "a preference store to use and keep (else a fresh one)");
+    autoplayCommand->add_option("--fps", autoplay.fps, "frames per second")->check(fpsRule);
+    autoplayCommand->add_option("--trace", autoplayTrace, "write a JSON line per command here");
+    auto* watchFlag = autoplayCommand->add_flag("--window", autoplayWindow, "watch the run in a window");
+    autoplayCommand->add_option("--speed", autoplaySpeed, "with --window: times real speed")
+        ->check(numberRule(speedProblem, "a speed"))
+        ->needs(watchFlag);
+    autoplayCommand->add_option("--walkthroughs", autoplayWalkthroughs,
+                                "the folder of walkthroughs (else the content's)");
+
     app.add_subcommand("validate", "check every scene, template and resource");
     app.add_subcommand("schema", "print the JSON Schema of scene files");
     bool formatCheck = false;
@@ -80,6 +108,23 @@ int main(int argc, char** argv) {
         if (runFpsOption->count() > 0) scenario.fps = runFps;
         if (!runSeed.empty()) scenario.seed = cb::run_rules::parseSeed(runSeed).value_or(0);
         return cb::runScenarioFile(scenario);
+    }
+    if (*autoplayCommand) {
+        if (!autoplaySeed.empty()) autoplay.seed = cb::run_rules::parseSeed(autoplaySeed).value_or(0);
+        if (!autoplayPrefs.empty()) autoplay.prefs = autoplayPrefs;
+        if (!autoplayTrace.empty()) autoplay.trace = autoplayTrace;
+        autoplay.walkthroughs = autoplayWalkthroughs;
+        if (autoplayWindow) {
+#ifdef CELLBLOCK_HAS_WINDOW
+            autoplay.watch = [autoplaySpeed](cb::Engine& engine, std::string& why) {
+                return cb::watchInWindow(engine, autoplaySpeed, why);
+            };
+#else
+            std::fputs("cellblock autoplay: this build has no window\n", stderr);
+            return 2;
+#endif
+        }
+        return cb::autoplay(autoplay);
     }
     if (app.got_subcommand("validate")) return cb::validateContent();
     if (app.got_subcommand("schema")) return cb::printSchema();

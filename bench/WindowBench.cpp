@@ -1,5 +1,5 @@
 // Frames per second of the window on this machine's renderer (under Xvfb, Mesa's software
-// renderer): the main menu, and the busiest scene there is, drawn N frames each off screen with
+// renderer): the main menu, the shop, and the busiest scenes there are, drawn N frames each off screen with
 // the game running. The counter "fps" is what a player would see with no display rate to wait for.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 
 #include "app/GameHost.h"
 #include "app/window/GameWindow.h"
+#include "mission/GlobalScripts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -15,7 +16,8 @@
 namespace cb {
 namespace {
 
-void renderScene(benchmark::State& state, const char* scene) {
+// `level` >= 0: the gameplay scene is loaded for that level, as the level panel loads it.
+void renderScene(benchmark::State& state, const char* scene, int level = -1) {
     LogCapture quiet;
     GameHostOpening opening = GameHost::open(GameHostSettings{});
     if (!opening.host || !opening.host->start()) {
@@ -32,6 +34,11 @@ void renderScene(benchmark::State& state, const char* scene) {
         return;
     }
     Engine& engine = opening.host->engine();
+    if (level >= 0) {
+        engine.prefs().setInt("agree", 1);
+        engine.prefs().setInt("ModeNumber", level >= 12 && std::string(scene) == "Story" ? 2 : 1);
+        GlobalScripts::CurrLevelIndex = level;
+    }
     if (!engine.scenes().loadNow(scene)) {
         state.SkipWithError("the scene does not load");
         return;
@@ -51,9 +58,15 @@ void renderScene(benchmark::State& state, const char* scene) {
 void BM_WindowMainMenu(benchmark::State& state) { renderScene(state, "MyMainMenu"); }
 void BM_WindowShop(benchmark::State& state) { renderScene(state, "MyPlayerSelection"); }
 void BM_WindowLevel(benchmark::State& state) { renderScene(state, "RollingBall"); }
+// The busiest levels: the story's ambush (seven fighters, the car) and the escape's yard with
+// its armed guards.
+void BM_WindowStoryLevel16(benchmark::State& state) { renderScene(state, "Story", 16); }
+void BM_WindowEscapeLevel8(benchmark::State& state) { renderScene(state, "Escape", 8); }
 BENCHMARK(BM_WindowMainMenu)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowShop)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowLevel)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowStoryLevel16)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowEscapeLevel8)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cb

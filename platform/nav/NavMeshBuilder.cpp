@@ -5,9 +5,11 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/nav/NavBuildContext.h"
@@ -141,6 +143,77 @@ bool buildTileLayers(NavBuildContext& ctx, const NavMesh::Impl& mesh, const Grid
     return true;
 }
 
+// The tile layers of the last few distinct geometries, by what they were cut from. A level loaded
+// again (every restart, every next level in the same scene) has the same walkable geometry and
+// would otherwise rasterise it all over again: cutting is most of a scene load. The layers are a
+// pure function of the geometry and the settings that shape them, so a copy from here is the very
+// mesh a new cut would give. Bounded, so that memory stays flat however many loads a run makes.
+class LayerCache {
+public:
+    struct Key {
+        std::vector<Vec3> vertices;
+        std::vector<int> indices;
+        std::array<float, 6> shape{};  // the settings the layers depend on
+        int tileSize = 0;
+        bool operator==(const Key& o) const {
+            if (shape != o.shape || tileSize != o.tileSize || indices != o.indices) return false;
+            if (vertices.size() != o.vertices.size()) return false;
+            for (std::size_t i = 0; i < vertices.size(); ++i)
+                if (vertices[i].x != o.vertices[i].x || vertices[i].y != o.vertices[i].y ||
+                    vertices[i].z != o.vertices[i].z)
+                    return false;
+            return true;
+        }
+    };
+
+    static Key keyOf(const NavGeometry& geometry, const NavMeshSettings& s) {
+        return {geometry.vertices(),
+                geometry.indices(),
+                {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope},
+                s.tileSize};
+    }
+
+    // Fills `out` with copies of the layers cut from `key` before; false when there are none.
+    bool find(const Key& key, OwnedLayers& out) {
+        std::lock_guard lock(mutex_);
+        for (const Entry& entry : entries_) {
+            if (!(entry.key == key)) continue;
+            for (const std::vector<unsigned char>& bytes : entry.layers) {
+                LayerData copy;
+                copy.size = static_cast<int>(bytes.size());
+                copy.data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
+                if (!copy.data) return false;
+                std::copy(bytes.begin(), bytes.end(), copy.data);
+                out.layers.push_back(copy);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void keep(Key key, const OwnedLayers& built) {
+        std::lock_guard lock(mutex_);
+        Entry entry{std::move(key), {}};
+        for (const LayerData& layer : built.layers) entry.layers.emplace_back(layer.data, layer.data + layer.size);
+        if (entries_.size() >= kEntries) entries_.erase(entries_.begin());
+        entries_.push_back(std::move(entry));
+    }
+
+    static LayerCache& instance() {
+        static LayerCache cache;
+        return cache;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 4;
+    struct Entry {
+        Key key;
+        std::vector<std::vector<unsigned char>> layers;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& mesh, std::string& why) {
@@ -248,7 +321,9 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
     OwnedLayers built;
     std::vector<int> tileTris;
     std::vector<unsigned char> areas;
-    for (int tz = 0; tz < grid.tilesZ; ++tz) {
+    LayerCache::Key key = LayerCache::keyOf(geometry, s);
+    const bool cached = LayerCache::instance().find(key, built);
+    for (int tz = 0; tz < grid.tilesZ && !cached; ++tz) {
         for (int tx = 0; tx < grid.tilesX; ++tx) {
             const std::size_t tile =
                 static_cast<std::size_t>(tz) * static_cast<std::size_t>(grid.tilesX) + static_cast<std::size_t>(tx);
@@ -271,6 +346,7 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
         why = "nothing in the geometry is walkable (no upward floor with room for an agent)";
         return NavBuildError::NothingWalkable;
     }
+    if (!cached) LayerCache::instance().keep(std::move(key), built);
 
     const int layerCount = static_cast<int>(built.layers.size());
     const int tileBits = std::bit_width(std::bit_ceil(static_cast<unsigned>(layerCount))) - 1;

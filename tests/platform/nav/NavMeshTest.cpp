@@ -38,6 +38,52 @@ TEST(NavMeshBuild, FloorGivenAsBoxOrAsUpwardTrianglesIsWalkable) {
     }
 }
 
+// A scene loaded again is cut from the same geometry; what it gets must be what a first cut gives,
+// and a changed geometry or agent size must get a mesh of its own, never the one cut before.
+TEST(NavMeshBuild, CuttingTheSameGeometryAgainGivesTheSameMeshAndAChangedOneItsOwn) {
+    auto walled = [](float wallEnd) {
+        NavGeometry g;
+        g.addBox({0, -0.5f, 0}, {30, 1, 30});
+        g.addBox({wallEnd - 6.0f, 1, 0}, {12, 2, 1});  // a wall along x, ending at wallEnd
+        return g;
+    };
+    auto route = [](const NavGeometry& g, const NavMeshSettings& settings) {
+        NavMeshBuildResult built = NavMesh::build(g, settings, "walled");
+        EXPECT_TRUE(built) << built.message;
+        NavPath path;
+        std::vector<Vec3> corners;
+        if (built && built.mesh->findPath({-2, 0, -5}, {-2, 0, 5}, path) == NavPathStatus::Complete)
+            corners.assign(path.corners().begin(), path.corners().end());
+        return corners;
+    };
+    NavMeshSettings wide;
+    wide.agentRadius = 1.5f;
+    const std::vector<Vec3> first = route(walled(3), {});
+    const std::vector<Vec3> again = route(walled(3), {});
+    const std::vector<Vec3> moved = route(walled(6), {});
+    const std::vector<Vec3> wider = route(walled(3), wide);
+    ASSERT_GE(first.size(), 3u);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(again[i].x, first[i].x) << "corner " << i;
+        EXPECT_EQ(again[i].z, first[i].z) << "corner " << i;
+    }
+    // Each turns round the end of its own wall nearer the start, as far out as its agent is wide:
+    // the first and the second past the east end at 3, the moved wall past its west end at -6, the
+    // wide agent past the west end at -9 (the east way is longer for it).
+    auto turnX = [](const std::vector<Vec3>& corners) {
+        float x = -2;
+        for (Vec3 c : corners)
+            if (std::fabs(c.x + 2) > std::fabs(x + 2)) x = c.x;
+        return x;
+    };
+    ASSERT_GE(moved.size(), 3u);
+    ASSERT_GE(wider.size(), 3u);
+    EXPECT_NEAR(turnX(first), 3.5f, 0.5f);
+    EXPECT_NEAR(turnX(moved), -6.5f, 0.5f);
+    EXPECT_NEAR(turnX(wider), -10.5f, 0.5f);
+}
+
 TEST(NavMeshBuild, BoxTopAboveTheFloorIsAnIsland) {
     // A crate lower than an agent is a floor of its own, not a hole in the ground.
     NavTestLevel level({floorBox(), {{0, 0.5f, 0}, {4, 1, 4}}});

@@ -1,0 +1,71 @@
+#pragma once
+// `cellblock autoplay`: a bot that plays the whole game the way a player goes through it, headless
+// or in a window.
+//
+// - It starts where a player starts (the start-up scene, on an empty store or the one named) and
+//   goes on only through the buttons: it accepts the consent, passes the splash, the main menu and
+//   the shop (buying one character, the cheapest, on the first visit whose coins cover it), the
+//   mode and level selection, then plays every level of both campaigns in order: the story's mode
+//   1 (levels 0..11), its mode 2 once the front end opens it (12..20), then the escape (0..9).
+// - A level is played by its walkthrough's `win` definition (`story-NN.cbs`, `escape-N.cbs` in
+//   the walkthrough folder), run by the scenario runner in the scene the buttons loaded; then the
+//   success panel must be shown, and its next button leads on (the next level, the end of a mode,
+//   the level panel, the main menu), wherever it leads.
+// - Every walkthrough is read and checked before the first frame: a missing or unusable file, or
+//   one without `define win`, stops the run at once, naming it (exit 2).
+// - A level that cannot be finished stops the run with the level, the walkthrough line and what
+//   it expected (exit 1). Every wait is bounded: the walkthroughs' own bounds, and the bot's own
+//   (a scene to load, a button to appear) in the run's clock; the number of screens passed is
+//   bounded too, so a front end that leads in circles ends the run rather than holding it.
+// - Prints a line per level as it ends (campaign, level, result, the level's time on the run's
+//   clock) and, at the end, a summary: coins, "Mission1", "UnlockMode", characters owned,
+//   analytics events, interstitial requests. Exit 0 only when every level was won.
+// - The trace (`--trace`) is the scenario runner's, one JSON line per command, every step of the
+//   bot included; the same seed, frame rate, store and walkthroughs give the same bytes.
+// - Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace cb {
+
+class Engine;
+class EngineSystem;
+
+// Makes what shows the run to a person: an engine system whose end-of-frame hook draws each frame
+// and paces the run, and that asks the engine to quit once the person closes it. Null, with the
+// reason set, when it cannot be made (no display).
+using AutoPlayWatcher = std::function<std::unique_ptr<EngineSystem>(Engine& engine, std::string& why)>;
+
+struct AutoPlayOptions {
+    std::uint64_t seed = 0;
+    std::optional<std::filesystem::path> prefs;  // a store to use and keep; else a fresh one in memory
+    double fps = 60;
+    std::optional<std::filesystem::path> trace;
+    std::filesystem::path walkthroughs;  // empty: the content folder's "walkthroughs"
+    std::filesystem::path contentRoot;   // empty: ContentLibrary::defaultRoot()
+    AutoPlayWatcher watch;               // empty: headless
+};
+
+struct AutoPlaySummary {
+    int exitCode = 0;
+    int levelsPlanned = 0;
+    int levelsWon = 0;
+    double runSeconds = 0;  // the run's own clock at the end (frames x 1/fps)
+    std::uint64_t frames = 0;
+    int coins = 0, mission = 0, unlockMode = 0, charactersOwned = 0;
+    std::size_t analyticsEvents = 0, interstitials = 0;
+};
+
+// The walkthrough file of a level: "story-07.cbs", "escape-3.cbs".
+std::string walkthroughFileName(bool escape, int level);
+
+AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std::ostream& err);
+int autoplay(const AutoPlayOptions& options);
+
+}  // namespace cb

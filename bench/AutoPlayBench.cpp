@@ -1,0 +1,168 @@
+// The whole game played by the bot: game seconds simulated per wall-clock second, resident memory
+// over 50 runs in one process, and the heap allocations of a steady frame in the busiest levels.
+//
+// The runs use the shipped walkthroughs once every level has one, and until then the small ones
+// of the tests (which win each level at once, so they measure the front end and the loads more
+// than play).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include "app/AutoPlay.h"
+#include "app/GameHost.h"
+#include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/ScriptParser.h"
+#include "bench/AllocationCounter.h"
+#include "combat/FightingPed_AA.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path walkthroughFolder() {
+    const fs::path shipped = fs::path(CELLBLOCK_SOURCE_DIR) / "content/walkthroughs";
+    for (int i = 0; i < 31; ++i) {
+        const bool escape = i >= 21;
+        if (!fs::exists(shipped / cb::walkthroughFileName(escape, escape ? i - 21 : i)))
+            return fs::path(CELLBLOCK_SOURCE_DIR) / "tests/app/fixtures/walkthroughs";
+    }
+    return shipped;
+}
+
+struct NullStream : std::ostream {
+    NullStream() : std::ostream(nullptr) {}
+};
+
+cb::AutoPlaySummary playOnce(const fs::path& folder) {
+    cb::AutoPlayOptions options;
+    options.walkthroughs = folder;
+    NullStream out, err;
+    return cb::autoplay(options, out, err);
+}
+
+void autoplaySpeed(benchmark::State& state) {
+    const fs::path folder = walkthroughFolder();
+    double gameSeconds = 0, wallSeconds = 0;
+    int won = 0;
+    for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
+        const cb::AutoPlaySummary summary = playOnce(folder);
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        gameSeconds += summary.runSeconds;
+        won = summary.levelsWon;
+        if (summary.exitCode != 0) {
+            state.SkipWithError(("the autoplay over " + folder.string() + " did not win every level").c_str());
+            return;
+        }
+    }
+    state.counters["game_seconds_per_second"] = gameSeconds / wallSeconds;
+    state.counters["game_seconds"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["levels_won"] = won;
+    state.SetLabel(folder.filename() == "walkthroughs" && folder.parent_path().filename() == "content"
+                       ? "shipped walkthroughs"
+                       : "test walkthroughs");
+}
+BENCHMARK(autoplaySpeed)->Name("autoplay/speed")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void autoplaySoak(benchmark::State& state) {
+    constexpr int kRuns = 50;
+    const fs::path folder = walkthroughFolder();
+    for (auto _ : state) {
+        std::vector<double> resident;
+        double trimmedFirst = 0, trimmedLast = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            if (playOnce(folder).exitCode != 0) {
+                state.SkipWithError("an autoplay did not win every level");
+                return;
+            }
+            resident.push_back(residentMegabytes());
+            // What the allocator keeps for later is told apart from what the game still holds.
+            ::malloc_trim(0);
+            const double trimmed = residentMegabytes();
+            (run == 0 ? trimmedFirst : trimmedLast) = trimmed;
+            std::fprintf(
+                stderr,
+                "autoplay/soak: run %d, resident %.1f MB, %.1f MB once the allocator gave back its free memory\n",
+                run + 1, resident.back(), trimmed);
+        }
+        state.counters["rss_trimmed_after_first_mb"] = trimmedFirst;
+        state.counters["rss_trimmed_after_last_mb"] = trimmedLast;
+        double highest = resident[1];
+        for (std::size_t i = 1; i < resident.size(); ++i) highest = std::max(highest, resident[i]);
+        state.counters["rss_after_first_mb"] = resident.front();
+        state.counters["rss_after_second_mb"] = resident[1];
+        state.counters["rss_after_last_mb"] = resident.back();
+        state.counters["rss_highest_after_second_mb"] = highest;
+        state.counters["rss_growth_second_to_last_mb"] = resident.back() - resident[1];
+    }
+}
+BENCHMARK(autoplaySoak)->Name("autoplay/soak")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// A story level in play: loaded as the level panel loads it, its fighters all awake and the
+// player among them, so that every fighter chases and punches, the car stands by and, in the
+// levels that have it, the traffic drives. Frames after a few seconds of that are the steady ones.
+void busyFrame(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    cb::GameHostOpening opening = cb::GameHost::open(cb::GameHostSettings{});
+    if (!opening.host) {
+        state.SkipWithError(opening.contentErrors.str().c_str());
+        return;
+    }
+    cb::Engine& engine = opening.host->engine();
+    const std::string setup = "prefs set agree int 1\nprefs set ModeNumber int " +
+                              std::string(level >= 12 ? "2" : "1") + "\nlevel " + std::to_string(level) +
+                              "\nstart Story\nframes 1\n";
+    cb::scenario::ParseResult parsed = cb::scenario::parseScript(setup, "busy frame");
+    cb::ScenarioRunner runner(engine, opening.host->prefs());
+    if (cb::ScenarioResult r = runner.run(parsed.script); r.exitCode != 0) {
+        state.SkipWithError(r.message.c_str());
+        return;
+    }
+    // The scene holds every level's objects; this level's are under its own root.
+    char root[32];
+    std::snprintf(root, sizeof root, "/Levels/Level %02d/", level);
+    std::vector<cb::FightingPed_AA*> all, fighters;
+    engine.scene().findAll(all, false);
+    for (cb::FightingPed_AA* fighter : all)
+        if (fighter->object().path().starts_with(root)) fighters.push_back(fighter);
+    cb::SceneObject* player = engine.scene().find("/Player");
+    cb::SceneObject* levelRoot = nullptr;
+    for (cb::FightingPed_AA* fighter : fighters) {
+        for (cb::SceneObject* o = &fighter->object(); o; o = o->parent())
+            if (!o->activeSelf()) engine.setActive(*o, true);
+        levelRoot = &fighter->object();
+    }
+    if (player && levelRoot) player->transform().setPosition(levelRoot->transform().position());
+    for (int f = 0; f < 300; ++f) engine.runFrame();
+    const std::uint64_t before = cb::allocationCount();
+    for (auto _ : state) engine.runFrame();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(cb::allocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["fighters"] = static_cast<double>(fighters.size());
+    int chasing = 0;
+    for (const cb::FightingPed_AA* fighter : fighters) chasing += fighter->distance < fighter->max_followdistance;
+    state.counters["fighters_in_reach"] = chasing;
+}
+BENCHMARK(busyFrame)->Name("busy_frame/allocs")->Arg(16)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
