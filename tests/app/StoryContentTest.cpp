@@ -38,7 +38,7 @@ const Damage kDamage[] = {
      "TalkWithfrndsinJail: the dialogue needs 5 lines, the scene gives 0\n"
      "nextbtn4: the next button of TalkWithfrndsinJail is not given\n"
      "okbtn4: the ok button of TalkWithfrndsinJail is not given\n"},
-    {"a dialogue a line short", "scenes/story/level-18.json", R"(, "You: Tomorrow, then.")", "",
+    {"a dialogue a line short", "scenes/story/level-18.json", R"("You: How?", )", "",
      "Conver_With_Frnd: the dialogue needs 12 lines, the scene gives 11\n"},
     {"a dialogue without its ok button", "scenes/story/level-05.json", R"("okbtn2": "#yard-talk/Ok", )", "",
      "okbtn2: the ok button of TalkWithPrisonersGang is not given\n"},
