@@ -14,6 +14,8 @@
 namespace cb {
 namespace {
 
+using test::Seconds;
+
 // A gunman far from the player (it sees 2 m) with `limbs` ragdoll bodies, a gun in hand and a
 // counter that its death event raises.
 std::string gunman(int limbs, const std::string& fields = "") {
@@ -49,7 +51,7 @@ struct Shooting : test::FpsSceneFixture {
 TEST(AIDamage, TheCharacterTurnsOnThePlayerOnlyOnceBelowTheThresholdBeforeTheHit) {
     Shooting s(0);
     ASSERT_TRUE(s.loaded);
-    s.run(0.1);
+    s.run(Seconds{0.1});
     s.shoot(30);
     EXPECT_FALSE(s.brain().damaged()) << "ratio 1.0 before the hit";
     s.shoot(30);
@@ -63,7 +65,7 @@ TEST(AIDamage, TheCharacterTurnsOnThePlayerOnlyOnceBelowTheThresholdBeforeTheHit
 
 TEST(AIDamage, DamageEqualToWhatIsLeftKillsAndADeadCharacterIgnoresHits) {
     Shooting s(0);
-    s.run(0.1);
+    s.run(Seconds{0.1});
     s.shoot(100);
     EXPECT_FLOAT_EQ(s.damage().hitPoints, 0);
     EXPECT_TRUE(s.died());
@@ -75,7 +77,7 @@ TEST(AIDamage, DamageEqualToWhatIsLeftKillsAndADeadCharacterIgnoresHits) {
 
 TEST(AIDamage, AStrikeFromBehindWhileTheKnifeSwingsIsABackstabWithSlowMotion) {
     Shooting s(0);
-    s.run(0.1);
+    s.run(Seconds{0.1});
     s.component<FirstPersonPlayer>("/Player")->selectWeapon(1);  // the knife: a swing delay
     s.brain().setPlayerIsBehind(true);
     s.shoot(5);
@@ -87,7 +89,7 @@ TEST(AIDamage, AStrikeFromBehindWhileTheKnifeSwingsIsABackstabWithSlowMotion) {
 TEST(AIDamage, DeathSlowMotionFollowsItsChance) {
     for (float chance : {0.0f, 1.0f}) {
         Shooting s(0, R"(, "sloMoDeathChance": )" + std::to_string(chance));
-        s.run(0.1);
+        s.run(Seconds{0.1});
         s.shoot(200);
         EXPECT_EQ(s.engine.time().timeScale() < 1.0f, chance == 1.0f) << chance;
     }
@@ -95,7 +97,7 @@ TEST(AIDamage, DeathSlowMotionFollowsItsChance) {
 
 TEST(AIDamage, TheRagdollSwitchesOverTwoFramesAndDropsTheGun) {
     Shooting s(3);
-    s.run(0.05);
+    s.run(Seconds{0.05});
     auto& d = s.damage();
     ASSERT_EQ(d.bodies.size(), 3u);
     EXPECT_TRUE(d.ragdollState);
@@ -116,21 +118,21 @@ TEST(AIDamage, TheRagdollSwitchesOverTwoFramesAndDropsTheGun) {
 
 TEST(AIDamage, AnExplosionPushesEveryBodyOutwardAndABulletPushesNothingWithoutABody) {
     Shooting blast(3);
-    blast.run(0.05);
+    blast.run(Seconds{0.05});
     blast.shoot(200, true);
-    blast.run(0.1);
+    blast.run(Seconds{0.1});
     for (auto& b : blast.damage().bodies) EXPECT_GT(b->velocity().z, 0.5f) << "away from the blast behind it";
 
     Shooting bullet(3);
-    bullet.run(0.05);
+    bullet.run(Seconds{0.05});
     bullet.shoot(200);
-    bullet.run(0.03);
+    bullet.run(Seconds{0.03});
     for (auto& b : bullet.damage().bodies) EXPECT_LT(std::fabs(b->velocity().z), 0.2f);
 }
 
 TEST(AIDamage, ACharacterWithoutARagdollGoesLimpThroughItsOwnController) {
     Shooting s(1);
-    s.run(0.05);
+    s.run(Seconds{0.05});
     s.shoot(200);
     EXPECT_FALSE(s.damage().ragdollActive);
     EXPECT_TRUE(s.log.contains("found no character controller")) << "none in this scene";
@@ -146,8 +148,8 @@ TEST(AIDamage, APlayersShotReachesTheCharacterThroughItsOwnEnginesHook) {
     test::FpsSceneFixture bare(test::fpsObjects({test::kFpsFloor, test::fpsPlayer(), kGuardAhead}));
     ASSERT_TRUE(game.loaded && bare.loaded);
     provideCombatHooks(game.engine);
-    game.run(0.1);  // the colliders are in the world
-    bare.run(0.1);
+    game.run(Seconds{0.1});  // the colliders are in the world
+    bare.run(Seconds{0.1});
 
     ASSERT_TRUE(game.component<FirstPersonPlayer>("/Player")->fire());
     EXPECT_FLOAT_EQ(game.component<AICharacterDamage>("/Guard")->hitPoints, 70);

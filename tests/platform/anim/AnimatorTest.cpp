@@ -11,6 +11,8 @@
 namespace cb {
 namespace {
 
+using test::Seconds;
+
 // The test graph "Animators/Door": Idle (2 s, loops) <-> Walk (1 s, loops) on Speed 0.5; any
 // state -> Opening (0.5 s) on the trigger Open; Lit (bool, default true), Kind (int, default 2).
 const char* kAnimated = R"J([
@@ -28,17 +30,17 @@ bool anyWarning(const LogCapture& capture) {
 
 TEST(Animator, PlaysItsGraphAdvancedByGameTimeAndSpeed) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* door = s.get<Animator>("/Door");
-    auto* fast = s.get<Animator>("/Fast");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* door = s.component<Animator>("/Door");
+    auto* fast = s.component<Animator>("/Fast");
     EXPECT_EQ(door->currentStateName(), "Idle");
-    s.runSeconds(1.0);
+    s.run(Seconds{1.0});
     EXPECT_NEAR(door->normalizedTime(), 0.5f, 0.02f);
     EXPECT_NEAR(fast->normalizedTime(), 1.0f, 0.03f);
 
     s.engine.time().setTimeScale(0);
     door->setFloat("Speed", 1.0f);
-    s.runSeconds(1.0);
+    s.run(Seconds{1.0});
     EXPECT_EQ(door->currentStateName(), "Idle") << "a paused level holds animations still";
     EXPECT_NEAR(door->normalizedTime(), 0.5f, 0.02f);
 
@@ -46,17 +48,17 @@ TEST(Animator, PlaysItsGraphAdvancedByGameTimeAndSpeed) {
     s.engine.runFrame();
     EXPECT_EQ(door->currentStateName(), "Walk");
 
-    auto* off = s.get<Animator>("/Off");
+    auto* off = s.component<Animator>("/Off");
     off->setTrigger("Open");
-    s.runSeconds(0.5);
+    s.run(Seconds{0.5});
     EXPECT_EQ(off->currentStateName(), "Idle") << "a disabled animator does not advance";
     EXPECT_TRUE(off->getBool("Open"));
 }
 
 TEST(Animator, ParametersStatesAndRestarts) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* door = s.get<Animator>("/Door");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* door = s.component<Animator>("/Door");
     EXPECT_TRUE(door->getBool("Lit"));
     EXPECT_EQ(door->getInteger("Kind"), 2);
     door->setInteger("Kind", 5);
@@ -71,7 +73,7 @@ TEST(Animator, ParametersStatesAndRestarts) {
     door->setTrigger("Open");
     s.engine.runFrame();
     EXPECT_TRUE(door->isInState("Opening"));
-    s.runSeconds(1.0);
+    s.run(Seconds{1.0});
     EXPECT_EQ(door->normalizedTime(), 1.0f) << "a state that does not loop stops at 1";
     door->restartState();
     EXPECT_EQ(door->normalizedTime(), 0.0f);
@@ -88,8 +90,8 @@ TEST(Animator, ParametersStatesAndRestarts) {
 
 TEST(Animator, AnAnimatorOnAnInactiveObjectCanBeSetUpBeforeItIsShown) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* later = s.get<Animator>("/Later");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* later = s.component<Animator>("/Later");
     later->setFloat("Speed", 2.0f);
     EXPECT_EQ(later->getFloat("Speed"), 2.0f);
     s.object("/Later")->setActive(true);
@@ -100,8 +102,8 @@ TEST(Animator, AnAnimatorOnAnInactiveObjectCanBeSetUpBeforeItIsShown) {
 
 TEST(Animator, ReplacingTheGraphStartsOverAndANameThatIsNoGraphLeavesNone) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* door = s.get<Animator>("/Door");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* door = s.component<Animator>("/Door");
     door->setFloat("Speed", 1.0f);
     s.engine.runFrame();
     ASSERT_EQ(door->currentStateName(), "Walk");

@@ -13,6 +13,7 @@
 namespace cb {
 namespace {
 
+using test::Seconds;
 using Request = AudioLog::Request;
 
 // Clips of the test resources: Click 0.25 s, Theme 3 s, Mystery of unknown length.
@@ -25,25 +26,23 @@ const char* kSources = R"J([
   {"name": "Muted", "components": [{"class": "AudioSource", "clip": "Theme", "enabled": false}]}
 ])J";
 
+// A fresh log provided after the load, so that it holds only what the test does.
 struct Audio : test::WidgetScene {
     AudioLog& log;
     Audio() : test::WidgetScene(kSources, {}), log(engine.provide(std::make_shared<AudioLog>())) {}
 };
 
-// The log is provided after the load in `Audio`; this one has it before, to see play on awake.
-struct AudioFromStart {
-    test::ContentFolder content{test::WidgetScene::withDefaults(kSources, {})};
-    Engine engine;
-    AudioLog& log = engine.provide(std::make_shared<AudioLog>());
-    ContentErrors errors;
-    std::unique_ptr<ContentLibrary> library = ContentLibrary::open(content.root(), errors);
-    bool loaded = library && (library->install(engine), engine.scenes().loadNow("Main"));
-    AudioSource* source(const std::string& path) { return engine.scene().find(path)->getComponent<AudioSource>(); }
+// `Audio` replaces the world's log after the load; this one reads the world's own, there from
+// before the load, to see play on awake.
+struct AudioFromStart : test::WidgetScene {
+    AudioLog& log = *audio;
+    AudioFromStart() : test::WidgetScene(kSources) {}
+    AudioSource* source(const std::string& path) { return object(path)->getComponent<AudioSource>(); }
 };
 
 TEST(AudioSource, PlaysOnAwakeEachTimeItIsEnabledAndStopsWhenDisabled) {
     AudioFromStart a;
-    ASSERT_TRUE(a.loaded) << a.errors.str();
+    ASSERT_TRUE(a.loaded) << a.errors().str();
     auto* music = a.source("/Menu/Music");
     EXPECT_TRUE(music->isPlaying());
     EXPECT_FALSE(a.source("/Menu/Sound")->isPlaying()) << "play on awake is off";
@@ -71,8 +70,8 @@ TEST(AudioSource, PlaysOnAwakeEachTimeItIsEnabledAndStopsWhenDisabled) {
 
 TEST(AudioSource, AClipPlaysForItsLengthInRealTimeOrOneSecondWhenUnknown) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors.str();
-    auto* sound = a.get<AudioSource>("/Menu/Sound");
+    ASSERT_TRUE(a.loaded) << a.errors().str();
+    auto* sound = a.component<AudioSource>("/Menu/Sound");
     struct Case {
         const char* clip;
         double length;
@@ -80,34 +79,34 @@ TEST(AudioSource, AClipPlaysForItsLengthInRealTimeOrOneSecondWhenUnknown) {
     for (const auto& c : cases) {
         sound->setClip(ResourceRef{c.clip});
         sound->play();
-        a.runSeconds(c.length - 0.1);
+        a.run(Seconds{c.length - 0.1});
         EXPECT_TRUE(sound->isPlaying()) << c.clip;
-        a.runSeconds(0.2);
+        a.run(Seconds{0.2});
         EXPECT_FALSE(sound->isPlaying()) << c.clip;
     }
     // Paused game time does not pause sound.
     a.engine.time().setTimeScale(0);
     sound->setClip(ResourceRef{"Click"});
     sound->play();
-    a.runSeconds(0.35);
+    a.run(Seconds{0.35});
     EXPECT_FALSE(sound->isPlaying());
     // A looping clip goes on.
-    EXPECT_TRUE(a.get<AudioSource>("/Menu/Music")->isPlaying());
+    EXPECT_TRUE(a.component<AudioSource>("/Menu/Music")->isPlaying());
 }
 
 TEST(AudioSource, OneShotsSoundOverTheClipAtTheScaledVolumeUntilTheLongestEnds) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors.str();
-    auto* sound = a.get<AudioSource>("/Menu/Sound");
+    ASSERT_TRUE(a.loaded) << a.errors().str();
+    auto* sound = a.component<AudioSource>("/Menu/Sound");
     sound->setVolume(0.5f);
     sound->playOneShot(ResourceRef{"Theme"}, 0.5f);
     sound->playOneShot(ResourceRef{"Click"}, 4.0f);
     EXPECT_EQ(a.log.count(Request::OneShot), 2u);
     EXPECT_FLOAT_EQ(a.log.entries()[0].volume, 0.25f);
     EXPECT_FLOAT_EQ(a.log.entries()[1].volume, 1.0f) << "held in 0..1";
-    a.runSeconds(1.0);
+    a.run(Seconds{1.0});
     EXPECT_TRUE(sound->isPlaying()) << "the three-second one still sounds";
-    a.runSeconds(2.2);
+    a.run(Seconds{2.2});
     EXPECT_FALSE(sound->isPlaying());
 
     sound->playOneShot(ResourceRef{"Theme"});
@@ -118,14 +117,14 @@ TEST(AudioSource, OneShotsSoundOverTheClipAtTheScaledVolumeUntilTheLongestEnds) 
 
 TEST(AudioSource, ADisabledOrInactiveSourceRefusesToPlayWithAWarning) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors.str();
+    ASSERT_TRUE(a.loaded) << a.errors().str();
     LogCapture capture;
-    auto* muted = a.get<AudioSource>("/Muted");
+    auto* muted = a.component<AudioSource>("/Muted");
     muted->play();
     muted->playOneShot(ResourceRef{"Click"});
     EXPECT_FALSE(muted->isPlaying());
     EXPECT_EQ(capture.count("AudioSource /Muted: cannot play"), 2u);
-    auto* gate = a.get<AudioSource>("/Gate");
+    auto* gate = a.component<AudioSource>("/Gate");
     gate->play();
     EXPECT_TRUE(capture.contains("AudioSource /Gate: cannot play"));
     EXPECT_TRUE(a.log.entries().empty());
@@ -133,8 +132,8 @@ TEST(AudioSource, ADisabledOrInactiveSourceRefusesToPlayWithAWarning) {
 
 TEST(AudioSource, VolumeIsHeldInZeroToOneFromFileSetterAndScript) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors.str();
-    auto* sound = a.get<AudioSource>("/Menu/Sound");
+    ASSERT_TRUE(a.loaded) << a.errors().str();
+    auto* sound = a.component<AudioSource>("/Menu/Sound");
     EXPECT_EQ(sound->volume(), 1.0f) << "7 in the file";
     struct Case {
         float written, held;
@@ -151,7 +150,7 @@ TEST(AudioSource, VolumeIsHeldInZeroToOneFromFileSetterAndScript) {
 
 TEST(AudioPoint, RecordsTheClipThePointAndTheHeldVolume) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors.str();
+    ASSERT_TRUE(a.loaded) << a.errors().str();
     AudioPoint::playClipAtPoint(a.engine, ResourceRef{"Click"}, {1, 2, 3}, 1.5f);
     AudioPoint::playClipAtPoint(a.engine, ResourceRef{}, {0, 0, 0});  // no clip: nothing
     ASSERT_EQ(a.log.entries().size(), 1u);

@@ -5,18 +5,18 @@
 #include <array>
 
 #include "platform/core/Engine.h"
-#include "tests/support/Probe.h"
+#include "tests/support/HookRecorder.h"
 
 namespace cb {
 namespace {
 
-using test::Journal;
-using test::Probe;
+using test::HookJournal;
+using test::HookRecorder;
 using Calls = std::vector<std::string>;
 
 // Builds objects the way a scene load does: no hooks until the creation pass.
 struct BuiltScene {
-    Journal journal;  // first, so it outlives the engine's teardown hooks
+    HookJournal journal;  // first, so it outlives the engine's teardown hooks
     Engine engine;
 
     SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
@@ -24,8 +24,8 @@ struct BuiltScene {
         o.setActive(active);
         return o;
     }
-    Probe& probe(SceneObject& o, const std::string& label, bool enabled = true) {
-        auto& p = test::addProbe(o, journal, label);
+    HookRecorder& probe(SceneObject& o, const std::string& label, bool enabled = true) {
+        auto& p = test::addRecorder(o, journal, label);
         p.setEnabled(enabled);
         return p;
     }
@@ -95,8 +95,8 @@ TEST(EngineContract, ChangesDuringATickTakeEffectAsTheContractSays) {
     // (first ticks next frame) and a is destroyed (gone at the end of the frame).
     SceneObject* spawned = nullptr;
     bool done = false;
-    first.onHook = [&](Probe& self, const char* what) {
-        if (std::string(what) != "tick" || done) return;
+    first.onHook = [&](HookRecorder& self, const std::string& what, Collider*) {
+        if (what != "tick" || done) return;
         done = true;
         b.setActive(false);
         spawned = &s.engine.createObject("n");
@@ -119,8 +119,8 @@ TEST(EngineContract, SetActiveInsideHooksIsSafe) {
     auto& p = s.probe(a, "a");
     s.engine.endBuild();
     // Deactivating itself from its own enabled hook: it is left disabled and inactive.
-    p.onHook = [](Probe& self, const char* what) {
-        if (std::string(what) == "enabled") self.object().setActive(false);
+    p.onHook = [](HookRecorder& self, const std::string& what, Collider*) {
+        if (what == "enabled") self.object().setActive(false);
     };
     s.engine.creationPass(a);
     EXPECT_EQ(s.journal.take(), (Calls{"a.created", "a.enabled", "a.disabled"}));
@@ -214,14 +214,14 @@ TEST(EngineContract, PhysicsStepsFollowTheFramesGameDeltaWhateverAStartedHookDoe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scaleBefore << " set to " << c.scaleSetByHook);
-        Journal journal;
+        HookJournal journal;
         Counter counter;
         Engine engine;
         engine.addSystem(counter);
         engine.time().setTimeScale(c.scaleBefore);
-        auto& probe = test::addProbe(engine.createObject("Pauser"), journal, "pauser");
-        probe.onHook = [&](Probe&, const char* what) {
-            if (std::string(what) == "started") engine.time().setTimeScale(c.scaleSetByHook);
+        auto& probe = test::addRecorder(engine.createObject("Pauser"), journal, "pauser");
+        probe.onHook = [&](HookRecorder&, const std::string& what, Collider*) {
+            if (what == "started") engine.time().setTimeScale(c.scaleSetByHook);
         };
         engine.runFrame(0.1);
         EXPECT_EQ(counter.steps, c.stepsThatFrame);
@@ -251,19 +251,19 @@ TEST(EngineContract, CurrentIsTheNewestLiveEngineWhateverOrderEnginesGoIn) {
 
 TEST(EngineContract, SystemsFrameTickComesAfterTheTicksWithTheGameDelta) {
     struct Recorder : EngineSystem {
-        Journal* journal = nullptr;
+        HookJournal* journal = nullptr;
         double lastDelta = -1;
         void frameTick(double dt) override {
             journal->add("system", "frameTick");
             lastDelta = dt;
         }
     };
-    Journal journal;  // made before the engine, so that they outlive its teardown
+    HookJournal journal;  // made before the engine, so that they outlive its teardown
     Recorder recorder;
     recorder.journal = &journal;
     Engine engine;
     engine.addSystem(recorder);
-    test::addProbe(engine.createObject("A"), journal, "a");
+    test::addRecorder(engine.createObject("A"), journal, "a");
     journal.take();
     engine.runFrame(0.1);
     EXPECT_EQ(journal.take(), (Calls{"a.started", "a.tick", "system.frameTick", "a.lateTick"}));
@@ -317,11 +317,11 @@ static_assert(!ReachesSceneBookkeeping<Scene>);
 TEST(EngineContract, GameCodeReadsTheEnginesBookkeepingButOnlyTheEngineChangesIt) {
     BuiltScene s;
     auto& o = s.object("O");
-    Probe& p = s.probe(o, "p");
+    HookRecorder& p = s.probe(o, "p");
     EXPECT_TRUE(p.created() && p.live() && !p.started());
     s.engine.runFrame();
     EXPECT_TRUE(p.started());
-    EXPECT_EQ(p.hookMask(), hooks::Tick | hooks::LateTick);
+    EXPECT_EQ(p.hookMask(), hooks::Tick | hooks::LateTick | hooks::Trigger | hooks::Collision);
     o.destroy();
     EXPECT_TRUE(o.destroyPending() && !p.destroyPending()) << "the object goes, its components with it";
 }

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
-#include "tests/support/Probe.h"
+#include "tests/support/HookRecorder.h"
 
 namespace cb {
 namespace {
 
-using test::Journal;
-using test::Probe;
+using test::HookJournal;
+using test::HookRecorder;
 using Calls = std::vector<std::string>;
 
 struct Walks {
-    Journal journal;  // first, so it outlives the engine's teardown hooks
+    HookJournal journal;  // first, so it outlives the engine's teardown hooks
     Engine engine;
 
     SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
@@ -21,7 +21,7 @@ struct Walks {
         o.setActive(active);
         return o;
     }
-    Probe& probe(SceneObject& o, const std::string& label) { return test::addProbe(o, journal, label); }
+    HookRecorder& probe(SceneObject& o, const std::string& label) { return test::addRecorder(o, journal, label); }
     // Builds with `make`, then loads what was built as a scene load does.
     void load(const std::function<void()>& make) {
         engine.beginBuild();
@@ -33,9 +33,10 @@ struct Walks {
     }
 };
 
-// Runs `act` once, the first time the probe gets `hook`.
-void onFirst(Probe& probe, std::string hook, std::function<void(Probe&)> act) {
-    probe.onHook = [hook = std::move(hook), act = std::move(act), done = false](Probe& self, const char* what) mutable {
+// Runs `act` once, the first time the recorder gets `hook`.
+void onFirst(HookRecorder& probe, std::string hook, std::function<void(HookRecorder&)> act) {
+    probe.onHook = [hook = std::move(hook), act = std::move(act), done = false](
+                       HookRecorder& self, const std::string& what, Collider*) mutable {
         if (done || hook != what) return;
         done = true;
         act(self);
@@ -94,7 +95,7 @@ TEST(HookChanges, AChildMovedToAPoolByItsHookDoesNotMakeTheWalkSkipItsNextSiblin
             c2 = &w.object("C2", p);
             pool = &w.object("Pool", nullptr, false);
             w.probe(*p, "p");
-            onFirst(w.probe(*c1, "c1"), c.hook, [&](Probe& self) { self.object().setParent(pool); });
+            onFirst(w.probe(*c1, "c1"), c.hook, [&](HookRecorder& self) { self.object().setParent(pool); });
             w.probe(*c2, "c2");
         });
         w.engine.runFrame();
@@ -120,7 +121,7 @@ TEST(HookChanges, AChildMovedToAPoolByItsHookDoesNotMakeTheWalkSkipItsNextSiblin
 }
 
 TEST(HookChanges, ComponentsAddedByAHookGetOnlyTheHooksTheirObjectCallsForAndTheWalkGoesOn) {
-    // The hook adds enough components to move the list it is walked from. (An added probe writes
+    // The hook adds enough components to move the list it is walked from. (An added recorder writes
     // under its object's name: it gets its first hooks before it could be given a label.)
     const struct {
         const char* name;
@@ -145,7 +146,7 @@ TEST(HookChanges, ComponentsAddedByAHookGetOnlyTheHooksTheirObjectCallsForAndThe
         SceneObject* o = nullptr;
         w.load([&] {
             o = &w.object("O", nullptr, c.walk != Walk::Activate);
-            onFirst(w.probe(*o, "a"), c.hook, [&](Probe& self) {
+            onFirst(w.probe(*o, "a"), c.hook, [&](HookRecorder& self) {
                 for (int i = 0; i < 8; ++i) w.probe(self.object(), "O");
             });
             w.probe(*o, "b");
@@ -173,10 +174,11 @@ TEST(HookChanges, ARootThatReparentsItselfWhileTheSceneLoadsSkipsNoOtherRoot) {
         w.engine.beginBuild();
         for (const char* name : {"R1", "R2", "R3"}) {
             auto& root = w.engine.createObjectIn(*scene, name);
-            auto& probe = test::addProbe(root, w.journal, name);
+            auto& probe = test::addRecorder(root, w.journal, name);
             if (std::string(name) == c.mover) {
                 Scene* s = scene.get();
-                onFirst(probe, "created", [s, &c](Probe& self) { self.object().setParent(s->find(c.newParent)); });
+                onFirst(probe, "created",
+                        [s, &c](HookRecorder& self) { self.object().setParent(s->find(c.newParent)); });
             }
         }
         w.engine.endBuild();
@@ -193,7 +195,7 @@ TEST(HookChanges, ARootThatReparentsItselfWhileTheSceneLoadsSkipsNoOtherRoot) {
 }
 
 TEST(HookChanges, AnObjectBroughtBackWhileItIsDestroyedIsDisabledAgainBeforeItIsDestroyed) {
-    // P (probe p) with child C (probe c) is destroyed; one hook activates P again.
+    // P (recorder p) with child C (recorder c) is destroyed; one hook activates P again.
     const struct {
         const char* actor;
         const char* hook;
@@ -216,7 +218,7 @@ TEST(HookChanges, AnObjectBroughtBackWhileItIsDestroyedIsDisabledAgainBeforeItIs
             auto& child = w.object("C", parent);
             auto& p = w.probe(*parent, "p");
             auto& probe = w.probe(child, "c");
-            onFirst(std::string(c.actor) == "p" ? p : probe, c.hook, [&](Probe&) { parent->setActive(true); });
+            onFirst(std::string(c.actor) == "p" ? p : probe, c.hook, [&](HookRecorder&) { parent->setActive(true); });
         });
         w.engine.runFrame();
         w.journal.take();

@@ -6,21 +6,21 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneSingleton.h"
-#include "tests/support/Probe.h"
+#include "tests/support/HookRecorder.h"
 
 namespace cb {
 namespace {
 
 using Calls = std::vector<std::string>;
 
-// Scenes made in code: each has one object named after the scene, carrying a probe, which acts
+// Scenes made in code: each has one object named after the scene, carrying a recorder, which acts
 // through `hooks[name]` when one is given.
 struct Loader {
-    test::Journal journal;
+    test::HookJournal journal;
     Engine engine;
     int builds = 0;
     std::vector<std::string> built;
-    std::map<std::string, std::function<void(test::Probe&, const char*)>> hooks;
+    std::map<std::string, std::function<void(test::HookRecorder&, const std::string&, Collider*)>> hooks;
     Loader() {
         engine.scenes().setBuildList({"Start", "Menu", "Level"});
         engine.scenes().setBuilder([this](Engine& e, const std::string& name, int index) {
@@ -29,7 +29,7 @@ struct Loader {
             auto scene = std::make_unique<Scene>(e, name, index);
             e.beginBuild();
             auto& o = e.createObjectIn(*scene, name);
-            o.addComponent<test::Probe>().onHook = hooks[name];
+            o.addComponent<test::HookRecorder>().onHook = hooks[name];
             e.endBuild();
             return scene;
         });
@@ -40,9 +40,9 @@ TEST(SceneLoads, TakeEffectAtTheEndOfTheFrameAndTheLastRequestWins) {
     Loader l;
     ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
     l.journal.take();
-    auto& starter = *l.engine.scene().find("/Start")->getComponent<test::Probe>();
-    starter.onHook = [&](test::Probe&, const char* what) {
-        if (std::string(what) != "tick") return;
+    auto& starter = *l.engine.scene().find("/Start")->getComponent<test::HookRecorder>();
+    starter.onHook = [&](test::HookRecorder&, const std::string& what, Collider*) {
+        if (what != "tick") return;
         l.engine.scenes().loadScene("Menu");
         l.engine.scenes().loadScene(2);  // the last request of the frame wins
     };
@@ -58,9 +58,9 @@ TEST(SceneLoads, TakeEffectAtTheEndOfTheFrameAndTheLastRequestWins) {
 
 TEST(SceneLoads, ALoadAskedForByTheTeardownReplacesThePendingOneBeforeItIsBuilt) {
     Loader l;
-    l.hooks["Start"] = [&](test::Probe&, const char* what) {
-        if (std::string(what) == "tick") l.engine.scenes().loadScene("Menu");
-        if (std::string(what) == "disabled") l.engine.scenes().loadScene("Level");
+    l.hooks["Start"] = [&](test::HookRecorder&, const std::string& what, Collider*) {
+        if (what == "tick") l.engine.scenes().loadScene("Menu");
+        if (what == "disabled") l.engine.scenes().loadScene("Level");
     };
     ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
     l.journal.take();
@@ -76,8 +76,8 @@ TEST(SceneLoads, ALoadAskedForByTheTeardownReplacesThePendingOneBeforeItIsBuilt)
 
 TEST(SceneLoads, ALoadAskedForByTheNewScenesCreatedHookTakesEffectAtTheEndOfThatFrame) {
     Loader l;
-    l.hooks["Menu"] = [&](test::Probe&, const char* what) {
-        if (std::string(what) == "created") l.engine.scenes().loadScene("Level");
+    l.hooks["Menu"] = [&](test::HookRecorder&, const std::string& what, Collider*) {
+        if (what == "created") l.engine.scenes().loadScene("Level");
     };
     ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
     l.engine.scenes().loadScene("Menu");
@@ -92,8 +92,8 @@ TEST(SceneLoads, ALoadAskedForByTheNewScenesCreatedHookTakesEffectAtTheEndOfThat
 
 TEST(SceneLoads, ASceneThatAlwaysAsksForAnotherLoadsAChainAFrameAndNeverHangs) {
     Loader l;
-    l.hooks["Menu"] = [&](test::Probe&, const char* what) {
-        if (std::string(what) == "created") l.engine.scenes().loadScene("Menu");
+    l.hooks["Menu"] = [&](test::HookRecorder&, const std::string& what, Collider*) {
+        if (what == "created") l.engine.scenes().loadScene("Menu");
     };
     ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
     l.engine.scenes().loadScene("Menu");
@@ -186,28 +186,28 @@ TEST(SceneLoads, UnknownScenesAreLoggedAndTheCurrentSceneStays) {
 TEST(SceneLoads, GameStaticsSurviveAndSingletonHandlesEmpty) {
     Loader l;
     l.engine.scenes().loadNow("Start");
-    Ref<test::Probe> cached(l.engine.scene().findFirst<test::Probe>(true));
+    Ref<test::HookRecorder> cached(l.engine.scene().findFirst<test::HookRecorder>(true));
     ASSERT_TRUE(cached);
     l.engine.scenes().loadScene("Menu");
     l.engine.runFrame();
     EXPECT_FALSE(cached) << "a weak handle to the old scene reads empty";
-    EXPECT_EQ(l.engine.scene().findFirst<test::Probe>(true)->object().name(), "Menu");
+    EXPECT_EQ(l.engine.scene().findFirst<test::HookRecorder>(true)->object().name(), "Menu");
 }
 
 TEST(SceneLoads, InstanceFindsTheFirstActiveOneAndSearchesAgainAfterALoad) {
     Loader l;
     l.engine.scenes().loadNow("Start");
-    test::Probe* first = SceneSingleton<test::Probe>::get();
+    test::HookRecorder* first = SceneSingleton<test::HookRecorder>::get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->object().name(), "Start");
-    EXPECT_EQ(SceneSingleton<test::Probe>::get(), first);
+    EXPECT_EQ(SceneSingleton<test::HookRecorder>::get(), first);
     l.engine.scenes().loadScene("Level");
     l.engine.runFrame();
-    ASSERT_NE(SceneSingleton<test::Probe>::get(), nullptr);
-    EXPECT_EQ(SceneSingleton<test::Probe>::get()->object().name(), "Level");
-    SceneSingleton<test::Probe>::get()->object().setActive(false);
-    SceneSingleton<test::Probe>::forget();
-    EXPECT_EQ(SceneSingleton<test::Probe>::get(), nullptr) << "inactive objects do not count";
+    ASSERT_NE(SceneSingleton<test::HookRecorder>::get(), nullptr);
+    EXPECT_EQ(SceneSingleton<test::HookRecorder>::get()->object().name(), "Level");
+    SceneSingleton<test::HookRecorder>::get()->object().setActive(false);
+    SceneSingleton<test::HookRecorder>::forget();
+    EXPECT_EQ(SceneSingleton<test::HookRecorder>::get(), nullptr) << "inactive objects do not count";
 }
 
 class Director : public Component {};

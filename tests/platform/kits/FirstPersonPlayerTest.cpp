@@ -15,6 +15,7 @@ namespace {
 
 using test::fpsObjects;
 using test::FpsSceneFixture;
+using test::Seconds;
 
 struct PlayerScene : FpsSceneFixture {
     int deaths = 0;
@@ -102,13 +103,13 @@ TEST(FirstPersonWalker, WalksForwardOnTheFloorAndFollowsATeleport) {
     PlayerScene s;
     ASSERT_TRUE(s.loaded);
     FirstPersonWalker& walker = *s.player().walker();
-    s.run(0.5);
+    s.run(Seconds{0.5});
     EXPECT_TRUE(walker.grounded());
     const Vec3 start = s.player().transform().position();
     EXPECT_NEAR(start.y, 0.0f, 0.05f);
 
     walker.setMoveInput(0, 1);
-    s.run(1.0);
+    s.run(Seconds{1.0});
     const Vec3 walked = s.player().transform().position();
     EXPECT_NEAR(walked.z - start.z, walker.walkSpeed(), 0.3f) << "about one second of walking along +z";
     EXPECT_NEAR(walked.x, start.x, 0.01f);
@@ -116,7 +117,7 @@ TEST(FirstPersonWalker, WalksForwardOnTheFloorAndFollowsATeleport) {
     // A level start marker moves the player: the walker goes on from there, not from where it was.
     walker.setMoveInput(0, 0);
     s.player().transform().setPosition({5, 0, -5});
-    s.run(0.2);
+    s.run(Seconds{0.2});
     EXPECT_NEAR(s.player().transform().position().x, 5.0f, 0.01f);
     EXPECT_NEAR(s.player().transform().position().z, -5.0f, 0.01f);
 }
@@ -127,7 +128,7 @@ TEST(FirstPersonWalker, WithoutItsCapsuleItSaysSoOnceAndStandsStill) {
         "components": [{"class": "FirstPersonWalker"}]})J"}));
     ASSERT_TRUE(s.loaded);
     s.engine.input().setKey(KeyCode::W, true);
-    s.run(0.5);
+    s.run(Seconds{0.5});
     EXPECT_EQ(log.count("FirstPersonWalker /Ghost: needs a CapsuleCollider"), 1u);
     EXPECT_EQ(s.object("/Ghost")->transform().position(), (Vec3{1, 0, 1}));
 }
@@ -142,7 +143,7 @@ TEST(FirstPersonPlayer, SlowMotionLastsItsRealTimeThenPutsTheTimeScaleBack) {
     EXPECT_FLOAT_EQ(time.timeScale(), 0.35f);
     EXPECT_TRUE(s.player().slowMotionActive());
     const double began = time.realTime();
-    const double lasted = s.run(3.0, [&] { return time.timeScale() != 1.0f; });
+    const double lasted = s.run(Seconds{3.0}, [&] { return time.timeScale() != 1.0f; });
     EXPECT_NEAR(time.realTime() - began, 0.9, 1.0 / 60.0 + 1e-9) << "real time, not slowed game time";
     EXPECT_LT(lasted, 1.0);
     EXPECT_FLOAT_EQ(time.timeScale(), 1.0f);
@@ -155,11 +156,11 @@ TEST(FirstPersonPlayer, ASecondSlowMotionStartsTheWaitAgainAndStillRestoresTheFi
     Time& time = s.engine.time();
     time.setTimeScale(0.8f);  // whatever the level was running at
     s.player().startSlowMotion(0.5f);
-    s.run(0.4);
+    s.run(Seconds{0.4});
     s.player().startSlowMotion(0.5f);
-    s.run(0.4);
+    s.run(Seconds{0.4});
     EXPECT_FLOAT_EQ(time.timeScale(), 0.35f) << "0.8 s after the first start, 0.4 s after the second";
-    s.run(0.2);
+    s.run(Seconds{0.2});
     EXPECT_FLOAT_EQ(time.timeScale(), 0.8f);
 }
 
@@ -168,9 +169,9 @@ TEST(FirstPersonPlayer, APauseDuringSlowMotionIsKept) {
     ASSERT_TRUE(s.loaded);
     Time& time = s.engine.time();
     s.player().startSlowMotion(0.5f);
-    s.run(0.2);
+    s.run(Seconds{0.2});
     time.setTimeScale(0.0f);  // the fail panel
-    s.run(1.0);
+    s.run(Seconds{1.0});
     EXPECT_FLOAT_EQ(time.timeScale(), 0.0f);
     EXPECT_FALSE(s.player().slowMotionActive());
     s.player().startSlowMotion(0.5f);
@@ -183,7 +184,7 @@ TEST(FirstPersonPlayer, DeactivatingThePlayerEndsSlowMotionAtOnce) {
     s.player().startSlowMotion(5.0f);
     s.object("/Player")->setActive(false);
     EXPECT_FLOAT_EQ(s.engine.time().timeScale(), 1.0f);
-    s.run(0.2);
+    s.run(Seconds{0.2});
     EXPECT_FLOAT_EQ(s.engine.time().timeScale(), 1.0f);
 }
 

@@ -17,6 +17,7 @@ namespace cb {
 namespace {
 
 using test::fpsObjects;
+using test::Seconds;
 
 // A man-sized box 8 m in front of the player, with the kit's NPC damage; and one 1.5 m in front
 // for the knife.
@@ -52,7 +53,7 @@ struct WeaponScene : test::FpsSceneFixture {
 TEST(FirstPersonWeapon, AShotReachesTheGameDamageThenTheKitDamageWithTheSameHit) {
     WeaponScene s;
     ASSERT_TRUE(s.loaded);
-    s.run(0.1);  // the colliders are in the world
+    s.run(Seconds{0.1});  // the colliders are in the world
     ASSERT_TRUE(s.player().fire());
 
     ASSERT_EQ(s.received.size(), 2u);
@@ -78,14 +79,14 @@ TEST(FirstPersonWeapon, AShotReachesTheGameDamageThenTheKitDamageWithTheSameHit)
 TEST(FirstPersonWeapon, AGunWaitsItsIntervalAndCountsItsAmmunition) {
     WeaponScene s;
     ASSERT_TRUE(s.loaded);
-    s.run(0.1);
+    s.run(Seconds{0.1});
     FirstPersonWeapon& pistol = s.weapon("Pistol");
     pistol.setAmmo(2);
     EXPECT_TRUE(s.player().fire());
     EXPECT_FALSE(s.player().fire()) << "within the 0.25 s interval";
-    s.run(0.3);
+    s.run(Seconds{0.3});
     EXPECT_TRUE(s.player().fire());
-    s.run(0.3);
+    s.run(Seconds{0.3});
     EXPECT_FALSE(s.player().fire()) << "out of ammunition";
     EXPECT_EQ(pistol.ammo(), 0);
     EXPECT_EQ(s.received.size(), 4u) << "two hits, each to both receivers";
@@ -95,7 +96,7 @@ TEST(FirstPersonWeapon, AShotThatMeetsNothingReachesNobody) {
     WeaponScene s;
     ASSERT_TRUE(s.loaded);
     s.object("/Player")->transform().setEulerAngles({0, 180, 0});
-    s.run(0.1);
+    s.run(Seconds{0.1});
     EXPECT_TRUE(s.player().fire());
     EXPECT_TRUE(s.received.empty());
 }
@@ -104,7 +105,7 @@ TEST(FirstPersonWeapon, AKnifeStrikesAfterItsSwingDelayAndReportsTheSwing) {
     WeaponScene s(1.5f);
     ASSERT_TRUE(s.loaded);
     ASSERT_TRUE(s.player().selectWeapon(1));
-    s.run(0.1);
+    s.run(Seconds{0.1});
     FirstPersonWeapon& knife = s.weapon("Knife");
     EXPECT_FLOAT_EQ(knife.meleeSwingDelay(), 0.3f);
     EXPECT_FALSE(knife.meleeActive());
@@ -113,13 +114,13 @@ TEST(FirstPersonWeapon, AKnifeStrikesAfterItsSwingDelayAndReportsTheSwing) {
     ASSERT_TRUE(s.player().fire());
     EXPECT_TRUE(knife.meleeActive());
     EXPECT_TRUE(s.received.empty()) << "the blade has not landed yet";
-    s.run(0.25);
+    s.run(Seconds{0.25});
     EXPECT_TRUE(s.received.empty());
-    s.run(0.1);
+    s.run(Seconds{0.1});
     ASSERT_EQ(s.received.size(), 2u);
     EXPECT_FLOAT_EQ(s.received[0].hit.damage, 5.0f);
     EXPECT_TRUE(knife.meleeActive()) << "the swing lasts its whole interval";
-    s.run(0.2);
+    s.run(Seconds{0.2});
     EXPECT_FALSE(knife.meleeActive());
 }
 
@@ -128,7 +129,7 @@ TEST(FirstPersonWeapon, WithoutAViewCameraNothingIsFiredAndTheLineNamesTheWeapon
     WeaponScene s;
     ASSERT_TRUE(s.loaded);
     s.object("/Player/Eye")->destroy();
-    s.run(0.1);
+    s.run(Seconds{0.1});
     // The camera is gone with its object, and the weapons with it: the player has nothing left.
     EXPECT_FALSE(s.player().fire());
     EXPECT_TRUE(s.received.empty());
@@ -137,7 +138,7 @@ TEST(FirstPersonWeapon, WithoutAViewCameraNothingIsFiredAndTheLineNamesTheWeapon
     WeaponScene t;
     ASSERT_TRUE(t.loaded);
     t.engine.destroy(*t.component<Camera>("/Player/Eye"));
-    t.run(0.1);
+    t.run(Seconds{0.1});
     EXPECT_FALSE(t.player().fire());
     EXPECT_TRUE(log.contains("FirstPersonWeapon /Player/Eye/Pistol: the player has no view camera"));
     EXPECT_TRUE(t.received.empty());

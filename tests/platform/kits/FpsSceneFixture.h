@@ -1,19 +1,13 @@
 #pragma once
-// Scenes for the first-person kit, written as scene files the way a level author would: a
-// content folder made for one test (build list, one scene, templates), opened, installed in a
-// fresh engine and loaded, with frames of 1/60 s driven explicitly. The kit's hooks belong to the
-// fixture's engine, so a test may set any of them and they go with it.
+// Scenes for the first-person kit, written as scene files the way a level author would: a test
+// world whose content (build list, one scene, templates) is written for the test and loaded. The
+// kit's hooks belong to the world's engine, so a test may set any of them and they go with it.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <functional>
 #include <map>
 #include <string>
 
-#include "platform/core/Engine.h"
 #include "platform/kits/fps/FirstPersonHooks.h"
-#include "tests/support/ContentFolder.h"
+#include "tests/support/TestWorld.h"
 
 namespace cb::test {
 
@@ -40,54 +34,27 @@ inline std::string fpsPlayer(float z = 0.0f, bool pistolCarried = true) {
             "meleeSwingDelay": 0.3, "fireInterval": 0.5, "carried": true}]}]}]})J";
 }
 
-class FpsSceneFixture {
+// A test world of one scene, "Level", holding `objects`, with `templates` beside it.
+class FpsSceneFixture : public TestWorld {
 public:
     using Templates = std::map<std::string, std::string>;  // template name -> its OBJECT
 
-    explicit FpsSceneFixture(const std::string& objects, const Templates& templates = {}) {
-        content_.write("build.json", R"J({"scenes": [{"name": "Level", "file": "scenes/Level.json"}]})J");
-        content_.write("scenes/Level.json", "{\"objects\": " + objects + "}");
-        for (const auto& [name, object] : templates)
-            content_.write("templates/" + name + ".json", "{\"object\": " + object + "}");
-        if (!content_.open(engine)) return;
-        loaded = engine.scenes().loadNow("Level");
-        if (!loaded) ADD_FAILURE() << "the test scene did not load";
-    }
-    FpsSceneFixture(const FpsSceneFixture&) = delete;
-    FpsSceneFixture& operator=(const FpsSceneFixture&) = delete;
-
-    SceneObject* object(const std::string& path) { return engine.scene().find(path); }
-    template <typename T> T* component(const std::string& path) {
-        SceneObject* o = object(path);
-        return o ? o->getComponent<T>() : nullptr;
-    }
-
-    // Runs frames for `seconds` of real time; `each` sees every frame's end and may stop the run
-    // by returning false. Returns the seconds run.
-    double run(double seconds, const std::function<bool()>& each = {}) {
-        const int frames = static_cast<int>(std::lround(seconds * 60.0));
-        for (int i = 0; i < frames; ++i) {
-            engine.runFrame(1.0 / 60.0);
-            if (each && !each()) return (i + 1) / 60.0;
-        }
-        return frames / 60.0;
+    explicit FpsSceneFixture(const std::string& objects, const Templates& templates = {})
+        : TestWorld(files(objects, templates), "Level") {
+        if (library() && !loaded) ADD_FAILURE() << "the test scene did not load\n" << report();
     }
 
     FirstPersonHooks& hooks() { return FirstPersonHooks::of(engine); }
 
 private:
-    // Declared before the engine, so the engine (and its scene) goes first.
-    ContentFolder content_;
-
-public:
-    Engine engine;
-    bool loaded = false;
+    static Files files(const std::string& objects, const Templates& templates) {
+        Files out = sceneFiles({{"Level", objects}});
+        for (const auto& [name, object] : templates)
+            out["templates/" + name + ".json"] = "{\"object\": " + object + "}";
+        return out;
+    }
 };
 
-inline std::string fpsObjects(std::initializer_list<std::string> list) {
-    std::string out = "[";
-    for (const std::string& o : list) out += (out.size() > 1 ? ", " : "") + o;
-    return out + "]";
-}
+inline std::string fpsObjects(std::initializer_list<std::string> list) { return TestWorld::list(list); }
 
 }  // namespace cb::test

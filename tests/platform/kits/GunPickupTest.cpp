@@ -15,6 +15,7 @@ namespace cb {
 namespace {
 
 using test::fpsObjects;
+using test::Seconds;
 
 std::string pickup(int weaponIndex) {
     return R"J({"name": "Gun", "position": [0, 0.5, 3], "components": [
@@ -39,7 +40,7 @@ struct PickupScene : test::FpsSceneFixture {
     // Walks the player forward until the run ends.
     void walkIn(double seconds) {
         player().walker()->setMoveInput(0, 1);
-        run(seconds);
+        run(Seconds{seconds});
     }
 };
 
@@ -85,9 +86,9 @@ TEST(GunPickup, ItsDestroyTimerRemovesAGunNobodyTook) {
     PickupScene s;
     ASSERT_TRUE(s.loaded);
     s.component<GunPickup>("/Gun")->startDestroyTimer(1.0f);
-    s.run(0.9);
+    s.run(Seconds{0.9});
     EXPECT_NE(s.object("/Gun"), nullptr);
-    s.run(0.2);
+    s.run(Seconds{0.2});
     EXPECT_EQ(s.object("/Gun"), nullptr);
 }
 

@@ -17,6 +17,7 @@ namespace cb {
 namespace {
 
 using test::fpsObjects;
+using test::Seconds;
 
 // A guard 16 m from the player (at z = -8), facing it, who sees 30 m and shoots from 6 m.
 std::string guard(const std::string& brainFields = "", const std::string& extra = "") {
@@ -46,12 +47,12 @@ TEST(NpcBrain, SpotsThePlayerHuntsItOverTheMeshAndShootsInRange) {
     ASSERT_TRUE(s.loaded);
     EXPECT_EQ(NpcRoster::of(s.engine).count(), 1u);
     const float startGap = s.gap();
-    s.run(0.3);
+    s.run(Seconds{0.3});
     EXPECT_TRUE(s.brain().huntingPlayer());
     EXPECT_EQ(s.brain().targetObject(), s.object("/Player"));
 
     bool flashed = false;
-    s.run(6.0, [&] {
+    s.run(Seconds{6.0}, [&] {
         flashed = flashed || s.component<MeshRenderer>("/Guard/Flash")->enabled();
         return s.player().hitPoints() >= 100.0f;
     });
@@ -68,16 +69,16 @@ TEST(NpcBrain, KeepsShootingUntilThePlayerDiesThenDropsTheTarget) {
     ASSERT_TRUE(s.loaded);
     int deaths = 0;
     s.hooks().playerDied = [&](FirstPersonPlayer&) { ++deaths; };
-    s.run(20.0, [&] { return !s.player().dead(); });
+    s.run(Seconds{20.0}, [&] { return !s.player().dead(); });
     ASSERT_TRUE(s.player().dead());
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(log.count("Player died"), 1u);
     EXPECT_EQ(s.component<NpcShooter>("/Guard")->shotsHit(), 10) << "100 hit points at 10 a shot";
-    s.run(0.5);
+    s.run(Seconds{0.5});
     EXPECT_FALSE(s.brain().huntingPlayer());
     EXPECT_EQ(s.brain().targetObject(), nullptr);
     const int shots = s.component<NpcShooter>("/Guard")->shotsFired();
-    s.run(2.0);
+    s.run(Seconds{2.0});
     EXPECT_EQ(s.component<NpcShooter>("/Guard")->shotsFired(), shots) << "no shots at a dead player";
 }
 
@@ -88,7 +89,7 @@ TEST(NpcBrain, APlayerOutOfSightRangeIsLeftAloneAndTheGuardPatrols) {
     ASSERT_TRUE(s.loaded);
     NpcBrain& brain = *s.component<NpcBrain>("/Guard");
     bool visitedFirst = false;
-    s.run(8.0, [&] {
+    s.run(Seconds{8.0}, [&] {
         const Vec3 at = s.object("/Guard")->transform().position();
         visitedFirst = visitedFirst || distance(at, Vec3{5, 0, 8}) < 0.6f;
         return !(visitedFirst && brain.patrolIndex() == 1 && distance(at, Vec3{-5, 0, 8}) < 0.6f);
@@ -104,7 +105,7 @@ TEST(NpcBrain, AWallBetweenThemHidesThePlayer) {
       "components": [{"class": "BoxCollider", "size": [30, 3, 1]}]})J";
     test::FpsSceneFixture s(fpsObjects({test::kFpsFloor, wall, test::fpsPlayer(-8.0f), guard()}));
     ASSERT_TRUE(s.loaded);
-    s.run(1.0);
+    s.run(Seconds{1.0});
     EXPECT_FALSE(s.component<NpcBrain>("/Guard")->huntingPlayer());
 }
 
@@ -113,7 +114,7 @@ TEST(NpcBrain, WithoutAnAgentItSaysSoOnceAndDoesNothing) {
     test::FpsSceneFixture s(fpsObjects({test::kFpsFloor, test::fpsPlayer(-8.0f), R"J({"name": "Statue",
       "position": [0, 0, 0], "components": [{"class": "NpcBrain"}, {"class": "NpcShooter", "accuracy": 1}]})J"}));
     ASSERT_TRUE(s.loaded);
-    s.run(1.0);
+    s.run(Seconds{1.0});
     EXPECT_EQ(log.count("NpcBrain /Statue: no NavMeshAgent"), 1u);
     EXPECT_FALSE(s.component<NpcBrain>("/Statue")->huntingPlayer());
     EXPECT_FLOAT_EQ(s.component<FirstPersonPlayer>("/Player")->hitPoints(), 100.0f);
@@ -132,7 +133,7 @@ TEST(NpcBrain, ReadsThePlayerBehindItOnlyWhenCloseAndAtItsBack) {
     for (const Case& c : {Case{{0, 0, 10}, true}, Case{{0, 0, 6}, false}, Case{{0, 0, 14}, false}}) {
         s.object("/Player")->transform().setPosition(c.player);
         brain.setEnabled(true);
-        s.run(1.0 / 60.0);
+        s.run(Seconds{1.0 / 60.0});
         brain.setEnabled(false);
         EXPECT_EQ(brain.playerIsBehind(), c.behind) << "player at z = " << c.player.z;
     }

@@ -21,6 +21,7 @@ namespace cb {
 namespace {
 
 using test::fpsObjects;
+using test::Seconds;
 
 // A guard far from the player (it sees only 2 m), with a body removal, and with `limbs` ragdoll
 // bodies under it.
@@ -62,7 +63,7 @@ struct DamageScene : test::FpsSceneFixture {
 TEST(NpcDamage, ThePlainRuleTurnsTheNpcOnThePlayerAndCountsOneKill) {
     DamageScene s(0);
     ASSERT_TRUE(s.loaded);
-    s.run(0.1);
+    s.run(Seconds{0.1});
     NpcBrain& brain = *s.component<NpcBrain>("/Guard");
     EXPECT_FALSE(brain.huntingPlayer()) << "the player is out of its sight";
     s.damage().applyDamage(s.playerShot(20));
@@ -84,7 +85,7 @@ TEST(NpcDamage, ThePlainRuleTurnsTheNpcOnThePlayerAndCountsOneKill) {
 TEST(NpcDamage, APlainDeathSwitchesTheNpcOffAndTheCorpseGoesAfterItsStayTime) {
     DamageScene s(0);
     ASSERT_TRUE(s.loaded);
-    s.run(0.1);
+    s.run(Seconds{0.1});
     CorpseCleaner& cleaner = *s.component<CorpseCleaner>("/Guard");
     EXPECT_FALSE(cleaner.enabled()) << "held back until the death";
     EXPECT_EQ(NpcRoster::of(s.engine).count(), 1u);
@@ -101,16 +102,16 @@ TEST(NpcDamage, APlainDeathSwitchesTheNpcOffAndTheCorpseGoesAfterItsStayTime) {
     EXPECT_TRUE(cleaner.enabled());
     EXPECT_FLOAT_EQ(cleaner.stayTime(), 2.0f);
 
-    s.run(1.9);
+    s.run(Seconds{1.9});
     EXPECT_NE(s.object("/Guard"), nullptr);
-    s.run(0.2);
+    s.run(Seconds{0.2});
     EXPECT_EQ(s.object("/Guard"), nullptr);
 }
 
 TEST(NpcDamage, ARagdollDeathLoosensEveryBodyAndStopsTheAnimation) {
     DamageScene s(2);
     ASSERT_TRUE(s.loaded);
-    s.run(0.1);
+    s.run(Seconds{0.1});
     ASSERT_EQ(s.damage().bodies().size(), 2u);
     for (const auto& body : s.damage().bodies()) EXPECT_TRUE(body->isKinematic()) << "animated while alive";
     const float limbHeight = s.object("/Guard/Limb1")->transform().position().y;
@@ -120,7 +121,7 @@ TEST(NpcDamage, ARagdollDeathLoosensEveryBodyAndStopsTheAnimation) {
     EXPECT_EQ(s.kills, 1);
     for (const auto& body : s.damage().bodies()) EXPECT_FALSE(body->isKinematic());
     EXPECT_FALSE(s.component<Animator>("/Guard")->enabled());
-    s.run(1.0);
+    s.run(Seconds{1.0});
     EXPECT_LT(s.object("/Guard/Limb1")->transform().position().y, limbHeight - 0.3f) << "the limbs fall";
 }
 
@@ -130,9 +131,9 @@ TEST(NpcSpawnPoint, KeepsItsNpcsAliveUpToItsCountAndRefillsAfterADeath) {
     test::FpsSceneFixture s(fpsObjects({test::kFpsFloor, test::fpsPlayer(-10.0f), spawner}), {{"Guard", guard(0)}});
     ASSERT_TRUE(s.loaded);
     NpcSpawnPoint& point = *s.component<NpcSpawnPoint>("/Spawner");
-    s.run(0.1);
+    s.run(Seconds{0.1});
     EXPECT_EQ(point.aliveCount(), 1) << "one at the start";
-    s.run(3.0);
+    s.run(Seconds{3.0});
     EXPECT_EQ(point.aliveCount(), 2);
     EXPECT_EQ(point.spawnedCount(), 2);
 
@@ -146,7 +147,7 @@ TEST(NpcSpawnPoint, KeepsItsNpcsAliveUpToItsCountAndRefillsAfterADeath) {
     hit.damage = 100;
     victim->applyDamage(hit);
     EXPECT_EQ(point.aliveCount(), 1) << "the dead one is off the count at once";
-    s.run(1.2);
+    s.run(Seconds{1.2});
     EXPECT_EQ(point.aliveCount(), 2);
     EXPECT_EQ(point.spawnedCount(), 3);
 }

@@ -58,7 +58,7 @@ TEST_P(AgentStopping, WalksRoundTheWallAndItsObjectComesToRestAtTheStoppingDista
     EXPECT_NEAR(restingAt.y, 0.0f, 0.15f);
     EXPECT_LT(agent.velocity().length(), 1e-3f);
 
-    s.run(1);
+    s.run(Seconds{1});
     EXPECT_LT(distance(body.position(), restingAt), 0.02f);
     EXPECT_TRUE(agent.hasArrived());
 }
@@ -89,7 +89,7 @@ TEST(NavMeshAgent, ScriptedSpeedAndStoppingDistanceTakeEffect) {
     ASSERT_TRUE(s.load("Yard"));
     NavMeshAgent& agent = *s.agent();
     ASSERT_TRUE(agent.setDestination({0, 0, -12}));  // a straight 7 m away from the wall
-    s.run(2);
+    s.run(Seconds{2});
     EXPECT_LE(agent.velocity().length(), 1.0f + 1e-3f);
     agent.setSpeed(4.0f);
     agent.setStoppingDistance(3.0f);
@@ -106,11 +106,11 @@ TEST(NavMeshAgent, IsStoppedHaltsItWhereItIsAndKeepsTheDestination) {
     ASSERT_TRUE(s.load("Yard"));
     NavMeshAgent& agent = *s.agent();
     ASSERT_TRUE(agent.setDestination(kGoal));
-    s.run(1);
+    s.run(Seconds{1});
     agent.setIsStopped(true);
-    s.run(1);  // brakes
+    s.run(Seconds{1});  // brakes
     const Vec3 halted = agent.transform().position();
-    s.run(1);
+    s.run(Seconds{1});
     EXPECT_TRUE(agent.isStopped());
     EXPECT_LT(distance(agent.transform().position(), halted), 0.02f);
     EXPECT_TRUE(agent.hasDestination());
@@ -128,7 +128,7 @@ TEST(NavMeshAgent, ATeleportOfItsObjectWarpsTheAgentThere) {
     ASSERT_TRUE(s.load("Yard"));
     NavMeshAgent& agent = *s.agent();
     ASSERT_TRUE(agent.setDestination(kGoal));
-    s.run(1);
+    s.run(Seconds{1});
 
     // A script moves the object and asks for its path at once (a path finder does this).
     const Vec3 elsewhere{-10, 0, 8};
@@ -140,7 +140,7 @@ TEST(NavMeshAgent, ATeleportOfItsObjectWarpsTheAgentThere) {
 
     // Moved again between frames: the next frame starts from there, not from where it was.
     agent.transform().setPosition({10, 0, 8});
-    s.run(1.0 / 60.0);
+    s.run(Seconds{1.0 / 60.0});
     EXPECT_LT(groundDistance(agent.transform().position(), {10, 0, 8}), 0.2f);
     EXPECT_TRUE(s.runUntilArrived(agent, 20));
     EXPECT_LT(groundDistance(agent.transform().position(), {-10, 0, 12}), 0.1f);
@@ -169,7 +169,7 @@ TEST(NavMeshAgent, ADestinationOffTheMeshLogsOneLineNamingTheObjectAndTheGameGoe
     LogCapture capture;
     EXPECT_FALSE(agent.setDestination({100, 0, 100}));
     EXPECT_FALSE(agent.setDestination({100, 0, -100}));  // asked every frame, said once
-    s.run(1);
+    s.run(Seconds{1});
     EXPECT_EQ(linesNaming(capture, "/Guard"), 1u);
     EXPECT_FALSE(agent.hasDestination());
     EXPECT_LT(groundDistance(agent.transform().position(), kStart), 0.05f);
@@ -194,7 +194,7 @@ TEST_P(AgentSwitchedOff, LeavesTheCrowdAndRejoinsWhereItsObjectStands) {
         else guard.setActive(on);
     };
     ASSERT_TRUE(agent.setDestination(kGoal));
-    s.run(1);
+    s.run(Seconds{1});
     ASSERT_EQ(s.navigation().crowd()->agentCount(), 1u);
 
     set(false);
@@ -202,7 +202,7 @@ TEST_P(AgentSwitchedOff, LeavesTheCrowdAndRejoinsWhereItsObjectStands) {
     EXPECT_FALSE(agent.isOnNavMesh());
     EXPECT_EQ(agent.velocity(), Vec3{});
     const Vec3 left = guard.transform().position();
-    s.run(1);
+    s.run(Seconds{1});
     EXPECT_EQ(guard.transform().position(), left);  // nothing moves it now
     {
         LogCapture capture;

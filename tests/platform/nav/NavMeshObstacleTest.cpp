@@ -50,13 +50,13 @@ TEST(NavMeshObstacle, ACarvedObstacleFollowsItsObjectAndGoesWhenDisabled) {
 
     SceneObject& box = *s.object("/Crate");
     box.transform().setPosition({0, 1, 0});  // pushed into the lane
-    s.run(2.0 / 60.0);
+    s.run(Seconds{2.0 / 60.0});
     ASSERT_TRUE(agent.setDestination({-3, 0, 7}));  // planned on the re-cut mesh
     EXPECT_FALSE(pathCrosses(agent.pathCorners(), {0, 1, 0}, kCrateSize));
     EXPECT_GE(agent.pathCorners().size(), 3u);
 
     box.getComponent<NavMeshObstacle>()->setEnabled(false);
-    s.run(2.0 / 60.0);
+    s.run(Seconds{2.0 / 60.0});
     ASSERT_TRUE(agent.setDestination(kGoal));
     EXPECT_EQ(agent.pathCorners().size(), 2u);
     EXPECT_EQ(s.navigation().mesh()->obstacleCount(), 0u);

@@ -1,20 +1,18 @@
 #pragma once
 // Scenes for the navigation components, written as scene files the way a level author would: a
-// content folder made for one test (build list plus one file per scene), opened, installed in a
-// fresh engine and loaded, with frames of 1/60 s driven explicitly.
+// test world whose content (build list plus one file per scene) is written for the test.
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "platform/core/Engine.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavigationSystem.h"
-#include "tests/support/ContentFolder.h"
+#include "tests/support/TestWorld.h"
 
 namespace cb::test {
 
@@ -44,65 +42,29 @@ inline float footprintDistance(Vec3 p, Vec3 center, Vec3 size) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-class NavSceneFixture {
+// A test world of the scenes given, in the build list by name, none loaded until load() is called.
+class NavSceneFixture : public TestWorld {
 public:
     using Scenes = std::map<std::string, std::string>;  // scene name -> JSON list of its objects
 
-    explicit NavSceneFixture(const Scenes& scenes) {
-        std::string build = R"J({"scenes": [)J";
-        bool first = true;
-        for (const auto& [name, objects] : scenes) {
-            build += std::string(first ? "" : ", ") + R"J({"name": ")J" + name + R"J(", "file": "scenes/)J" + name +
-                     R"J(.json"})J";
-            first = false;
-            content_.write("scenes/" + name + ".json", "{\"objects\": " + objects + "}");
-        }
-        content_.write("build.json", build + "]}");
-        content_.open(engine);
-    }
-    NavSceneFixture(const NavSceneFixture&) = delete;
-    NavSceneFixture& operator=(const NavSceneFixture&) = delete;
+    explicit NavSceneFixture(const Scenes& scenes)
+        : TestWorld(sceneFiles(std::vector<SceneText>(scenes.begin(), scenes.end()))) {}
 
-    bool load(const std::string& name) { return content_.library() && engine.scenes().loadNow(name); }
-
-    SceneObject* object(const std::string& path) { return engine.scene().find(path); }
-    NavMeshAgent* agent(const std::string& path = "/Guard") {
-        SceneObject* o = object(path);
-        return o ? o->getComponent<NavMeshAgent>() : nullptr;
-    }
+    NavMeshAgent* agent(const std::string& path = "/Guard") { return component<NavMeshAgent>(path); }
     NavigationSystem& navigation() { return NavigationSystem::of(engine); }
 
-    // Runs frames for `seconds`; `each` sees every frame's end and may stop the run by returning false.
-    void run(double seconds, const std::function<bool()>& each = {}) {
-        const int frames = static_cast<int>(std::lround(seconds * 60.0));
-        for (int i = 0; i < frames; ++i) {
-            engine.runFrame(1.0 / 60.0);
-            if (each && !each()) return;
-        }
-    }
     // Runs until the agent has arrived, at most `seconds`; true when it did.
     bool runUntilArrived(NavMeshAgent& agent, double seconds, const std::function<void()>& each = {}) {
         bool arrived = false;
-        run(seconds, [&] {
+        run(Seconds{seconds}, [&] {
             if (each) each();
             arrived = agent.hasArrived();
             return !arrived;
         });
         return arrived;
     }
-
-private:
-    // Declared before the engine, so the engine (and its scene) goes first.
-    ContentFolder content_;
-
-public:
-    Engine engine;
 };
 
-inline std::string objects(std::initializer_list<std::string> list) {
-    std::string out = "[";
-    for (const std::string& o : list) out += (out.size() > 1 ? ", " : "") + o;
-    return out + "]";
-}
+inline std::string objects(std::initializer_list<std::string> list) { return TestWorld::list(list); }
 
 }  // namespace cb::test

@@ -110,7 +110,7 @@ TEST(NavigationSystem, ASceneWhoseGeometryMakesNoMeshLogsOneLineNamingItAndFrame
     EXPECT_EQ(agent.remainingDistance(), 0.0f);
     EXPECT_TRUE(agent.pathCorners().empty());
     const std::size_t lines = capture.lines().size();
-    s.run(1);
+    s.run(Seconds{1});
     EXPECT_EQ(s.engine.time().frameCount(), 60u);
     EXPECT_EQ(capture.lines().size(), lines);  // the build failure said it all
     EXPECT_LT(groundDistance(agent.transform().position(), kStart), 1e-4f);
@@ -121,7 +121,7 @@ TEST(NavigationSystem, ASceneWithoutNavigationIsNotCut) {
     LogCapture capture;
     NavSceneFixture s({{"Menu", objects({R"J({"name": "Panel"})J"})}});
     ASSERT_TRUE(s.load("Menu"));
-    s.run(0.5);
+    s.run(Seconds{0.5});
     EXPECT_EQ(s.engine.service<NavigationSystem>(), nullptr);
     EXPECT_EQ(linesWith(capture, "navigation"), 0u);
 }
@@ -133,11 +133,11 @@ TEST(NavigationSystem, LoadingAgainCutsAFreshMeshAndLeavesNoAgentOfTheOldScene) 
         {{"Yard", objects({kFloor, kWall, guard()})}, {"Field", objects({kFloor, guard("", {0, 0, -9})})}});
     ASSERT_TRUE(s.load("Yard"));
     ASSERT_TRUE(s.agent()->setDestination(kGoal));
-    s.run(1);
+    s.run(Seconds{1});
     ASSERT_EQ(s.navigation().buildCount(), 1);
 
     s.engine.scenes().reloadActiveScene();
-    s.run(1.0 / 60.0);  // takes effect at the end of the frame
+    s.run(Seconds{1.0 / 60.0});  // takes effect at the end of the frame
     EXPECT_EQ(s.navigation().buildCount(), 2);
     EXPECT_EQ(s.navigation().agentCount(), 1u);
     EXPECT_EQ(s.navigation().crowd()->agentCount(), 1u);

@@ -192,9 +192,9 @@ TEST(Colliders, AProbeEntersATriggerAtTheNextStepAndLeavesAtTheStepAfterItsExit)
     s.floor();
     SceneObject& checkpoint = s.object("Checkpoint", {4, 1, 4});
     BoxCollider& volume = s.box(checkpoint, {2, 2, 2}, true);
-    s.recorder(checkpoint).onHook = [](HookRecorder& self, const std::string& hook, Collider& other) {
+    s.recorder(checkpoint).onHook = [](HookRecorder& self, const std::string& hook, Collider* other) {
         if (hook == "enter") {
-            EXPECT_TRUE(other.object().compareTag("Player")) << self.object().name();
+            EXPECT_TRUE(other->object().compareTag("Player")) << self.object().name();
         }
     };
     s.start();

@@ -207,10 +207,10 @@ TEST(PhysicsHooks, HooksThatTakeAwayTheOtherObjectOrAddCollidersAreSafe) {
             s.recorder(ball);
         }
         int eaten = 0;
-        eater.onHook = [&](HookRecorder&, const std::string& hook, Collider& other) {
+        eater.onHook = [&](HookRecorder&, const std::string& hook, Collider* other) {
             if (hook != "enter") return;
             ++eaten;
-            c.act(s.engine, other.object());
+            c.act(s.engine, other->object());
             // And a new collider made in the middle of the dispatch.
             SceneObject& spawned = s.engine.createObject("Spawned" + std::to_string(eaten));
             spawned.transform().setPosition({0, 5, 0});
@@ -239,7 +239,7 @@ TEST(PhysicsHooks, AHookThatTakesAwayItsOwnObjectStopsThatObjectsOtherHooks) {
         SceneObject& ball = s.object("Ball", {0, 6, 0});
         s.sphere(ball, 0.25f);
         s.body(ball);
-        s.recorder(ball).onHook = [&](HookRecorder& self, const std::string& hook, Collider&) {
+        s.recorder(ball).onHook = [&](HookRecorder& self, const std::string& hook, Collider*) {
             if (hook == "enter") c.act(s.engine, self.object());
         };
         s.recorder(ball);  // would record a second enter if it were called

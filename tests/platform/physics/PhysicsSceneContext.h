@@ -1,7 +1,7 @@
 #pragma once
-// An engine with a scene built in code and one physics step per frame, plus a recorder component
-// that writes every trigger and collision hook it gets into one shared journal, so a test reads
-// the order of hooks across objects.
+// An engine with a scene built in code and one physics step per frame, with recorders that write
+// every trigger and collision hook they get into one shared journal, so a test reads the order of
+// hooks across objects.
 
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
@@ -12,6 +12,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "tests/support/HookRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,40 +23,10 @@
 
 namespace cb::test {
 
-struct HookCall {
-    std::uint64_t step = 0;
-    std::string receiver;  // the recorder's object
-    std::string hook;      // enter, stay, exit, collide
-    std::string other;     // the other collider's object
-};
-
-class HookRecorder : public Component {
-public:
-    std::vector<HookCall>* journal = nullptr;
-    std::vector<Collision> collisions;
-    // Runs inside each hook, after it is recorded: lets a test act during dispatch.
-    std::function<void(HookRecorder& self, const std::string& hook, Collider& other)> onHook;
-
-    void onTriggerEnter(Collider& other) override { note("enter", other); }
-    void onTriggerStay(Collider& other) override { note("stay", other); }
-    void onTriggerExit(Collider& other) override { note("exit", other); }
-    void onCollisionEnter(const Collision& collision) override {
-        collisions.push_back(collision);
-        note("collide", *collision.collider);
-    }
-
-private:
-    void note(const std::string& hook, Collider& other) {
-        if (journal != nullptr)
-            journal->push_back({PhysicsSystem::of(engine()).stepCount(), object().name(), hook, other.object().name()});
-        if (onHook) onHook(*this, hook, other);
-    }
-};
-
 class PhysicsScene {
 public:
+    HookJournal calls;  // first, so it outlives the engine's teardown hooks
     Engine engine;
-    std::vector<HookCall> calls;
 
     // Everything made before start() is built closed, the way a scene file is loaded.
     PhysicsScene() {
@@ -85,11 +56,8 @@ public:
         b.setKinematic(kinematic);
         return b;
     }
-    HookRecorder& recorder(SceneObject& o) {
-        auto& r = engine.addComponent<HookRecorder>(o);
-        r.journal = &calls;
-        return r;
-    }
+    // A recorder of the physics hooks alone.
+    HookRecorder& recorder(SceneObject& o) { return addRecorder(o, calls, {}, HookRecorder::Physics); }
     SceneObject& floor() {
         SceneObject& f = object("Floor", {0, -0.5f, 0});
         box(f, {100, 1, 100});
@@ -111,31 +79,12 @@ public:
     PhysicsSystem& physics() { return PhysicsSystem::of(engine); }
     std::uint64_t step() { return physics().stepCount(); }
 
-    // The calls one object received, as "hook(other)".
-    std::vector<HookCall> callsTo(const std::string& receiver) const {
-        std::vector<HookCall> out;
-        for (const HookCall& c : calls)
-            if (c.receiver == receiver) out.push_back(c);
-        return out;
-    }
-    // The trigger hooks one object received about one other object.
+    std::vector<HookCall> callsTo(const std::string& receiver) const { return calls.callsTo(receiver); }
     std::vector<HookCall> triggerCalls(const std::string& receiver, const std::string& other) const {
-        std::vector<HookCall> out;
-        for (const HookCall& c : calls)
-            if (c.receiver == receiver && c.other == other && c.hook != "collide") out.push_back(c);
-        return out;
+        return calls.triggerCalls(receiver, other);
     }
-    std::vector<std::string> hooksOf(const std::string& receiver) const {
-        std::vector<std::string> out;
-        for (const HookCall& c : calls)
-            if (c.receiver == receiver) out.push_back(c.hook + "(" + c.other + ")");
-        return out;
-    }
-    int count(const std::string& receiver, const std::string& hook) const {
-        int n = 0;
-        for (const HookCall& c : calls) n += c.receiver == receiver && c.hook == hook ? 1 : 0;
-        return n;
-    }
+    std::vector<std::string> hooksOf(const std::string& receiver) const { return calls.hooksOf(receiver); }
+    int count(const std::string& receiver, const std::string& hook) const { return calls.count(receiver, hook); }
 };
 
 // Enter once, a stay at every step in between, exit once, with no step left out.

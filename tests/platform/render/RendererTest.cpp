@@ -28,10 +28,10 @@ const char* kBodies = R"J([
 
 TEST(Renderer, OneMaterialOrAListReadAsOneListFromTheFile) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* one = s.get<SkinnedMeshRenderer>("/One");
-    auto* many = s.get<MeshRenderer>("/Many");
-    auto* bare = s.get<MeshRenderer>("/Bare");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* one = s.component<SkinnedMeshRenderer>("/One");
+    auto* many = s.component<MeshRenderer>("/Many");
+    auto* bare = s.component<MeshRenderer>("/Bare");
     EXPECT_EQ(one->material().name, "Red");
     EXPECT_EQ(namesOf(one->materials()), (std::vector<std::string>{"Red"}));
     EXPECT_EQ(many->material().name, "Blue");
@@ -42,8 +42,8 @@ TEST(Renderer, OneMaterialOrAListReadAsOneListFromTheFile) {
 
 TEST(Renderer, SettingOneMaterialOrTheListKeepsTheOtherInStep) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* many = s.get<MeshRenderer>("/Many");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* many = s.component<MeshRenderer>("/Many");
     many->setMaterial(ResourceRef{"Red"});
     EXPECT_EQ(namesOf(many->materials()), (std::vector<std::string>{"Red", "Red"}));
     many->setMaterials({ResourceRef{"Blue"}});
@@ -54,7 +54,7 @@ TEST(Renderer, SettingOneMaterialOrTheListKeepsTheOtherInStep) {
     EXPECT_EQ(many->materialChanges(), 3u);
 
     LogCapture capture;
-    auto* one = s.get<SkinnedMeshRenderer>("/One");
+    auto* one = s.component<SkinnedMeshRenderer>("/One");
     one->setMaterial(ResourceRef{"Plaid"});
     EXPECT_TRUE(capture.contains("SkinnedMeshRenderer /One: no material named \"Plaid\""));
     EXPECT_EQ(one->material().name, "Plaid") << "set all the same: the renderer shows what it was asked";
@@ -62,20 +62,20 @@ TEST(Renderer, SettingOneMaterialOrTheListKeepsTheOtherInStep) {
 
 TEST(Renderer, TheEnabledFlagIsVisibility) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    EXPECT_FALSE(s.get<MeshRenderer>("/Hidden")->visible());
-    EXPECT_TRUE(s.get<MeshRenderer>("/Many")->visible());
-    s.get<MeshRenderer>("/Hidden")->setEnabled(true);
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    EXPECT_FALSE(s.component<MeshRenderer>("/Hidden")->visible());
+    EXPECT_TRUE(s.component<MeshRenderer>("/Many")->visible());
+    s.component<MeshRenderer>("/Hidden")->setEnabled(true);
     s.object("/Many")->setActive(false);
-    EXPECT_TRUE(s.get<MeshRenderer>("/Hidden")->visible());
-    EXPECT_FALSE(s.get<MeshRenderer>("/Many")->visible());
+    EXPECT_TRUE(s.component<MeshRenderer>("/Hidden")->visible());
+    EXPECT_FALSE(s.component<MeshRenderer>("/Many")->visible());
 }
 
 TEST(Camera, TheMainCameraIsTheFirstRenderingOneTaggedMainCamera) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* map = s.get<Camera>("/MapCamera");
-    auto* player = s.get<Camera>("/PlayerCamera");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* map = s.component<Camera>("/MapCamera");
+    auto* player = s.component<Camera>("/PlayerCamera");
     EXPECT_TRUE(map->orthographic());
     EXPECT_EQ(map->orthographicSize(), 80.0f);
     EXPECT_EQ(player->farClipPlane(), 300.0f);

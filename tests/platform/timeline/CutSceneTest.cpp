@@ -15,6 +15,8 @@
 namespace cb {
 namespace {
 
+using test::Seconds;
+
 // Records what the cut scene's bindings call, with the game time of each call.
 class CueRecorder : public Component {
 public:
@@ -62,8 +64,8 @@ const char* kIntro = R"J([
 struct Intro {
     LogCapture log;
     test::WidgetScene s{kIntro};
-    CueRecorder* director = s.get<CueRecorder>("/Director");
-    CutScene* cut = s.get<CutScene>("/Intro");
+    CueRecorder* director = s.component<CueRecorder>("/Director");
+    CutScene* cut = s.component<CutScene>("/Intro");
     SceneObject* intro = s.object("/Intro");
     SceneObject* guard = s.object("/Guard");
     SceneObject* car = s.object("/Car");
@@ -82,9 +84,9 @@ void expectRanAt(double ranAt, double started, double due, const char* what) {
 
 TEST(CutScene, PlaysStartThenEachCueAtItsTimeThenEndWhenActivated) {
     Intro t;
-    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    ASSERT_TRUE(t.s.loaded) << t.s.errors().str();
     ASSERT_TRUE(t.cut);
-    t.s.runSeconds(1);
+    t.s.run(Seconds{1});
     EXPECT_TRUE(t.director->marks.empty()) << "an inactive cut scene plays nothing";
     EXPECT_FALSE(t.cut->playing());
 
@@ -94,20 +96,20 @@ TEST(CutScene, PlaysStartThenEachCueAtItsTimeThenEndWhenActivated) {
     EXPECT_TRUE(t.cut->playing());
     EXPECT_TRUE(t.log.contains("/Intro: CutScene cue at 7 s is past its length of 3 s and never runs"));
 
-    t.s.runSeconds(1);
+    t.s.run(Seconds{1});
     EXPECT_TRUE(t.guard->activeSelf());
     expectRanAt(t.director->at("guard"), started, 0.5, "guard");
     EXPECT_EQ(t.car->transform().position(), (Vec3{0, 0, 0}));
     EXPECT_NEAR(t.cut->elapsed(), 1.0, 1e-9);
 
-    t.s.runSeconds(1.5);
+    t.s.run(Seconds{1.5});
     EXPECT_EQ(t.car->transform().position(), (Vec3{10, 0, 5}));
     EXPECT_LT(angleBetween(t.car->transform().rotation(), Quat::euler(0, 90, 0)), 0.01f);
     expectRanAt(t.director->at("car"), started, 2.0, "car");
     EXPECT_TRUE(t.cut->playing());
     EXPECT_FALSE(t.cut->finished());
 
-    t.s.runSeconds(1);
+    t.s.run(Seconds{1});
     EXPECT_EQ(t.director->names(), (Names{"start", "guard", "car", "last", "end"}))
         << "cues in time order, one at the length just before the end, none past it";
     expectRanAt(t.director->at("end"), started, 3.0, "end");
@@ -119,22 +121,22 @@ TEST(CutScene, PlaysStartThenEachCueAtItsTimeThenEndWhenActivated) {
 
 TEST(CutScene, StoppedBeforeItsEndItNeverEndsAndActivatedAgainPlaysFromTheStart) {
     Intro t;
-    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    ASSERT_TRUE(t.s.loaded) << t.s.errors().str();
     t.intro->setActive(true);
-    t.s.runSeconds(1);
+    t.s.run(Seconds{1});
     t.intro->setActive(false);
     EXPECT_FALSE(t.cut->playing());
     EXPECT_FALSE(t.cut->finished());
     EXPECT_NEAR(t.cut->elapsed(), 1.0, 1e-9) << "held where it stopped";
-    t.s.runSeconds(5);
+    t.s.run(Seconds{5});
     EXPECT_EQ(t.director->names(), (Names{"start", "guard"})) << "no later cue and no end once stopped";
 
     t.guard->setActive(false);
     const double again = t.now();
     t.intro->setActive(true);
-    t.s.runSeconds(0.25);
+    t.s.run(Seconds{0.25});
     EXPECT_FALSE(t.guard->activeSelf()) << "the replay starts from 0, not from where it stopped";
-    t.s.runSeconds(3);
+    t.s.run(Seconds{3});
     EXPECT_EQ(t.director->names(), (Names{"start", "guard", "start", "guard", "car", "last", "end"}));
     expectRanAt(t.director->at("end"), again, 3.0, "end of the replay");
     EXPECT_TRUE(t.cut->finished());
@@ -142,15 +144,15 @@ TEST(CutScene, StoppedBeforeItsEndItNeverEndsAndActivatedAgainPlaysFromTheStart)
 
 TEST(CutScene, APausedGameHoldsTheCutScene) {
     Intro t;
-    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    ASSERT_TRUE(t.s.loaded) << t.s.errors().str();
     t.intro->setActive(true);
-    t.s.runSeconds(0.25);
+    t.s.run(Seconds{0.25});
     t.s.engine.time().setTimeScale(0);
-    t.s.runSeconds(10);
+    t.s.run(Seconds{10});
     EXPECT_EQ(t.director->names(), Names{"start"});
     EXPECT_NEAR(t.cut->elapsed(), 0.25, 1e-9);
     t.s.engine.time().setTimeScale(1);
-    t.s.runSeconds(3);
+    t.s.run(Seconds{3});
     EXPECT_TRUE(t.cut->finished());
 }
 
@@ -216,12 +218,12 @@ TEST(CutScene, OneActiveAtLoadPlaysFromTheLoadAndAnEndThatRestartsItPlaysAgain) 
          "cues": [{"at": 0, "do": "CueRecorder.Mark(\"zero\")"}],
          "onEnd": ["CueRecorder.Mark(\"end\")", "/Loop:ActiveSwitch.Hide", "/Loop:ActiveSwitch.Show"]}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* director = s.get<CueRecorder>("/Director");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* director = s.component<CueRecorder>("/Director");
     EXPECT_EQ(director->names(), (Names{"start", "zero"})) << "a cue at 0 runs with the start";
-    s.runSeconds(2.5);
+    s.run(Seconds{2.5});
     EXPECT_EQ(director->names(), (Names{"start", "zero", "end", "start", "zero", "end", "start", "zero"}));
-    EXPECT_TRUE(s.get<CutScene>("/Loop")->playing());
+    EXPECT_TRUE(s.component<CutScene>("/Loop")->playing());
 }
 
 TEST(CutScene, MisshapenCuesAreRefusedWithTheirLocation) {
@@ -251,8 +253,8 @@ TEST(MarkerMover, AMarkerTheListLacksIsLoggedAndTheObjectStays) {
     test::WidgetScene s(R"J([
       {"name": "Car", "position": [1, 2, 3], "components": [{"class": "MarkerMover", "markers": [null]}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* mover = s.get<MarkerMover>("/Car");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* mover = s.component<MarkerMover>("/Car");
     ASSERT_TRUE(mover);
     mover->MoveTo(0);
     mover->MoveTo(4);

@@ -37,22 +37,22 @@ const char* kMenu = R"J([
 
 TEST(Button, APressRunsItsBindingsInOrderWithTheirArguments) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* target = s.get<Clicked>("/Target");
-    EXPECT_TRUE(s.get<Button>("/Panel/Play")->click());
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* target = s.component<Clicked>("/Target");
+    EXPECT_TRUE(s.component<Button>("/Panel/Play")->click());
     EXPECT_EQ(target->calls, (std::vector<std::string>{"Press", "Mode Mode1"}));
-    EXPECT_EQ(s.get<Button>("/Panel/Play")->clickCount(), 1u);
+    EXPECT_EQ(s.component<Button>("/Panel/Play")->clickCount(), 1u);
 }
 
 TEST(Button, RefusesPressesWhenNotInteractableDisabledOrInactive) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* target = s.get<Clicked>("/Target");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* target = s.component<Clicked>("/Target");
     struct Case {
         const char* path;
     } cases[] = {{"/Panel/Locked"}, {"/Panel/Off"}, {"/Hidden/Inner"}};
     for (const auto& c : cases) {
-        auto* button = s.get<Button>(c.path);
+        auto* button = s.component<Button>(c.path);
         ASSERT_TRUE(button) << c.path;
         EXPECT_FALSE(button->click()) << c.path;
         EXPECT_EQ(button->clickCount(), 0u) << c.path;
@@ -60,34 +60,34 @@ TEST(Button, RefusesPressesWhenNotInteractableDisabledOrInactive) {
     EXPECT_TRUE(target->calls.empty());
 
     // Each refusal lifts once its cause does.
-    s.get<Button>("/Panel/Locked")->setInteractable(true);
-    s.get<Button>("/Panel/Off")->setEnabled(true);
+    s.component<Button>("/Panel/Locked")->setInteractable(true);
+    s.component<Button>("/Panel/Off")->setEnabled(true);
     s.object("/Hidden")->setActive(true);
-    for (const auto& c : cases) EXPECT_TRUE(s.get<Button>(c.path)->click()) << c.path;
+    for (const auto& c : cases) EXPECT_TRUE(s.component<Button>(c.path)->click()) << c.path;
     EXPECT_EQ(target->calls.size(), 3u);
 
     // And comes back with it.
     s.object("/Panel")->setActive(false);
-    EXPECT_FALSE(s.get<Button>("/Panel/Locked")->click());
+    EXPECT_FALSE(s.component<Button>("/Panel/Locked")->click());
 }
 
 TEST(Button, APressThatHidesItsOwnPanelStillFinishesItsBindings) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* close = s.get<Button>("/Panel/Close");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* close = s.component<Button>("/Panel/Close");
     EXPECT_TRUE(close->click());
     EXPECT_FALSE(s.object("/Panel")->activeInHierarchy());
-    EXPECT_EQ(s.get<Clicked>("/Target")->calls, (std::vector<std::string>{"Press"}));
+    EXPECT_EQ(s.component<Clicked>("/Target")->calls, (std::vector<std::string>{"Press"}));
     EXPECT_FALSE(close->click());
 }
 
 TEST(Button, ABindingWhoseTargetIsGoneIsSkippedWithALine) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
+    ASSERT_TRUE(s.loaded) << s.errors().str();
     s.object("/Target")->destroy();
     s.engine.runFrame();
     LogCapture capture;
-    EXPECT_TRUE(s.get<Button>("/Panel/Play")->click());
+    EXPECT_TRUE(s.component<Button>("/Panel/Play")->click());
     EXPECT_EQ(capture.count("its target is gone"), 2u);
 }
 

@@ -62,19 +62,19 @@ TEST(Image, FillAmountFromTheSceneFileIsHeldToo) {
       {"name": "Plain", "components": [{"class": "Image"}]},
       {"name": "Label", "components": [{"class": "Text", "text": "Coins: 0"}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    EXPECT_EQ(s.get<Image>("/Over")->fillAmount(), 1.0f);
-    EXPECT_EQ(s.get<Image>("/Under")->fillAmount(), 0.0f);
-    EXPECT_EQ(s.get<Image>("/Plain")->fillAmount(), 1.0f);  // a full bar unless told
-    EXPECT_EQ(s.get<Image>("/Over")->color(), (Color{0, 1, 0, 1}));
-    EXPECT_EQ(s.get<Image>("/Over")->sprite().name, "Bar");
-    EXPECT_EQ(s.get<Text>("/Label")->text(), "Coins: 0");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    EXPECT_EQ(s.component<Image>("/Over")->fillAmount(), 1.0f);
+    EXPECT_EQ(s.component<Image>("/Under")->fillAmount(), 0.0f);
+    EXPECT_EQ(s.component<Image>("/Plain")->fillAmount(), 1.0f);  // a full bar unless told
+    EXPECT_EQ(s.component<Image>("/Over")->color(), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(s.component<Image>("/Over")->sprite().name, "Bar");
+    EXPECT_EQ(s.component<Text>("/Label")->text(), "Coins: 0");
 }
 
 TEST(Image, AnUnknownSpriteIsRefusedAtLoad) {
     test::WidgetScene s(R"J([{"name": "Bar", "components": [{"class": "Image", "sprite": "Nope"}]}])J");
     EXPECT_FALSE(s.loaded);
-    EXPECT_FALSE(s.library && s.engine.scene().find("/Bar"));
+    EXPECT_FALSE(s.library() && s.engine.scene().find("/Bar"));
 }
 
 }  // namespace

@@ -76,18 +76,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliderHold, ::testing::ValuesIn(kHoldCases), [](
 
 TEST(Slider, ValuesFromTheFileAreHeldInTheRangeTheFileGives) {
     test::WidgetScene s(kSliders);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    EXPECT_EQ(s.get<Slider>("/Sound")->value(), 0.5f);
-    EXPECT_EQ(s.get<Slider>("/Levels")->value(), 10.0f);
-    EXPECT_EQ(s.get<Slider>("/Low")->value(), 2.0f);
-    EXPECT_TRUE(s.get<Listener>("/Menu")->volumes.empty()) << "loading notifies nobody";
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    EXPECT_EQ(s.component<Slider>("/Sound")->value(), 0.5f);
+    EXPECT_EQ(s.component<Slider>("/Levels")->value(), 10.0f);
+    EXPECT_EQ(s.component<Slider>("/Low")->value(), 2.0f);
+    EXPECT_TRUE(s.component<Listener>("/Menu")->volumes.empty()) << "loading notifies nobody";
 }
 
 TEST(Slider, AChangeRunsTheBindingsWithTheHeldValueOrTheirOwnArgument) {
     test::WidgetScene s(kSliders);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* sound = s.get<Slider>("/Sound");
-    auto* menu = s.get<Listener>("/Menu");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* sound = s.component<Slider>("/Sound");
+    auto* menu = s.component<Listener>("/Menu");
 
     EXPECT_TRUE(sound->setValue(0.4f));
     EXPECT_TRUE(sound->setValue(3.0f));  // held at 1
@@ -103,9 +103,9 @@ TEST(Slider, AChangeRunsTheBindingsWithTheHeldValueOrTheirOwnArgument) {
 
 TEST(Slider, MovingTheRangeReholdsTheValueAndNotifiesOnlyAChange) {
     test::WidgetScene s(kSliders);
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* levels = s.get<Slider>("/Levels");
-    auto* menu = s.get<Listener>("/Menu");
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    auto* levels = s.component<Slider>("/Levels");
+    auto* menu = s.component<Listener>("/Menu");
     levels->setMaxValue(20);  // 10 stays inside
     EXPECT_TRUE(menu->volumes.empty());
     levels->setMaxValue(6);

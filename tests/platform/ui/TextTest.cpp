@@ -16,19 +16,19 @@ TEST(Text, TheColourComesFromTheFileInEachSpellingAndIsWhiteUnlessTold) {
       {"name": "Rgb", "components": [{"class": "Text", "color": [1, 0, 0]}]},
       {"name": "Plain", "components": [{"class": "Text", "text": "Coins: 0"}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    const Color hex = s.get<Text>("/Hex")->color();
+    ASSERT_TRUE(s.loaded) << s.errors().str();
+    const Color hex = s.component<Text>("/Hex")->color();
     EXPECT_EQ(hex.r, 1.0f);
     EXPECT_NEAR(hex.g, 128.0f / 255.0f, 1e-6);
     EXPECT_EQ(hex.b, 0.0f);
     EXPECT_NEAR(hex.a, 64.0f / 255.0f, 1e-6);
-    EXPECT_EQ(s.get<Text>("/Hex")->text(), "Mission");
-    EXPECT_EQ(s.get<Text>("/Opaque")->color(), (Color{0, 0, 1, 1}));
-    EXPECT_EQ(s.get<Text>("/Rgba")->color(), (Color{0.2f, 0.4f, 0.6f, 0.5f}));
-    EXPECT_EQ(s.get<Text>("/Rgb")->color(), (Color{1, 0, 0, 1}));
-    EXPECT_EQ(s.get<Text>("/Plain")->color(), (Color{1, 1, 1, 1}));
+    EXPECT_EQ(s.component<Text>("/Hex")->text(), "Mission");
+    EXPECT_EQ(s.component<Text>("/Opaque")->color(), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(s.component<Text>("/Rgba")->color(), (Color{0.2f, 0.4f, 0.6f, 0.5f}));
+    EXPECT_EQ(s.component<Text>("/Rgb")->color(), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(s.component<Text>("/Plain")->color(), (Color{1, 1, 1, 1}));
 
-    Text& label = *s.get<Text>("/Plain");
+    Text& label = *s.component<Text>("/Plain");
     label.setColor({0, 0, 0, 1});
     EXPECT_EQ(label.color(), (Color{0, 0, 0, 1}));
     EXPECT_EQ(label.text(), "Coins: 0") << "the colour leaves the text alone";

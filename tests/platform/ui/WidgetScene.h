@@ -1,16 +1,13 @@
 #pragma once
-// A content folder written for one test (build list, resources, graphs, one scene), opened,
-// installed in a fresh engine and loaded, so widgets are tested the way the game meets them:
-// fields from the file, bindings resolved, hooks run by the load.
-
-#include <gtest/gtest.h>
+// Widgets tested the way the game meets them: a test world whose content (build list, resources,
+// graphs, one scene) is written for the test, then opened, installed and loaded, so fields come
+// from the file, bindings are resolved and hooks are run by the load.
 
 #include <map>
 #include <string>
 #include <utility>
 
-#include "platform/core/Engine.h"
-#include "tests/support/ContentFolder.h"
+#include "tests/support/TestWorld.h"
 
 namespace cb::test {
 
@@ -32,37 +29,16 @@ inline const char* kTestGraph = R"J({
   "anyState": [{"to": "Opening", "when": "Open"}]
 })J";
 
-struct WidgetScene {
-    ContentFolder content;  // before the engine, so the engine (and its scene) goes first
-    Engine engine;
-    ContentLibrary* library = nullptr;  // owned by `content`; null when it did not open
-    const ContentErrors& errors = content.errors();
-
+// A test world of widget scenes: the content above with the test's scene, "Main", loaded.
+struct WidgetScene : TestWorld {
     // `objects` is the JSON list of the scene's objects; `extra` adds or replaces files.
     explicit WidgetScene(const std::string& objects, Files extra = {})
-        : content(withDefaults(objects, std::move(extra))) {
-        if (!content.open(engine)) return;
-        library = content.library();
-        loaded = engine.scenes().loadNow("Main");
-    }
-
-    bool loaded = false;
-
-    template <typename T> T* get(const std::string& path) const {
-        SceneObject* o = const_cast<Engine&>(engine).scene().find(path);
-        return o ? o->getComponent<T>() : nullptr;
-    }
-    SceneObject* object(const std::string& path) { return engine.scene().find(path); }
-    void runSeconds(double seconds) {
-        const int frames = static_cast<int>(seconds / engine.settings().frameDelta + 0.5);
-        for (int i = 0; i < frames; ++i) engine.runFrame();
-    }
+        : TestWorld(withDefaults(objects, std::move(extra)), "Main") {}
 
     static Files withDefaults(const std::string& objects, Files extra) {
-        Files files{{"build.json", R"J({"scenes": [{"name": "Main", "file": "scenes/Main.json"}]})J"},
-                    {"resources.json", kTestResources},
-                    {"anim/Door.json", kTestGraph},
-                    {"scenes/Main.json", "{\"objects\": " + objects + "}"}};
+        Files files = sceneFiles({{"Main", objects}});
+        files.emplace("resources.json", kTestResources);
+        files.emplace("anim/Door.json", kTestGraph);
         for (auto& [name, text] : extra) files[name] = std::move(text);
         return files;
     }
