@@ -17,7 +17,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::LevelStage;
+using test::Seconds;
 
 // The fighter's graph: a ready pose and a pose it is sometimes caught in.
 const char* kFighterGraph = R"J({
@@ -84,7 +86,7 @@ TEST(Fighters, TheChaseStartsInsideTheRadiusAndThePatrolHandsOverAtItsEdge) {
         SCOPED_TRACE(c.distance);
         Arena a(arena({0, 0, -c.distance / 2}, {0, 0, c.distance / 2}, "", "Flesh", true));
         a.get<PatrolWalker>("/Thug")->setMoving(true);
-        a.frames(2);
+        a.run(Frames{2});
         EXPECT_NEAR(a.fighter().distance, c.distance, 0.05f);
         EXPECT_EQ(a.agent().enabled(), c.chasing);
         EXPECT_EQ(a.get<PatrolWalker>("/Thug")->moving(), c.patrolling) << "at exactly 25 m nothing changes";
@@ -97,50 +99,50 @@ TEST(Fighters, TheChaseStartsInsideTheRadiusAndThePatrolHandsOverAtItsEdge) {
 
 TEST(Fighters, WithPunchRateZeroTheFirstFrameInRangeOnlyAdvancesTheTimer) {
     Arena a(arena({0, 0, 0}, {0, 0, 1.5f}, R"(, "punchRate": 0)"));
-    a.frames(1);
+    a.run(Frames{1});
     a.fighter().rate = 0;
-    a.frames(1);
+    a.run(Frames{1});
     ASSERT_TRUE(a.fighter().canPunch);
     EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("hitnumber"), 0);
     EXPECT_GT(a.fighter().rate, 0.0f);
-    a.frames(1);
+    a.run(Frames{1});
     const int n = a.get<Animator>("/Thug")->getInteger("hitnumber");
     EXPECT_GE(n, 1);
     EXPECT_LE(n, 3);
     EXPECT_TRUE(a.get<SphereCollider>("/Thug/Fist")->enabled());
     EXPECT_TRUE(a.get<SphereCollider>("/Hero")->enabled());
     EXPECT_TRUE(a.get<SphereCollider>("/Hero")->trigger());
-    a.seconds(0.45);
+    a.run(Seconds{0.45});
     EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("hitnumber"), 0) << "back to 0 after 0.4 s";
 }
 
 TEST(Fighters, APendingPunchWaitsForTheReadyPose) {
     Arena a(arena({0, 0, 0}, {0, 0, 1.5f}, R"(, "punchRate": 100)"));
-    a.frames(2);
+    a.run(Frames{2});
     a.get<Animator>("/Thug")->setBool("Busy", true);
-    a.frames(2);
+    a.run(Frames{2});
     a.fighter().rate = 101;
-    a.frames(3);
+    a.run(Frames{3});
     EXPECT_TRUE(a.fighter().punch);
     EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("hitnumber"), 0);
     a.get<Animator>("/Thug")->setBool("Busy", false);
-    a.frames(2);
+    a.run(Frames{2});
     EXPECT_FALSE(a.fighter().punch);
     EXPECT_GE(a.fighter().temphitnumber, 1);
-    a.seconds(1.6);
+    a.run(Seconds{1.6});
     EXPECT_FALSE(a.get<SphereCollider>("/Thug/Fist")->enabled()) << "colliders off 1.5 s later";
     EXPECT_FALSE(a.get<SphereCollider>("/Hero")->trigger());
 }
 
 TEST(Health, TheBarReadsTheHitPointsAndTheFighterDiesOnTheHitAfterReachingZero) {
     Arena a(arena({0, 0, -20}, {0, 0, 20}));
-    a.frames(1);
+    a.run(Frames{1});
     const float readings[] = {0.75f, 0.5f, 0.25f, 0.0f};
     for (float reading : readings) {
         a.strikeFighterBody();
         EXPECT_FLOAT_EQ(a.fill("/Thug/Bar/Fill"), reading);
         EXPECT_FALSE(a.fighter().dead);
-        a.seconds(1.05);
+        a.run(Seconds{1.05});
     }
     EXPECT_EQ(a.kills(), 0);
     a.strikeFighterBody();
@@ -148,51 +150,51 @@ TEST(Health, TheBarReadsTheHitPointsAndTheFighterDiesOnTheHitAfterReachingZero) 
     EXPECT_EQ(a.health().hp, -25);
     EXPECT_EQ(a.get<Animator>("/Thug")->getInteger("type"), 2);
     EXPECT_EQ(a.kills(), 1);
-    a.seconds(1.05);
+    a.run(Seconds{1.05});
     a.strikeFighterBody();
     EXPECT_EQ(a.kills(), 1) << "a death counts once";
-    a.seconds(2.8);
+    a.run(Seconds{2.8});
     EXPECT_TRUE(a.active("/Thug"));
-    a.seconds(0.2);
+    a.run(Seconds{0.2});
     EXPECT_FALSE(a.active("/Thug")) << "put away 4 s after the first death";
 }
 
 TEST(Health, OneCollisionHitASecond) {
     Arena a(arena({0, 0, -20}, {0, 0, 20}));
-    a.frames(1);
+    a.run(Frames{1});
     a.strikeFighterBody();
-    a.seconds(0.5);
+    a.run(Seconds{0.5});
     a.strikeFighterBody();
     EXPECT_EQ(a.health().hp, 75);
-    a.seconds(0.7);
+    a.run(Seconds{0.7});
     a.strikeFighterBody();
     EXPECT_EQ(a.health().hp, 50);
     // A striker with another tag never counts.
-    a.seconds(1.1);
-    a.health().collisionHit(*a.scene.object("/Stick"), {}, false);
+    a.run(Seconds{1.1});
+    a.health().collisionHit(*a.object("/Stick"), {}, false);
     EXPECT_EQ(a.health().hp, 50);
 }
 
 TEST(Health, TheStrikingCollidersOwnReportCountsAsACollisionHit) {
     Arena a(arena({0, 0, -20}, {0, 0, 20}));
-    a.frames(1);
+    a.run(Frames{1});
     a.punchFighter();
     EXPECT_EQ(a.health().hp, 75);
 }
 
 TEST(Health, AnEnemysBarPopsUpForTwoSecondsAfterEachHitAndTheHitKnocksItBack) {
     Arena a(arena({0, 0, -20}, {0, 0, 20}, "", "Enemy"));
-    a.frames(1);
-    const float z = a.scene.object("/Thug")->transform().position().z;
+    a.run(Frames{1});
+    const float z = a.object("/Thug")->transform().position().z;
     a.strikeFighterBody();
     EXPECT_TRUE(a.active("/Thug/Bar"));
-    EXPECT_NEAR(a.scene.object("/Thug")->transform().position().z, z - 0.5f, 1e-3f);
-    a.seconds(1.5);
+    EXPECT_NEAR(a.object("/Thug")->transform().position().z, z - 0.5f, 1e-3f);
+    a.run(Seconds{1.5});
     a.strikeFighterBody();
-    a.seconds(0.55);
+    a.run(Seconds{0.55});
     EXPECT_FALSE(a.active("/Thug/Bar")) << "hidden 2 s after the first hit";
     for (int i = 0; i < 4; ++i) {
-        a.seconds(1.05);
+        a.run(Seconds{1.05});
         a.strikeFighterBody();
     }
     EXPECT_TRUE(a.fighter().dead) << "an Enemy dies too";
@@ -201,7 +203,7 @@ TEST(Health, AnEnemysBarPopsUpForTwoSecondsAfterEachHitAndTheHitKnocksItBack) {
 
 TEST(Health, ExplicitHits) {
     Arena a(arena({0, 0, -20}, {0, 0, 20}));
-    a.frames(1);
+    a.run(Frames{1});
     a.health().OnHit(30);
     EXPECT_EQ(a.health().hp, 70);
     EXPECT_FLOAT_EQ(a.fill("/Thug/Bar/Fill"), 1.0f) << "the bar is not updated";
@@ -212,7 +214,7 @@ TEST(Health, ExplicitHits) {
 
 TEST(Health, TheFistsHurtThePlayersKitHealthByTwentyFive) {
     Arena a(arena({0, 0, -20}, {0, 0, 20}));
-    a.frames(1);
+    a.run(Frames{1});
     auto* player = a.get<FirstPersonPlayer>("/Hero");
     const float before = player->hitPoints();
     a.get<damageGiver>("/Thug/Fist")->onTriggerEnter(*a.get<Collider>("/Hero"));

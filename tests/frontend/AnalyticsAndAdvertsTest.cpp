@@ -16,6 +16,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+
 struct Tracked {
     const char* op;
     const char* event;
@@ -129,7 +131,7 @@ TEST(Consent, TheSplashAndTheGateReadAgreeByTheSameRule) {
             splash.splashe = picture;
             return o;
         });
-        stage.frames(1);
+        stage.run(Frames{1});
         EXPECT_EQ(picture->activeSelf(), c.agreed) << label;
         EXPECT_EQ(privacy->activeSelf(), !c.agreed) << label << ": the consent panel is asked only without consent";
         EXPECT_EQ(ConsentGate::agreed(stage.engine), c.agreed) << label;
@@ -152,7 +154,7 @@ TEST(Interstitials, APanelAsksForOneAdvertEachTimeItIsShown) {
     EXPECT_EQ(stage.adverts->count(), 0u) << "an inactive panel asks for nothing";
     for (int i = 0; i < 3; ++i) {
         panel.setActive(true);
-        stage.frames(1);
+        stage.run(Frames{1});
         panel.setActive(false);
     }
     EXPECT_EQ(stage.adverts->count(), 3u);

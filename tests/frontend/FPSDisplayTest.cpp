@@ -10,6 +10,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+
 TEST(FPSDisplay, TheFigureIsTheWholePartOfFramesOverGameSeconds) {
     struct Case {
         double frames;
@@ -50,11 +52,11 @@ protected:
 };
 
 TEST_F(FrameRateLabel, ShowsTheRunsAverageAndRisesDuringAPause) {
-    stage.frames(640);
+    stage.run(Frames{640});
     EXPECT_EQ(fps->avgFrameRate, 64);
     EXPECT_EQ(label->text(), "64 FPS");
     stage.engine.time().setTimeScale(0);
-    stage.frames(640);
+    stage.run(Frames{640});
     EXPECT_EQ(label->text(), "128 FPS") << "the average over the whole run, not the last frames";
 }
 
@@ -76,26 +78,26 @@ TEST_F(FrameRateLabel, ASteadyRateReadsAsItselfDespiteTheRoundingOfSummedFrameTi
             o.addComponent<FPSDisplay>().display_Text = shown;
             return o;
         });
-        steady.frames(c.rate * 10);
+        steady.run(Frames{c.rate * 10});
         EXPECT_EQ(shown->text(), c.shown) << c.rate << " frames a second for 10 s";
-        steady.frames(c.rate * 600);
+        steady.run(Frames{c.rate * 600});
         EXPECT_EQ(shown->text(), c.shown) << c.rate << " frames a second for 10 min";
     }
 }
 
 TEST_F(FrameRateLabel, ShowsZeroWhileNoGameTimeHasPassed) {
     stage.engine.time().setTimeScale(0);
-    stage.frames(30);
+    stage.run(Frames{30});
     EXPECT_EQ(fps->avgFrameRate, 0);
     EXPECT_EQ(label->text(), "0 FPS");
     stage.engine.time().setTimeScale(1);
-    stage.frames(1);
+    stage.run(Frames{1});
     EXPECT_EQ(label->text(), "1984 FPS") << "31 frames over the first 1/64 s of game time";
 }
 
 TEST_F(FrameRateLabel, WithoutALabelTheFigureIsStillKeptAndOneLineLogged) {
     fps->display_Text = nullptr;
-    stage.frames(64);
+    stage.run(Frames{64});
     EXPECT_EQ(fps->avgFrameRate, 64);
     std::size_t lines = 0;
     for (const auto& line : stage.log.lines()) lines += line.text.find("FPSDisplay.display_Text") != std::string::npos;

@@ -15,6 +15,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+
 class FrontEndDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,7 +26,7 @@ protected:
     }
     void show(const std::string& scene) {
         ASSERT_TRUE(stage.engine.scenes().loadNow(scene)) << scene;
-        stage.frames(1);
+        stage.run(Frames{1});
         view.collect(stage.engine);
     }
     // The buttons drawn, by object path.
@@ -80,7 +82,7 @@ TEST_F(FrontEndDrawing, AClickOnTheMenuButtonRunsItsBindings) {
     // The view is read-only; the window finds the live button through the object it names.
     auto* button = stage.engine.scene().find(exit->object->path())->getComponent<Button>();
     ASSERT_TRUE(button->click());
-    stage.frames(1);
+    stage.run(Frames{1});
     view.collect(stage.engine);
     EXPECT_TRUE(buttons().count("/Canvas/Exit_Panel/Yes"));
 }

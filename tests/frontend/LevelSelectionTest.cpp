@@ -12,11 +12,13 @@
 namespace cb {
 namespace {
 
-// A level panel with `entries` entries, each locked as the scene would place it. Nothing starts
-// until `show`.
-struct Panel {
+using test::Frames;
+
+// A test world holding a level panel with `entries` entries, each locked as the scene would
+// place it. Nothing starts until `show`.
+struct Panel : test::Stage {
     explicit Panel(int entries) {
-        stage.build([&](Engine& e) -> SceneObject& {
+        build([&](Engine& e) -> SceneObject& {
             SceneObject& root = e.createObject("Levels");
             root.setActive(false);
             levels = &root.addComponent<LevelSelection>();
@@ -34,7 +36,7 @@ struct Panel {
     }
     void show() {
         levels->object().setActive(true);
-        stage.frames(1);
+        run(Frames{1});
     }
     SceneObject& entry(int i) const { return *levels->Levels[static_cast<std::size_t>(i)].get(); }
     bool unlocked(int i) const {
@@ -44,9 +46,6 @@ struct Panel {
     }
     bool highlighted(int i) const { return entry(i).child(2)->activeSelf(); }
     bool nextShown() const { return levels->NextButton_On_Levels->object().activeSelf(); }
-    PrefStore& prefs() { return stage.engine.prefs(); }
-
-    test::Stage stage;
     LevelSelection* levels = nullptr;
 };
 
@@ -106,7 +105,7 @@ TEST(LevelPanel, AChoiceOutsideTheListSetsTheLevelButShowsNothingToStartIt) {
         EXPECT_EQ(GlobalScripts::CurrLevelIndex, index);
         EXPECT_FALSE(p.highlighted(4)) << "the last highlight is cleared";
         EXPECT_FALSE(p.nextShown());
-        EXPECT_TRUE(p.stage.log.contains("LevelSelection.Levels[" + std::to_string(index) + "] is not in the list"));
+        EXPECT_TRUE(p.log.contains("LevelSelection.Levels[" + std::to_string(index) + "] is not in the list"));
     }
     GlobalScripts::CurrLevelIndex = 0;
 }
@@ -114,12 +113,12 @@ TEST(LevelPanel, AChoiceOutsideTheListSetsTheLevelButShowsNothingToStartIt) {
 TEST(LevelPanel, BrokenEntriesAreReportedAndTheOthersStillUnlock) {
     Panel p(4);
     p.entry(1).destroy();  // gone from the scene: the list entry names nothing
-    p.stage.engine.destroy(*p.entry(2).getComponent<Button>());
-    p.stage.frames(1);
+    p.engine.destroy(*p.entry(2).getComponent<Button>());
+    p.run(Frames{1});
     p.prefs().setInt("Mission1", 4);
     p.show();
-    EXPECT_TRUE(p.stage.log.contains("LevelSelection.Levels[1] names nothing"));
-    EXPECT_TRUE(p.stage.log.contains("level entry 2 has no Button"));
+    EXPECT_TRUE(p.log.contains("LevelSelection.Levels[1] names nothing"));
+    EXPECT_TRUE(p.log.contains("level entry 2 has no Button"));
     EXPECT_FALSE(p.entry(2).child(1)->activeSelf());
     EXPECT_TRUE(p.unlocked(0));
     EXPECT_TRUE(p.unlocked(3));

@@ -13,6 +13,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+
 struct LoadingParts {
     SceneObject* panel = nullptr;
     Slider* bar = nullptr;
@@ -58,22 +60,22 @@ TEST(LoadingRoutine, ASecondPressStartsNoSecondRoutineSoTheBarStillTakesItsTime)
             owner = &c.place(root, parts);
             return root;
         });
-        stage.frames(1);  // start-up
+        stage.run(Frames{1});  // start-up
         const OpInfo* press = ClassInfo::find(c.className)->op(c.press);
         ASSERT_NE(press, nullptr);
 
         press->call(*owner, {});
         press->call(*owner, {});  // a double tap
         EXPECT_TRUE(parts.panel->activeSelf());
-        stage.frames(30);
+        stage.run(Frames{30});
         press->call(*owner, {});  // a press through the panel, half a second later
-        stage.frames(30);
+        stage.run(Frames{30});
         EXPECT_NEAR(parts.bar->value(), 0.5f, 1e-4f);
         EXPECT_EQ(parts.percentage->text(), "50%");
-        stage.frames(59);
+        stage.run(Frames{59});
         EXPECT_EQ(parts.percentage->text(), "99%");
         EXPECT_EQ(stage.sceneName(), "") << "the next scene waits for the full bar";
-        stage.frames(3);
+        stage.run(Frames{3});
         EXPECT_EQ(stage.sceneName(), "Next");
     }
 }
@@ -94,17 +96,17 @@ TEST(LoadingRoutine, AfterTheOwnerWasSwitchedOffAPressLoadsAgain) {
         menu = static_cast<MyMainMenu*>(&place<MyMainMenu, &MyMainMenu::Loading_Panel>(*menuObject, parts));
         return root;
     });
-    stage.frames(1);
+    stage.run(Frames{1});
     menu->PlaY();
-    stage.frames(30);
+    stage.run(Frames{30});
     menuObject->setActive(false);
     menuObject->setActive(true);
-    stage.frames(30);
+    stage.run(Frames{30});
     EXPECT_NEAR(parts.bar->value(), 0.25f, 1e-4f) << "the stopped routine moves the bar no further";
     menu->PlaY();
-    stage.frames(89);
+    stage.run(Frames{89});
     EXPECT_EQ(stage.sceneName(), "") << "a quarter of the bar was left: 1.5 s more";
-    stage.frames(3);
+    stage.run(Frames{3});
     EXPECT_EQ(stage.sceneName(), "Next");
 }
 

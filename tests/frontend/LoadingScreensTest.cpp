@@ -9,6 +9,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+using test::Seconds;
+
 template <typename Screen> void place(test::Stage& stage) {
     stage.build([](Engine& e) -> SceneObject& {
         SceneObject& o = e.createObject("Loading");
@@ -32,9 +35,9 @@ TEST(PlainLoadingScreens, LoadBuildIndexOneAfterTheirWait) {
         test::Stage stage;
         stage.emptyScenes({"Start", "Menu"});
         c.make(stage);
-        stage.seconds(c.seconds - 0.05);
+        stage.run(Seconds{c.seconds - 0.05});
         EXPECT_EQ(stage.sceneName(), "") << c.name << " still shows";
-        stage.seconds(0.1);
+        stage.run(Seconds{0.1});
         EXPECT_EQ(stage.sceneName(), "Menu") << c.name;
     }
 }
@@ -44,12 +47,12 @@ TEST(PlainLoadingScreens, TheirWaitCountsGameTime) {
         test::Stage stage;
         stage.emptyScenes({"Start", "Menu"});
         c.make(stage);
-        stage.seconds(1.0);
+        stage.run(Seconds{1.0});
         stage.engine.time().setTimeScale(0);
-        stage.seconds(10.0);
+        stage.run(Seconds{10.0});
         EXPECT_EQ(stage.sceneName(), "") << c.name << " waits while the game is paused";
         stage.engine.time().setTimeScale(1);
-        stage.seconds(c.seconds - 1.0 + 0.1);
+        stage.run(Seconds{c.seconds - 1.0 + 0.1});
         EXPECT_EQ(stage.sceneName(), "Menu") << c.name;
     }
 }
@@ -70,13 +73,13 @@ TEST(SplashWait, CountsGameTimeAndAPrivacyLinkIsNoAgreement) {
         splash->PrivacyPolicyURL = "https://cellblock.example.com/privacy";
         return o;
     });
-    stage.frames(1);
+    stage.run(Frames{1});
     EXPECT_TRUE(privacy->activeSelf());
     EXPECT_FALSE(picture->activeSelf());
     splash->Pivacy_policy();
     EXPECT_TRUE(stage.log.contains("web address opened: https://cellblock.example.com/privacy"));
     EXPECT_FALSE(stage.engine.prefs().hasKey("agree"));
-    stage.seconds(10);
+    stage.run(Seconds{10});
     EXPECT_EQ(stage.sceneName(), "") << "nothing loads before the agreement";
 
     splash->Agree();
@@ -84,13 +87,13 @@ TEST(SplashWait, CountsGameTimeAndAPrivacyLinkIsNoAgreement) {
     EXPECT_FALSE(privacy->activeSelf());
     EXPECT_TRUE(picture->activeSelf());
     stage.engine.time().setTimeScale(0);
-    stage.seconds(20);
+    stage.run(Seconds{20});
     EXPECT_EQ(stage.sceneName(), "");
     stage.engine.time().setTimeScale(1);
-    stage.seconds(6.9);
+    stage.run(Seconds{6.9});
     EXPECT_EQ(stage.sceneName(), "");
     EXPECT_EQ(splash->async, nullptr);
-    stage.seconds(0.2);
+    stage.run(Seconds{0.2});
     EXPECT_EQ(stage.sceneName(), "Menu");
 }
 

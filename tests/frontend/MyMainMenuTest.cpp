@@ -10,6 +10,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+
 class MainMenu : public ::testing::Test {
 protected:
     // A menu with `musicSources` music sources and, when asked, both sliders.
@@ -34,7 +36,7 @@ protected:
             }
             return root;
         });
-        stage.frames(1);  // the start-up step
+        stage.run(Frames{1});  // the start-up step
     }
     void bind(Slider& slider, const char* op) {
         Binding b;
@@ -134,7 +136,7 @@ TEST_F(MainMenu, AMissingMusicSourceIsLoggedAndTheOthersStillPlay) {
         menu->Music = {nullptr, music.back()};
         return root;
     });
-    stage.frames(1);
+    stage.run(Frames{1});
     EXPECT_FLOAT_EQ(music.back()->volume(), 0.7f);
     EXPECT_TRUE(stage.log.contains("MyMainMenu.Music[0] is not set"));
 }

@@ -10,6 +10,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+using test::Seconds;
+
 class Shop : public ::testing::Test {
 protected:
     // A shop with `characters` entries in every list (the scene should have eight).
@@ -38,7 +41,7 @@ protected:
             shop->speed = 2;
             return root;
         });
-        stage.frames(1);
+        stage.run(Frames{1});
     }
     int pref(const char* key) { return stage.engine.prefs().getInt(key, -99); }
     std::size_t linesWith(std::string_view text) const {
@@ -93,13 +96,13 @@ TEST_F(Shop, ACharacterBeyondShortListsIsLoggedAndSkippedNeverReadPastTheList) {
 
 TEST_F(Shop, TheFrameStepReportsAListShorterThanTheBrowsableFiveOnce) {
     make(3);
-    stage.frames(30);
+    stage.run(Frames{30});
     EXPECT_EQ(linesWith("PlayerList[3]"), 1u);
     EXPECT_EQ(linesWith("Positions[3]"), 0u) << "the camera stops looking at the first marker that matches";
     // The three present characters still drive the arrows.
     EXPECT_FALSE(shop->leftarrow->interactable());
     shop->Right_Pressed();
-    stage.frames(1);
+    stage.run(Frames{1});
     EXPECT_TRUE(shop->leftarrow->interactable());
     EXPECT_TRUE(shop->rightarrow->interactable());
 }
@@ -109,13 +112,13 @@ TEST_F(Shop, ASecondRefusedPurchaseIsHiddenByTheFirstOnesDelayedCall) {
     shop->Right_Pressed();  // character 1, price 100
     stage.engine.prefs().setInt("Total_Currency", 99);
     shop->onBuyButtonPressed();
-    stage.seconds(0.3);
+    stage.run(Seconds{0.3});
     shop->onBuyButtonPressed();
     EXPECT_TRUE(shop->NoEnoughMoney->activeSelf());
-    stage.seconds(0.25);
+    stage.run(Seconds{0.25});
     EXPECT_FALSE(shop->NoEnoughMoney->activeSelf()) << "0.5 s after the first refusal";
     shop->NoEnoughMoney->setActive(true);
-    stage.seconds(0.3);
+    stage.run(Seconds{0.3});
     EXPECT_FALSE(shop->NoEnoughMoney->activeSelf()) << "0.5 s after the second refusal";
     EXPECT_EQ(pref("Total_Currency"), 99);
 }

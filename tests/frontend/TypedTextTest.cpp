@@ -12,6 +12,8 @@
 namespace cb {
 namespace {
 
+using test::Seconds;
+
 // What a label showed over time: each new text with the game time it first appeared.
 struct Shown {
     std::string text;
@@ -153,12 +155,12 @@ TEST_F(TypedText, AStoryOf300CharactersTypesInAbout1point8SecondsOfRealTimeEvenW
     EXPECT_EQ(typist->story, story);
     EXPECT_EQ(storyLabel->text(), "") << "the label is emptied when the component is created";
     stage.engine.time().setTimeScale(0);
-    stage.seconds(1.7);
+    stage.run(Seconds{1.7});
     const std::size_t typed = storyLabel->text().size();
     EXPECT_GT(typed, 270u);
     EXPECT_LT(typed, 300u);
     EXPECT_EQ(storyLabel->text(), story.substr(0, typed)) << "characters are appended in order";
-    stage.seconds(0.12);
+    stage.run(Seconds{0.12});
     EXPECT_EQ(storyLabel->text(), story);
     EXPECT_EQ(stage.engine.time().time(), 0.0) << "the game stayed paused throughout";
 }

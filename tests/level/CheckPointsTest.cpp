@@ -14,13 +14,15 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+using test::Seconds;
 using test::StoryStage;
 
 // A story stage with one checkpoint "Check" (configured by `setUp` before the scene starts)
 // and three visitors tagged "Player", "CarCoin" and "Enemy".
 struct Course {
     explicit Course(int level, const std::function<void(CheckPoints&, StoryStage&)>& setUp = {}) : s(level) {
-        Engine& e = s.stage.engine;
+        Engine& e = s.engine;
         check = &e.addComponent<CheckPoints>(e.createObject("Check", s.world));
         for (const char* tag : {"Player", "CarCoin", "Enemy"}) {
             SceneObject& visitor = e.createObject(tag, s.world);
@@ -43,11 +45,11 @@ enum { Walker, Car, Guard };
 TEST(CheckPoints, OnlyThePlayerOnFootRunsTheStepsAndTheCheckpointThenRemovesItself) {
     SceneObject* next = nullptr;
     Course c(7, [&](CheckPoints& k, StoryStage& s) {
-        next = &s.stage.engine.createObject("Next", s.world);
+        next = &s.engine.createObject("Next", s.world);
         next->setActive(false);
         k.Next_Destination = next;
         k.enemyOn = true;
-        k.Enemies = {&s.stage.engine.createObject("Thug", s.world)};
+        k.Enemies = {&s.engine.createObject("Thug", s.world)};
         k.Enemies[0]->setActive(false);
     });
     c.arrive(Guard);
@@ -84,7 +86,7 @@ TEST(CheckPoints, AConversationOpensTheLevelsPanelOrNoneAndTheOtherStepsStillRun
 TEST(CheckPoints, CarArrivalsOfLevelsZeroThirteenAndFifteen) {
     Course zero(0);
     zero.arrive(Car);
-    zero.s.stage.frames(1);
+    zero.s.run(Frames{1});
     EXPECT_TRUE(zero.s.active(zero.d().SuccessPanel));
     EXPECT_TRUE(zero.check->object().activeSelf()) << "a car arrival leaves the checkpoint";
 
@@ -98,9 +100,9 @@ TEST(CheckPoints, CarArrivalsOfLevelsZeroThirteenAndFifteen) {
     EXPECT_TRUE(fifteen.s.entryActive(fifteen.d().CutScenes, 8));
     EXPECT_FALSE(fifteen.s.active(fifteen.d().Level_15_Destin));
     EXPECT_FALSE(fifteen.s.active(fifteen.d().UIObjects));
-    fifteen.s.stage.seconds(7.4);
+    fifteen.s.run(Seconds{7.4});
     EXPECT_FALSE(fifteen.s.entryActive(fifteen.d().dummy, 2));
-    fifteen.s.stage.seconds(0.2);
+    fifteen.s.run(Seconds{0.2});
     EXPECT_FALSE(fifteen.s.entryActive(fifteen.d().CutScenes, 8));
     EXPECT_TRUE(fifteen.s.entryActive(fifteen.d().dummy, 2));
 }
@@ -111,7 +113,7 @@ TEST(CheckPoints, LevelSixteensCutSceneEndsAfterTheCheckpointHasGone) {
     EXPECT_TRUE(c.s.entryActive(c.d().CutScenes, 9));
     EXPECT_FALSE(c.check->object().activeSelf());
     EXPECT_TRUE(c.s.entryActive(c.d().PushUpsPunishment, 0)) << "the flag steps ran too";
-    c.s.stage.seconds(7.05);
+    c.s.run(Seconds{7.05});
     EXPECT_FALSE(c.s.entryActive(c.d().CutScenes, 9));
     EXPECT_TRUE(c.s.entryActive(c.d().Instructions_, 0));
     EXPECT_TRUE(c.s.active(c.d().UIObjects));
@@ -128,7 +130,7 @@ TEST(CheckPoints, PhaseSuccessBagAndClothesSteps) {
     });
     win.d().CutScenes[2]->setActive(true);
     win.arrive(Walker);
-    win.s.stage.frames(1);
+    win.s.run(Frames{1});
     EXPECT_FALSE(win.s.entryActive(win.d().CutScenes, 2));
     EXPECT_TRUE(win.s.active(win.d().SuccessPanel));
 
@@ -139,7 +141,7 @@ TEST(CheckPoints, PhaseSuccessBagAndClothesSteps) {
     bag.d().Bag->setActive(false);
     bag.arrive(Walker);
     EXPECT_FALSE(bag.s.active(bag.d().Gf));
-    bag.s.stage.seconds(1.05);
+    bag.s.run(Seconds{1.05});
     EXPECT_TRUE(bag.s.active(bag.d().Bag));
 
     Course clothes(18, [](CheckPoints& k, StoryStage&) { k.chang_btn_on = true; });
@@ -168,7 +170,7 @@ TEST(Destinations, TheEscapeDestinationFollowsItsFlagsAndLevel) {
         walker = &e.addComponent<BoxCollider>(player);
         return root;
     });
-    stage.frames(1);
+    stage.run(Frames{1});
     point->onTriggerEnter(*walker);
     EXPECT_TRUE(d->Conversations[0]->activeSelf());
     EXPECT_FALSE(d->UIObjects->activeSelf());
@@ -177,7 +179,7 @@ TEST(Destinations, TheEscapeDestinationFollowsItsFlagsAndLevel) {
 
 TEST(SmallVolumes, TheFinaleTheDriveGoalAndTheFirstPersonSwitch) {
     Course c(20);
-    Engine& e = c.s.stage.engine;
+    Engine& e = c.s.engine;
     auto& finale = e.addComponent<Level_T_Check_Point>(e.createObject("Finale", c.s.world));
     finale.onTriggerEnter(*c.visitors[Guard]);
     EXPECT_FALSE(c.s.entryActive(c.d().Conversations, 9));
@@ -188,12 +190,12 @@ TEST(SmallVolumes, TheFinaleTheDriveGoalAndTheFirstPersonSwitch) {
     auto& goal = e.addComponent<Arrow_Level>(e.createObject("Goal", c.s.world));
     goal.onTriggerEnter(*c.visitors[Car]);
     goal.onTriggerEnter(*c.visitors[Car]);
-    c.s.stage.seconds(1.9);
+    c.s.run(Seconds{1.9});
     EXPECT_FALSE(c.s.active(c.d().SuccessPanel));
-    c.s.stage.seconds(0.2);
+    c.s.run(Seconds{0.2});
     EXPECT_TRUE(c.s.active(c.d().SuccessPanel));
     EXPECT_FALSE(c.s.active(c.d().Playercar));
-    c.s.stage.seconds(0.5);
+    c.s.run(Seconds{0.5});
     EXPECT_EQ(c.s.prefs().getInt("Total_Currency"), 100) << "the second arrival pays nothing more";
 
     auto& fps = e.addComponent<TriggersFPS>(e.createObject("Door", c.s.world));

@@ -10,7 +10,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::LevelStage;
+using test::Seconds;
 
 std::string yard(const std::string& destinations, int pool = 20) {
     return std::string(test::kFloor) + "," + test::kWall + R"J(,
@@ -39,7 +41,7 @@ struct Guide : LevelStage {
 
 TEST(GuideArrows, ThePoolLaysOneArrowPerLegUpToItsSize) {
     Guide g(yard(""));
-    g.frames(1);
+    g.run(Frames{1});
     ASSERT_EQ(g.finder().arrowList.size(), 20u);
     std::vector<Vec3> corners;
     for (int i = 0; i < 25; ++i) corners.push_back({float(i), 0, float(i % 2) * 3});
@@ -58,41 +60,41 @@ TEST(GuideArrows, ThePoolLaysOneArrowPerLegUpToItsSize) {
 TEST(GuideArrows, TheNearestDestinationInRangeWinsAndTheEarlierOfEqualOnes) {
     Guide g(
         yard(destination("Far", {0, 0, 1795}) + destination("Left", {-4, 0, -5}) + destination("Right", {4, 0, -5})));
-    g.seconds(1.1);
+    g.run(Seconds{1.1});
     ASSERT_EQ(g.finder().destinations.size(), 3u);
-    EXPECT_EQ(g.finder().currentDestination.get(), g.scene.object("/Left"));
-    g.scene.object("/Left")->setActive(false);
-    g.scene.object("/Right")->setActive(false);
-    g.frames(1);
+    EXPECT_EQ(g.finder().currentDestination.get(), g.object("/Left"));
+    g.object("/Left")->setActive(false);
+    g.object("/Right")->setActive(false);
+    g.run(Frames{1});
     EXPECT_EQ(g.finder().currentDestination.get(), nullptr) << "1800 m away is out of range";
 }
 
 TEST(GuideArrows, ArrowsLeadRoundTheWallAndARemovalHidesThemUntilTheNextRefresh) {
     Guide g(yard(destination("Goal", {0, 0, 5}) + destination("Other", {12, 0, 12})));
-    g.seconds(1.7);
+    g.run(Seconds{1.7});
     const int shown = g.shownArrows();
     EXPECT_GE(shown, 2) << "round the end of the wall";
     EXPECT_NEAR(g.finder().arrowList[0]->transform().position().z, -5.0f, 0.3f);
-    g.scene.object("/Other")->setActive(false);
+    g.object("/Other")->setActive(false);
     EXPECT_EQ(g.shownArrows(), 0);
-    g.seconds(0.6);
+    g.run(Seconds{0.6});
     EXPECT_EQ(g.shownArrows(), shown);
 }
 
 TEST(GuideArrows, ADestinationRegistersOnlyWhileStillOnAndOnlyOnce) {
     Guide g(yard(destination("Blink", {3, 0, 3}, false)));
-    g.frames(1);
-    SceneObject& blink = *g.scene.object("/Blink");
+    g.run(Frames{1});
+    SceneObject& blink = *g.object("/Blink");
     blink.setActive(true);
-    g.seconds(0.5);
+    g.run(Seconds{0.5});
     blink.setActive(false);
-    g.seconds(1.0);
+    g.run(Seconds{1.0});
     EXPECT_TRUE(g.finder().destinations.empty()) << "switched off before its registration";
     blink.setActive(true);
-    g.seconds(0.3);
+    g.run(Seconds{0.3});
     blink.setActive(false);
     blink.setActive(true);
-    g.seconds(1.5);
+    g.run(Seconds{1.5});
     EXPECT_EQ(g.finder().destinations.size(), 1u);
 }
 

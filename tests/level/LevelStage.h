@@ -7,11 +7,10 @@
 
 #include "mission/GlobalScripts.h"
 #include "platform/anim/Animator.h"
-#include "platform/core/Log.h"
-#include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/frontend/Stage.h"
 #include "tests/platform/ui/WidgetScene.h"
 
 namespace cb::test {
@@ -38,45 +37,34 @@ inline std::string directorObjects(const std::string& director) {
   {"name": "Coins", "components": [{"class": "Text"}]})J";
 }
 
-struct LevelStage {
+// A test world holding the level scene, "Main", with the agreement to analytics stored and
+// shortcuts to what level tests read and tap.
+struct LevelStage : Stage {
     // `objects`: the test's own objects, as JSON list entries (no brackets). `director`: the
     // class of the scene's director, or empty for a scene without one.
     LevelStage(const std::string& objects, const std::string& director, int level = 1, Files extra = {})
-        : scene((GlobalScripts::CurrLevelIndex = level,
-                 "[" + (director.empty() ? std::string() : directorObjects(director) + ",") + objects + "]"),
-                withGraph(std::move(extra))) {
-        scene.engine.provide(analytics);
-        scene.engine.prefs().setInt("agree", 1);
-        EXPECT_TRUE(scene.loaded) << scene.errors.str() << [this] {
-            std::string all;
-            for (const auto& l : log.lines()) all += l.text + "\n";
-            return all;
-        }();
+        : Stage((GlobalScripts::CurrLevelIndex = level, files(objects, director, std::move(extra))), "Main") {
+        prefs().setInt("agree", 1);
+        EXPECT_TRUE(loaded) << report();
     }
 
-    static Files withGraph(Files extra) {
+    static Files files(const std::string& objects, const std::string& director, Files extra) {
         extra.emplace("anim/Task.json", kTaskGraph);
-        return extra;
+        return WidgetScene::withDefaults(
+            "[" + (director.empty() ? std::string() : directorObjects(director) + ",") + objects + "]",
+            std::move(extra));
     }
 
-    template <typename T> T* get(const std::string& path) { return scene.get<T>(path); }
+    template <typename T> T* get(const std::string& path) { return component<T>(path); }
     bool active(const std::string& path) {
-        SceneObject* o = scene.object(path);
+        SceneObject* o = object(path);
         return o && o->activeInHierarchy();
     }
     bool param(const std::string& path, const char* name) { return get<Animator>(path)->getBool(name); }
     float fill(const std::string& path) { return get<Image>(path)->fillAmount(); }
     bool tap(const std::string& path) { return get<Button>(path)->click(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) scene.engine.runFrame();
-    }
-    void seconds(double s) { scene.runSeconds(s); }
-    PrefStore& prefs() { return scene.engine.prefs(); }
-    float timeScale() { return scene.engine.time().timeScale(); }
 
-    LogCapture log;
-    std::shared_ptr<Analytics> analytics = std::make_shared<Analytics>();
-    WidgetScene scene;
+    LevelStage& scene = *this;  // the older spelling, `s.scene.engine`, for tests written against it
 };
 
 }  // namespace cb::test

@@ -12,7 +12,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::LevelStage;
+using test::Seconds;
 
 TEST(SmallBehaviours, TheYardChangesFromLevelFourteen) {
     const char* yard = R"J(
@@ -21,7 +23,7 @@ TEST(SmallBehaviours, TheYardChangesFromLevelFourteen) {
         "ori": "Red", "chang": "Blue"}]})J";
     for (int level : {13, 14}) {
         LevelStage s(yard, "", level);
-        s.frames(1);
+        s.run(Frames{1});
         EXPECT_EQ(s.get<MeshRenderer>("/Ground")->material().name, level < 14 ? "Red" : "Blue");
         EXPECT_EQ(s.active("/House"), level < 14);
     }
@@ -29,26 +31,26 @@ TEST(SmallBehaviours, TheYardChangesFromLevelFourteen) {
 
 TEST(SmallBehaviours, AnObjectShownForASecondOfPlay) {
     LevelStage s(R"J({"name": "Flash", "active": false, "components": [{"class": "offme"}]})J", "");
-    s.frames(1);
-    SceneObject& flash = *s.scene.object("/Flash");
+    s.run(Frames{1});
+    SceneObject& flash = *s.object("/Flash");
     flash.setActive(true);
-    s.scene.engine.time().setTimeScale(0);
-    s.seconds(2);
+    s.engine.time().setTimeScale(0);
+    s.run(Seconds{2});
     EXPECT_TRUE(flash.activeSelf()) << "game time stands still";
-    s.scene.engine.time().setTimeScale(1);
-    s.seconds(0.95);
+    s.engine.time().setTimeScale(1);
+    s.run(Seconds{0.95});
     EXPECT_TRUE(flash.activeSelf());
-    s.seconds(0.1);
+    s.run(Seconds{0.1});
     EXPECT_FALSE(flash.activeSelf());
 }
 
 TEST(SmallBehaviours, EnableClosesTheMissionTextEachTimeItIsShown) {
     LevelStage s(R"J({"name": "Panel"}, {"name": "Closer", "active": false, "components": [{"class": "enable"}]})J",
                  "My_Game_Manager");
-    s.get<My_Game_Manager>("/Director")->ObjectivePanel = s.scene.object("/Panel");
-    s.frames(1);
-    s.scene.object("/Panel")->setActive(true);
-    s.scene.object("/Closer")->setActive(true);
+    s.get<My_Game_Manager>("/Director")->ObjectivePanel = s.object("/Panel");
+    s.run(Frames{1});
+    s.object("/Panel")->setActive(true);
+    s.object("/Closer")->setActive(true);
     EXPECT_FALSE(s.active("/Panel"));
 }
 
@@ -61,12 +63,12 @@ TEST(SmallBehaviours, StatBarsGrowToTheirLimitsAndEmptyWhenHidden) {
       {"name": "Specs", "components": [{"class": "SpecsFiller", "Health": "/H", "Speed": "/S", "PunchPower": "/P",
         "Running": "/R", "HealthLimit": 0.5, "SpeedLimit": 1, "PunchPowerLimit": 0.2, "RunningLimit": 0}]})J",
                  "");
-    s.seconds(3.5);
+    s.run(Seconds{3.5});
     EXPECT_NEAR(s.fill("/H"), 0.5f, 0.01f);
     EXPECT_FLOAT_EQ(s.fill("/S"), 1.0f);
     EXPECT_NEAR(s.fill("/P"), 0.2f, 0.01f);
     EXPECT_FLOAT_EQ(s.fill("/R"), 0.0f);
-    s.scene.object("/Specs")->setActive(false);
+    s.object("/Specs")->setActive(false);
     for (const char* bar : {"/H", "/S", "/P"}) EXPECT_FLOAT_EQ(s.fill(bar), 0.0f) << bar;
 }
 
@@ -81,7 +83,7 @@ TEST(SmallBehaviours, TheBallCountsItsPickupsAndWinsAtTwelve) {
           "components": [{"class": "BoxCollider", "isTrigger": true}, {"class": "Rotator"}]})J";
     objects += R"J(, {"name": "Spinner", "components": [{"class": "Rotator"}]})J";
     LevelStage s(objects, "");
-    s.frames(1);
+    s.run(Frames{1});
     auto* ball = s.get<PlayerController>("/Ball");
     EXPECT_EQ(s.get<Text>("/Count")->text(), "Count: 0");
     for (int i = 0; i < 12; ++i) {
@@ -90,9 +92,9 @@ TEST(SmallBehaviours, TheBallCountsItsPickupsAndWinsAtTwelve) {
     }
     EXPECT_EQ(s.get<Text>("/Count")->text(), "Count: 12");
     EXPECT_FALSE(s.active("/Pick0"));
-    const Quat before = s.scene.object("/Spinner")->transform().rotation();
-    s.seconds(0.5);
-    const Quat after = s.scene.object("/Spinner")->transform().rotation();
+    const Quat before = s.object("/Spinner")->transform().rotation();
+    s.run(Seconds{0.5});
+    const Quat after = s.object("/Spinner")->transform().rotation();
     EXPECT_LT(std::fabs(before.x * after.x + before.y * after.y + before.z * after.z + before.w * after.w), 0.999f)
         << "pickups turn";
 }

@@ -14,7 +14,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::LevelStage;
+using test::Seconds;
 
 // One task object "/Task" with its button "/Tap" bound to `op`, its bar "/Bar" (starting at
 // `fill`), two animated characters and a gate, and an audio source for its sounds.
@@ -79,8 +81,8 @@ TEST(TapTasks, FourTapsOfAQuarterFillTheBarAndEndTheTaskOnce) {
         SCOPED_TRACE(k.component);
         LevelStage s(task(k.component, k.fields, k.op) + extras(k), k.director);
         if (std::string(k.component) == "punishmentController")
-            s.get<My_Game_Manager>("/Director")->GoToCell = s.scene.object("/GoToCell");
-        s.frames(1);
+            s.get<My_Game_Manager>("/Director")->GoToCell = s.object("/GoToCell");
+        s.run(Frames{1});
         for (int tap = 1; tap <= 4; ++tap) {
             ASSERT_TRUE(s.tap("/Tap")) << "tap " << tap;
             EXPECT_FLOAT_EQ(s.fill("/Bar"), 0.25f * float(tap));
@@ -88,7 +90,7 @@ TEST(TapTasks, FourTapsOfAQuarterFillTheBarAndEndTheTaskOnce) {
                 EXPECT_TRUE(s.param("/Hero", k.parameter));
             }
             EXPECT_FALSE(s.tap("/Tap")) << "locked during the cycle";
-            s.seconds(k.lockSeconds + 0.05);
+            s.run(Seconds{k.lockSeconds + 0.05});
             if (k.parameter) {
                 EXPECT_FALSE(s.param("/Hero", k.parameter)) << "the cycle has ended";
             }
@@ -96,12 +98,12 @@ TEST(TapTasks, FourTapsOfAQuarterFillTheBarAndEndTheTaskOnce) {
                 EXPECT_FALSE(ended(s, k));
             }
         }
-        s.seconds(k.endDelay + 0.1);
+        s.run(Seconds{k.endDelay + 0.1});
         EXPECT_TRUE(ended(s, k));
         // A fifth tap still plays its cycle but ends nothing again.
-        s.scene.engine.time().setTimeScale(1);
+        s.engine.time().setTimeScale(1);
         EXPECT_TRUE(s.tap("/Tap"));
-        s.seconds(k.endDelay + 2.2);
+        s.run(Seconds{k.endDelay + 2.2});
         EXPECT_LE(s.prefs().getInt("Total_Currency"), 100);
     }
 }
@@ -110,10 +112,10 @@ TEST(TapTasks, TheButtonLockRunsInRealTimeOnlyForTheStoryPushUps) {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.component);
         LevelStage s(task(k.component, k.fields, k.op), k.director);
-        s.frames(1);
+        s.run(Frames{1});
         ASSERT_TRUE(s.tap("/Tap"));
-        s.scene.engine.time().setTimeScale(0);
-        s.seconds(k.lockSeconds + 0.1);
+        s.engine.time().setTimeScale(0);
+        s.run(Seconds{k.lockSeconds + 0.1});
         EXPECT_EQ(s.get<Button>("/Tap")->interactable(), k.realTimeLock);
     }
 }
@@ -123,23 +125,23 @@ TEST(TapTasks, ABarThatStartsFullEndsTheTaskWithoutATap) {
         SCOPED_TRACE(k.component);
         LevelStage s(task(k.component, k.fields, k.op, 1.0f) + extras(k), k.director);
         if (std::string(k.component) == "punishmentController")
-            s.get<My_Game_Manager>("/Director")->GoToCell = s.scene.object("/GoToCell");
-        s.seconds(k.endDelay + 0.1);
+            s.get<My_Game_Manager>("/Director")->GoToCell = s.object("/GoToCell");
+        s.run(Seconds{k.endDelay + 0.1});
         EXPECT_TRUE(ended(s, k));
     }
 }
 
 TEST(TapTasks, TheGatesOpenOrCloseAtTheTickAfterTheBarFills) {
     LevelStage breaking(task("DoorBreakController", kKinds[3].fields, "BreakDoorBtn", 0.75f), "My_Game_Manager");
-    breaking.frames(1);
+    breaking.run(Frames{1});
     EXPECT_FALSE(breaking.param("/Gate", "JailGateOpen"));
     breaking.tap("/Tap");
     EXPECT_FALSE(breaking.param("/Gate", "JailGateOpen"));
-    breaking.frames(1);
+    breaking.run(Frames{1});
     EXPECT_TRUE(breaking.param("/Gate", "JailGateOpen"));
-    breaking.seconds(2.9);
+    breaking.run(Seconds{2.9});
     EXPECT_FALSE(breaking.active("/Success"));
-    breaking.seconds(0.2);
+    breaking.run(Seconds{0.2});
     EXPECT_TRUE(breaking.active("/Success"));
     EXPECT_EQ(breaking.prefs().getInt("Total_Currency"), 100);
 
@@ -147,17 +149,17 @@ TEST(TapTasks, TheGatesOpenOrCloseAtTheTickAfterTheBarFills) {
                             "CloseBreakDoorBtn", 0.75f) +
                            R"(, {"name": "Hidden"})",
                        "My_Game_Manager");
-    closing.frames(1);
+    closing.run(Frames{1});
     EXPECT_TRUE(closing.param("/Gate", "JailGateOpen")) << "the gate stands open from the start";
     EXPECT_FALSE(closing.active("/Hidden"));
     closing.tap("/Tap");
-    closing.frames(1);
+    closing.run(Frames{1});
     EXPECT_FALSE(closing.param("/Gate", "JailGateOpen"));
 }
 
 TEST(TapTasks, ATaskWithoutItsDirectorLogsAndSkips) {
     LevelStage s(task("Punishment", kKinds[1].fields, "PunishBtn", 1.0f), "");
-    s.seconds(0.5);
+    s.run(Seconds{0.5});
     EXPECT_TRUE(s.log.contains("Punishment found no My_Game_Manager1 in the scene for Success"));
 }
 

@@ -12,7 +12,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::LevelStage;
+using test::Seconds;
 
 TEST(LevelTimer, TheLabelReadsHoursMinutesAndSecondsAndNeverANegativeFigure) {
     const std::pair<float, const char*> cases[] = {
@@ -31,33 +33,33 @@ std::string timer(int limit) {
 
 TEST(LevelTimer, CountsDownInGameTimeAndFailsTheLevelOnce) {
     LevelStage s(timer(65), "My_Game_Manager");
-    s.frames(1);
+    s.run(Frames{1});
     EXPECT_EQ(s.get<Text>("/Clock")->text(), "00:01:05") << "entry 0 is the limit, whatever the file says";
-    s.seconds(64.9);
+    s.run(Seconds{64.9});
     EXPECT_FALSE(s.active("/Fail"));
-    s.seconds(0.2);
+    s.run(Seconds{0.2});
     EXPECT_TRUE(s.active("/Fail"));
     EXPECT_TRUE(TimeController::isTimeOver);
     EXPECT_EQ(s.timeScale(), 0.0f);
-    s.frames(3);
+    s.run(Frames{3});
     EXPECT_EQ(s.get<Text>("/Clock")->text(), "00:00:00");
     // A fresh 10 s: the countdown runs again once play resumes, and can fail again.
     auto* clock = s.get<TimeController>("/Timer");
     clock->starton_failtime();
     EXPECT_FALSE(TimeController::isTimeOver);
-    s.scene.engine.time().setTimeScale(1);
-    s.seconds(5);
+    s.engine.time().setTimeScale(1);
+    s.run(Seconds{5});
     EXPECT_EQ(s.get<Text>("/Clock")->text(), "00:00:05");
 }
 
 TEST(LevelTimer, ALimitOfZeroFailsAtTheFirstTickAndAMissingDirectorIsLogged) {
     {
         LevelStage s(timer(0), "My_Game_Manager");
-        s.frames(1);
+        s.run(Frames{1});
         EXPECT_TRUE(s.active("/Fail"));
     }
     LevelStage bare(timer(0), "");
-    bare.frames(2);
+    bare.run(Frames{2});
     EXPECT_EQ(bare.log.count("TimeController found no My_Game_Manager in the scene for Failed"), 1u);
 }
 
@@ -74,14 +76,14 @@ TEST(Coins, ThePlayerOrThePlayersCarTakesACoinForTwenty) {
         SCOPED_TRACE(taker);
         LevelStage s(kCoin, "My_Game_Manager1");
         s.prefs().setInt("Total_Currency", 30);
-        s.frames(1);
+        s.run(Frames{1});
         EXPECT_FALSE(s.active("/Icon")) << "hidden when the coin starts";
         s.get<CoinsCollection>("/Coin")->onTriggerEnter(*s.get<Collider>(taker));
         EXPECT_EQ(s.prefs().getInt("Total_Currency"), 50);
         EXPECT_FALSE(s.active("/Coin"));
         EXPECT_TRUE(s.active("/Icon"));
         EXPECT_EQ(s.get<Text>("/Coins")->text(), "") << "the label waits for the icon";
-        s.seconds(1.05);
+        s.run(Seconds{1.05});
         EXPECT_FALSE(s.active("/Icon"));
         EXPECT_EQ(s.get<Text>("/Coins")->text(), "50");
     }
@@ -89,7 +91,7 @@ TEST(Coins, ThePlayerOrThePlayersCarTakesACoinForTwenty) {
 
 TEST(Coins, AnyOtherTagLeavesTheCoinInPlace) {
     LevelStage s(kCoin, "My_Game_Manager1");
-    s.frames(1);
+    s.run(Frames{1});
     s.get<CoinsCollection>("/Coin")->onTriggerEnter(*s.get<Collider>("/Guard"));
     EXPECT_TRUE(s.active("/Coin"));
     EXPECT_FALSE(s.prefs().hasKey("Total_Currency"));
@@ -106,7 +108,7 @@ const char* kDoors = R"J(
 
 TEST(Doors, AHouseDoorFollowsWhoeverLeavesItsTrigger) {
     LevelStage s(kDoors, "My_Game_Manager");
-    s.frames(1);
+    s.run(Frames{1});
     auto* porch = s.get<HomeDoorOpen>("/Porch");
     porch->onTriggerEnter(*s.get<Collider>("/Guard"));
     EXPECT_FALSE(s.param("/House", "Open"));
@@ -121,11 +123,11 @@ TEST(Doors, TheCellDoorOpensInEveryLevelAndPlaysTheCutSceneInLevelFourteen) {
         SCOPED_TRACE(level);
         LevelStage s(kDoors, "My_Game_Manager", level);
         auto* director = s.get<My_Game_Manager>("/Director");
-        director->Player_ = s.scene.object("/Player_");
+        director->Player_ = s.object("/Player_");
         director->CutScenes = std::vector<Ref<SceneObject>>(8);
-        director->CutScenes[7] = s.scene.object("/Cut7");
-        s.frames(1);
-        s.scene.object("/Controls")->setActive(true);
+        director->CutScenes[7] = s.object("/Cut7");
+        s.run(Frames{1});
+        s.object("/Controls")->setActive(true);
         s.get<doorOpen>("/Cell/Step")->onTriggerEnter(*s.get<Collider>("/Walker"));
         EXPECT_TRUE(s.get<Animator>("/Cell")->enabled());
         EXPECT_EQ(s.active("/Cut7"), level == 14);

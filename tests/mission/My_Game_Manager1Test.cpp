@@ -24,15 +24,19 @@
 namespace cb {
 namespace {
 
-struct EscapeStage {
+using test::Frames;
+using test::Seconds;
+
+// A test world holding the escape scene, with shortcuts to the director and what it drives.
+struct EscapeStage : test::Stage {
     static constexpr int kLevels = 10;
 
     explicit EscapeStage(int level) {
         GlobalScripts::CurrLevelIndex = level;
-        stage.emptyScenes({"Splash", "MyMainMenu", "MyModeandLevels", "Escape"});
-        stage.engine.scenes().loadNow("Escape");
-        stage.engine.prefs().setInt("agree", 1);
-        stage.build([&](Engine& e) -> SceneObject& {
+        emptyScenes({"Splash", "MyMainMenu", "MyModeandLevels", "Escape"});
+        engine.scenes().loadNow("Escape");
+        prefs().setInt("agree", 1);
+        build([&](Engine& e) -> SceneObject& {
             SceneObject& root = e.createObject("Escape");
             root.setActive(false);
             world = &e.createObject("World", &root);
@@ -85,13 +89,10 @@ struct EscapeStage {
 
     void begin() {
         director->object().parent()->setActive(true);
-        stage.frames(1);
+        run(test::Frames{1});
     }
     bool active(const Ref<SceneObject>& ref) const { return ref.get() && ref->activeInHierarchy(); }
-    PrefStore& prefs() { return stage.engine.prefs(); }
-    float timeScale() { return stage.engine.time().timeScale(); }
 
-    test::Stage stage;
     SceneObject* world = nullptr;
     My_Game_Manager1* director = nullptr;
     TrafficSpawner* traffic = nullptr;
@@ -111,8 +112,8 @@ TEST(EscapeDirector, LevelsOneToFourOpenWithTheirCutSceneTheOthersWithTheText) {
         EXPECT_EQ(s.traffic->enabled(), level != 4);
         EXPECT_EQ(d.Bodyskin->materials().size(), level >= 6 ? 2u : 0u);
         EXPECT_EQ(d.hatskin->material().name, level >= 6 ? "PrisonerHat" : "");
-        EXPECT_EQ(s.stage.log.contains("prisoner textures"), level >= 6);
-        EXPECT_EQ(s.stage.log.contains("mission dialougs"), !cut);
+        EXPECT_EQ(s.log.contains("prisoner textures"), level >= 6);
+        EXPECT_EQ(s.log.contains("mission dialougs"), !cut);
     }
 }
 
@@ -130,7 +131,7 @@ TEST(EscapeDirector, LevelsOneAndNineArePlayedWithoutThePlayerFigure) {
         EXPECT_EQ(s.active(d.UIObjects), !without);
         EXPECT_FALSE(s.active(d.ObjectivePanel));
         EXPECT_TRUE(s.active(d.Levels[static_cast<std::size_t>(level)]));
-        EXPECT_TRUE(s.stage.log.contains("PlayerPosition Set"));
+        EXPECT_TRUE(s.log.contains("PlayerPosition Set"));
         if (level == 2) {
             EXPECT_FALSE(s.active(d.CutScene[2]));
             EXPECT_NEAR(d.PlayerCar->transform().position().x, 50.0f, 1e-4);
@@ -146,21 +147,21 @@ TEST(EscapeDirector, SuccessComesThreeSecondsOfPlayLaterAndRaisesTheLevelFirst) 
     d.ReportKill();
     d.ReportKill();
     d.ReportKill();
-    EXPECT_TRUE(s.stage.log.contains("kill counter3"));
-    EXPECT_TRUE(s.stage.log.contains("total kills3"));
+    EXPECT_TRUE(s.log.contains("kill counter3"));
+    EXPECT_TRUE(s.log.contains("total kills3"));
     // Paused for a while: the 3 s count only play.
     d.Dia_Paused();
-    s.stage.seconds(5);
+    s.run(Seconds{5});
     d.ResumeBtn();
-    s.stage.seconds(2.9);
+    s.run(Seconds{2.9});
     EXPECT_FALSE(s.active(d.SuccessPanel));
-    s.stage.seconds(0.2);
+    s.run(Seconds{0.2});
     EXPECT_TRUE(s.active(d.SuccessPanel));
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 4);
     EXPECT_EQ(s.prefs().getInt("Mission1"), 4);
     EXPECT_EQ(s.prefs().getInt("Total_Currency"), 100);
     EXPECT_FALSE(s.active(d.Levels[3]));
-    EXPECT_EQ(s.stage.analytics->count("Success4"), 1u);
+    EXPECT_EQ(s.analytics->count("Success4"), 1u);
     EXPECT_EQ(s.timeScale(), 0.0f);
 }
 
@@ -168,7 +169,7 @@ TEST(EscapeDirector, OnlyLevelThreeHasAKillRule) {
     EscapeStage s(5);
     s.begin();
     for (int i = 0; i < 6; ++i) s.director->ReportKill();
-    s.stage.seconds(4);
+    s.run(Seconds{4});
     EXPECT_EQ(s.director->killCounter, 6);
     EXPECT_FALSE(s.active(s.director->SuccessPanel));
 }
@@ -177,24 +178,24 @@ TEST(EscapeDirector, ALevelEndsOnceAndPaysOnce) {
     EscapeStage twice(0);
     twice.begin();
     twice.director->Success();
-    twice.stage.seconds(1);
+    twice.run(Seconds{1});
     twice.director->Success();
     twice.director->SuccessWithoutDelay();
     twice.director->Failed();
-    twice.stage.seconds(4);
+    twice.run(Seconds{4});
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 1);
     EXPECT_EQ(twice.prefs().getInt("Total_Currency"), 100);
-    EXPECT_EQ(twice.stage.analytics->count("Success1"), 1u);
-    EXPECT_EQ(twice.stage.analytics->count("Fail0"), 0u);
+    EXPECT_EQ(twice.analytics->count("Success1"), 1u);
+    EXPECT_EQ(twice.analytics->count("Fail0"), 0u);
 
     EscapeStage failed(6);
     failed.begin();
     failed.director->Failed();
     failed.director->Success();
-    failed.stage.seconds(4);
+    failed.run(Seconds{4});
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 6);
     EXPECT_FALSE(failed.active(failed.director->SuccessPanel));
-    EXPECT_EQ(failed.stage.analytics->count("Fail6"), 1u);
+    EXPECT_EQ(failed.analytics->count("Fail6"), 1u);
 }
 
 TEST(EscapeDirector, TheUnlockRuleNeverRunsAheadOfTheLevelsWon) {
@@ -239,9 +240,9 @@ TEST(EscapeDirector, TheNextButtonByRaisedIndex) {
         if (c.mission) s.prefs().setInt("Mission1", *c.mission);
         s.director->BtnNext();
         EXPECT_EQ(s.timeScale(), 1.0f);
-        EXPECT_EQ(s.stage.adverts->count(), 1u);
-        s.stage.frames(1);
-        if (c.scene) EXPECT_EQ(s.stage.sceneName(), c.scene);
+        EXPECT_EQ(s.adverts->count(), 1u);
+        s.run(Frames{1});
+        if (c.scene) EXPECT_EQ(s.sceneName(), c.scene);
         else EXPECT_TRUE(s.active(s.director->SuccessPanel));
         EXPECT_EQ(s.prefs().getInt("Mission1"), c.missionAfter);
         EXPECT_EQ(s.prefs().hasKey("UnlockMode"), c.unlocksMode);
@@ -253,23 +254,23 @@ TEST(EscapeDirector, RestartAfterASuccessPlaysTheNextLevelHomeAsksForAnAdvert) {
     s.begin();
     s.director->SuccessWithoutDelay();
     s.director->RestartBtn();
-    s.stage.frames(1);
-    EXPECT_EQ(s.stage.sceneName(), "Escape");
+    s.run(Frames{1});
+    EXPECT_EQ(s.sceneName(), "Escape");
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 10);
-    EXPECT_EQ(s.stage.adverts->count(), 0u);
+    EXPECT_EQ(s.adverts->count(), 0u);
 
     // Level 10 does not exist: the director reads no list past its end.
     EscapeStage past(10);
     past.begin();
     past.director->OnObjectiveOk();
     past.director->Failed();
-    EXPECT_TRUE(past.stage.log.contains("My_Game_Manager1.storyOfLevel[10] is not in the list"));
-    EXPECT_TRUE(past.stage.log.contains("My_Game_Manager1.Levels[10] is not in the list"));
-    EXPECT_EQ(past.stage.analytics->count("Fail10"), 1u);
+    EXPECT_TRUE(past.log.contains("My_Game_Manager1.storyOfLevel[10] is not in the list"));
+    EXPECT_TRUE(past.log.contains("My_Game_Manager1.Levels[10] is not in the list"));
+    EXPECT_EQ(past.analytics->count("Fail10"), 1u);
     past.director->HomeBtn();
-    past.stage.frames(1);
-    EXPECT_EQ(past.stage.sceneName(), "MyMainMenu");
-    EXPECT_EQ(past.stage.adverts->count(), 1u);
+    past.run(Frames{1});
+    EXPECT_EQ(past.sceneName(), "MyMainMenu");
+    EXPECT_EQ(past.adverts->count(), 1u);
 }
 
 TEST(EscapeDirector, TheDialogueAndTheWeaponButtons) {
@@ -295,9 +296,9 @@ TEST(EscapeDirector, TheFirstPersonKitsReportsReachTheDirectorOfTheEngineThatRep
     EscapeStage other(3);  // made last: the process's current engine
     s.begin();
     other.begin();
-    provideMissionHooks(s.stage.engine);
-    provideMissionHooks(other.stage.engine);
-    Engine& e = s.stage.engine;
+    provideMissionHooks(s.engine);
+    provideMissionHooks(other.engine);
+    Engine& e = s.engine;
 
     NpcDamage& guard = e.addComponent<NpcDamage>(e.createObject("Guard"));
     guard.reportKill();
@@ -313,9 +314,9 @@ TEST(EscapeDirector, TheFirstPersonKitsReportsReachTheDirectorOfTheEngineThatRep
 
     player.applyDamage(1000, nullptr, false);
     EXPECT_TRUE(s.active(s.director->FailPanel));
-    EXPECT_EQ(s.stage.analytics->count("Fail3"), 1u);
+    EXPECT_EQ(s.analytics->count("Fail3"), 1u);
     EXPECT_FALSE(other.active(other.director->FailPanel));
-    EXPECT_EQ(other.stage.analytics->count("Fail3"), 0u);
+    EXPECT_EQ(other.analytics->count("Fail3"), 0u);
 }
 
 // `cellblock validate` refuses an escape scene that cannot be played through: an index list

@@ -14,6 +14,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+using test::Seconds;
 using test::StoryStage;
 
 // Which line of a dialogue is shown, -1 when none or more than one.
@@ -91,13 +93,13 @@ TEST(StoryDialogues, TheSharedCounterCarriesOverWhileTheTenthKeepsItsOwn) {
     for (int i = 0; i < 3; ++i) d.EleventhConversationbtn();
     EXPECT_EQ(shownLine(s, d.Con_W_C), 7);
     EXPECT_TRUE(s.active(d.nextbtn11));
-    EXPECT_TRUE(s.stage.log.contains("CounterValue6"));
+    EXPECT_TRUE(s.log.contains("CounterValue6"));
     // The tenth counts on its own and logs the shared one.
     d.Conver_With_Boss[0]->setActive(true);
     d.TenthConversationbtn();
     EXPECT_EQ(d.count, 1);
     EXPECT_EQ(shownLine(s, d.Conver_With_Boss), 1);
-    EXPECT_TRUE(s.stage.log.contains("CounterValue7"));
+    EXPECT_TRUE(s.log.contains("CounterValue7"));
 }
 
 TEST(StoryDialogues, TheNextButtonClosesTheLevelsPanelAndRunsItsFollowUp) {
@@ -118,7 +120,7 @@ TEST(StoryDialogues, TheNextButtonClosesTheLevelsPanelAndRunsItsFollowUp) {
         d.nextbtninConversation();
         EXPECT_TRUE(s.active(d.UIObjects));
         EXPECT_TRUE(s.active(d.HealthCanvas));
-        s.stage.frames(1);
+        s.run(Frames{1});
         for (int i = 0; i < 11; ++i) EXPECT_EQ(s.entryActive(d.Conversations, i), i != c.panel) << "panel " << i;
         EXPECT_EQ(s.active(d.SuccessPanel), c.level == 18);
         EXPECT_EQ(s.entryActive(d.CutScenes, 11), c.level == 19);
@@ -135,7 +137,7 @@ TEST(StoryDialogues, LevelTwentysFinalPanelEndsTheLevel) {
     EXPECT_TRUE(s.entryActive(d.Conversations, 9));
     EXPECT_FALSE(s.entryActive(d.Conversations, 10));
     d.NextBtn_In_Level_Twenty();
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_FALSE(s.entryActive(d.Conversations, 9));
     EXPECT_TRUE(s.active(d.SuccessPanel));
     EXPECT_EQ(s.prefs().getInt("Total_Currency"), 100);
@@ -145,12 +147,12 @@ TEST(StoryDialogues, ArmingEnablesEachCharactersPartsAndSkipsWhatAGuardLacks) {
     StoryStage s(12);
     auto& d = *s.director;
     auto disabledOn = [&](SceneObject& o, bool gun) {
-        s.stage.engine.addComponent<NavMeshAgent>(o).setEnabled(false);
-        s.stage.engine.addComponent<NpcBrain>(o).setEnabled(false);
-        if (gun) s.stage.engine.addComponent<NpcShooter>(o).setEnabled(false);
+        s.engine.addComponent<NavMeshAgent>(o).setEnabled(false);
+        s.engine.addComponent<NpcBrain>(o).setEnabled(false);
+        if (gun) s.engine.addComponent<NpcShooter>(o).setEnabled(false);
     };
-    SceneObject& armed = s.stage.engine.createObject("Guard", s.world);
-    SceneObject& unarmed = s.stage.engine.createObject("Civilian", s.world);
+    SceneObject& armed = s.engine.createObject("Guard", s.world);
+    SceneObject& unarmed = s.engine.createObject("Civilian", s.world);
     disabledOn(armed, true);
     disabledOn(unarmed, false);
     d.Guards_Civilian = {&armed, &unarmed};
@@ -161,11 +163,11 @@ TEST(StoryDialogues, ArmingEnablesEachCharactersPartsAndSkipsWhatAGuardLacks) {
         EXPECT_TRUE(o->getComponent<NpcBrain>()->enabled());
     }
     EXPECT_TRUE(armed.getComponent<NpcShooter>()->enabled());
-    EXPECT_FALSE(s.stage.log.contains("has no NpcShooter")) << "a missing gun is no fault here";
+    EXPECT_FALSE(s.log.contains("has no NpcShooter")) << "a missing gun is no fault here";
     // The gangsters and the boss must carry every part; a missing one is reported.
     d.EnemyafterConversation = {&unarmed};
     d.ConversationfinishWithprisonerGangters();
-    EXPECT_TRUE(s.stage.log.contains("Civilian has no FightingPed_AA"));
+    EXPECT_TRUE(s.log.contains("Civilian has no FightingPed_AA"));
 }
 
 TEST(StoryEvents, TheArrestEndsTheLevelAndItsSceneGoesHalfASecondOfRealTimeLater) {
@@ -175,18 +177,18 @@ TEST(StoryEvents, TheArrestEndsTheLevelAndItsSceneGoesHalfASecondOfRealTimeLater
     s.prefs().setInt("Mission1", 3);
     s.begin();
     for (int i = 0; i < 4; ++i) d.ReportKill();
-    s.stage.seconds(2.9);
+    s.run(Seconds{2.9});
     EXPECT_FALSE(s.active(d.Arrest_Scene));
-    s.stage.seconds(0.2);
+    s.run(Seconds{0.2});
     EXPECT_TRUE(s.active(d.Arrest_Scene));
     d.ArrestSuccess();
     EXPECT_TRUE(s.active(d.SuccessPanel));
     EXPECT_EQ(s.timeScale(), 0.0f);
     EXPECT_EQ(s.prefs().getInt("Mission1"), 4);
     EXPECT_FALSE(s.prefs().hasKey("Total_Currency"));
-    s.stage.seconds(0.45);
+    s.run(Seconds{0.45});
     EXPECT_TRUE(s.active(d.Arrest_Scene));
-    s.stage.seconds(0.1);
+    s.run(Seconds{0.1});
     EXPECT_FALSE(s.active(d.Arrest_Scene));
 }
 
@@ -202,7 +204,7 @@ TEST(StoryEvents, TheArrestInModeTwoOrAnotherLevel) {
     other.begin();
     other.director->Arrest();
     other.director->ArrestSuccess();
-    other.stage.seconds(1);
+    other.run(Seconds{1});
     EXPECT_TRUE(other.active(other.director->Arrest_Scene));
 }
 
@@ -212,12 +214,12 @@ TEST(StoryEvents, TheBagAppearsAfterOneSecondOfPlayEvenWhenAskedWhilePaused) {
     s.begin();
     d.Dia_Paused();
     d.BagOn();
-    s.stage.seconds(2);
+    s.run(Seconds{2});
     EXPECT_FALSE(s.active(d.Bag));
     d.ResumeBtn();
-    s.stage.seconds(0.9);
+    s.run(Seconds{0.9});
     EXPECT_FALSE(s.active(d.Bag));
-    s.stage.seconds(0.15);
+    s.run(Seconds{0.15});
     EXPECT_TRUE(s.active(d.Bag));
 }
 
@@ -234,7 +236,7 @@ TEST(StoryEvents, PhasesStartAndEnd) {
     d.AllBreakDoorThingsOn();
     EXPECT_TRUE(s.entryActive(d.GateBreakThings, 1));
     d.AllBreakDoorThingsOff();
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_FALSE(s.entryActive(d.GateBreakThings, 1));
     EXPECT_TRUE(s.active(d.SuccessPanel));
     EXPECT_EQ(s.prefs().getInt("Total_Currency"), 100);
@@ -257,7 +259,7 @@ TEST(StoryEvents, OnlyTheThirteenthAndFourteenthCutScenesTurnTheMusicBackOn) {
         (level == 13) ? d.falseThirteenth() : d.falseFourth();
         EXPECT_TRUE(s.music->enabled());
         EXPECT_FALSE(s.entryActive(d.CutScenes, level == 13 ? 4 : 6));
-        s.stage.frames(1);
+        s.run(Frames{1});
         EXPECT_TRUE(s.active(d.ObjectivePanel));
     }
     StoryStage s(11);
@@ -289,9 +291,9 @@ TEST(StoryEvents, ChangeOfClothesAndTheClosingCutScene) {
 TEST(StoryEvents, ACutSceneSwitchesOffTheControlsAndThePlayerCamera) {
     {
         StoryStage s(13);
-        SceneObject& rig = s.stage.engine.createObject("Vehicles", s.world);
-        auto& manager = s.stage.engine.addComponent<VehicleManager>(rig);
-        auto& camera = s.stage.engine.addComponent<PlayerCamera>(s.stage.engine.createObject("PlayerCam", &rig));
+        SceneObject& rig = s.engine.createObject("Vehicles", s.world);
+        auto& manager = s.engine.addComponent<VehicleManager>(rig);
+        auto& camera = s.engine.addComponent<PlayerCamera>(s.engine.createObject("PlayerCam", &rig));
         manager.setCameras(&camera, nullptr);
         s.begin();
         s.director->UIObjects->setActive(true);
@@ -302,7 +304,7 @@ TEST(StoryEvents, ACutSceneSwitchesOffTheControlsAndThePlayerCamera) {
     StoryStage bare(13);
     bare.begin();
     bare.director->onCutsceneEnable();
-    EXPECT_TRUE(bare.stage.log.contains("no vehicle manager with a player camera"));
+    EXPECT_TRUE(bare.log.contains("no vehicle manager with a player camera"));
 }
 
 TEST(StoryEvents, AKillOfTheKitsNpcsCountsWithTheStoryDirectorOfItsOwnEngine) {
@@ -310,14 +312,14 @@ TEST(StoryEvents, AKillOfTheKitsNpcsCountsWithTheStoryDirectorOfItsOwnEngine) {
     StoryStage other(20);  // made last: the process's current engine
     s.begin();
     other.begin();
-    provideMissionHooks(s.stage.engine);
-    provideMissionHooks(other.stage.engine);
-    Engine& e = s.stage.engine;
+    provideMissionHooks(s.engine);
+    provideMissionHooks(other.engine);
+    Engine& e = s.engine;
     NpcDamage& guard = e.addComponent<NpcDamage>(e.createObject("Guard", s.world));
     for (int i = 0; i < 3; ++i) guard.reportKill();
     EXPECT_EQ(s.director->killCounter, 3);
     EXPECT_EQ(other.director->killCounter, 0);
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_TRUE(s.active(s.director->SuccessPanel)) << "level 20's third kill ends it";
 }
 

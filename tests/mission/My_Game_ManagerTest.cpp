@@ -10,6 +10,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+using test::Seconds;
 using test::StoryStage;
 
 TEST(StoryDirector, EachLevelIsSetUpAndOpenedAsItsRowSays) {
@@ -53,7 +55,7 @@ TEST(StoryDirector, EachLevelIsSetUpAndOpenedAsItsRowSays) {
         EXPECT_EQ(s.entryActive(d.CutScenes, 6), c.opening == Cut6);
         EXPECT_EQ(s.entryActive(d.CutScenes, 10), c.opening == Cut10);
         EXPECT_EQ(s.music->enabled(), c.opening != Cut4 && c.opening != Cut6);
-        EXPECT_EQ(s.stage.log.contains("else condition call missiondialouge"), c.opening == Text);
+        EXPECT_EQ(s.log.contains("else condition call missiondialouge"), c.opening == Text);
     }
 }
 
@@ -71,11 +73,11 @@ TEST(StoryDirector, LevelExtrasAndTheBoatAreArrangedWhenTheDirectorIsCreated) {
     }
     StoryStage eleven(11);
     eleven.begin();
-    eleven.stage.seconds(1);
+    eleven.run(Seconds{1});
     EXPECT_FALSE(eleven.boatPath->enabled());
     EXPECT_TRUE(eleven.boatPath->paused());
     eleven.director->BoatRun();
-    eleven.stage.seconds(1);
+    eleven.run(Seconds{1});
     EXPECT_TRUE(eleven.boatPath->enabled());
     EXPECT_GT(eleven.boatPath->distanceTravelled(), 1.0f);
 }
@@ -95,10 +97,10 @@ TEST(StoryDirector, AnOpeningCutSceneHandsOverToTheMissionTextOnceItsFlagClears)
     d.Second = true;
     s.begin();
     EXPECT_TRUE(s.entryActive(d.CutScenes, 0));
-    s.stage.frames(3);
+    s.run(Frames{3});
     EXPECT_FALSE(s.active(d.ObjectivePanel));
     d.falssecond();
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_FALSE(s.entryActive(d.CutScenes, 0));
     EXPECT_TRUE(s.active(d.ObjectivePanel));
     EXPECT_TRUE(s.entryActive(d.Levels, 1));
@@ -109,7 +111,7 @@ TEST(StoryDirector, AnOpeningCutSceneHandsOverToTheMissionTextOnceItsFlagClears)
     EXPECT_NEAR(d.Player->transform().eulerAngles().y, 10.0f, 1e-3);
     // Once per scene: hiding the panel again is not undone by later frames.
     d.ObjectivePanel->setActive(false);
-    s.stage.frames(2);
+    s.run(Frames{2});
     EXPECT_FALSE(s.active(d.ObjectivePanel));
 }
 
@@ -119,17 +121,17 @@ TEST(StoryDirector, ThePhoneRingsUntilAnsweredThenItsCutSceneLeadsToTheText) {
     d.first = true;
     s.begin();
     d.phonecall_CutScene->setActive(true);
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_TRUE(s.active(d.RingcallPanel));
     EXPECT_FALSE(s.active(d.phonecall_CutScene));
     d.AttendCall();
-    s.stage.frames(2);
+    s.run(Frames{2});
     EXPECT_FALSE(d.ringtone);
     EXPECT_FALSE(s.active(d.RingcallPanel));
     EXPECT_TRUE(s.active(d.phonecall_CutScene));
     EXPECT_FALSE(s.active(d.ObjectivePanel));
     d.falsefirst();
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_FALSE(s.active(d.phonecall_CutScene));
     EXPECT_TRUE(s.active(d.ObjectivePanel));
 }
@@ -146,9 +148,9 @@ TEST(StoryDirector, LevelSeventeenShowsItsCutSceneThenTheTextAfterEightAndAHalfS
     StoryStage s(17);
     s.begin();
     EXPECT_TRUE(s.entryActive(s.director->CutScenes, 10));
-    s.stage.seconds(8.4);
+    s.run(Seconds{8.4});
     EXPECT_FALSE(s.active(s.director->ObjectivePanel));
-    s.stage.seconds(0.2);
+    s.run(Seconds{0.2});
     EXPECT_FALSE(s.entryActive(s.director->CutScenes, 10));
     EXPECT_TRUE(s.active(s.director->ObjectivePanel));
 }
@@ -159,17 +161,17 @@ TEST(StoryDirector, TheMissionTextIsTypedAtItsPaceInGameTimeAndANewTextReplacesT
     s.director->storyOfLevel[4] = story;
     s.begin();
     // Typing began in the first frame: its first letter at once, then one per 0.0125 s.
-    const double began = s.stage.engine.time().time();
-    s.stage.seconds(0.5);
-    const auto typed = static_cast<std::size_t>(1 + (s.stage.engine.time().time() - began) / 0.0125 + 1e-9);
+    const double began = s.engine.time().time();
+    s.run(Seconds{0.5});
+    const auto typed = static_cast<std::size_t>(1 + (s.engine.time().time() - began) / 0.0125 + 1e-9);
     EXPECT_EQ(s.missionText(), story.substr(0, typed));
-    s.stage.engine.time().setTimeScale(0);
-    s.stage.seconds(1);
+    s.engine.time().setTimeScale(0);
+    s.run(Seconds{1});
     EXPECT_EQ(s.missionText(), story.substr(0, typed));
-    s.stage.engine.time().setTimeScale(1);
+    s.engine.time().setTimeScale(1);
     s.director->storyOfLevel[4] = "Run.";
     s.director->MissionDialougs();
-    s.stage.seconds(1);
+    s.run(Seconds{1});
     EXPECT_EQ(s.missionText(), "Run.");
 }
 
@@ -178,7 +180,7 @@ TEST(StoryDirector, MultiByteCharactersAreTypedWhole) {
     s.director->storyOfLevel[4] = "Ñu é";
     s.begin();
     EXPECT_EQ(s.missionText(), "Ñ");
-    s.stage.seconds(1);
+    s.run(Seconds{1});
     EXPECT_EQ(s.missionText(), "Ñu é");
 }
 
@@ -212,7 +214,7 @@ TEST(StoryDirector, KillRulesByLevel) {
         auto& d = *s.director;
         s.begin();
         for (int i = 0; i < c.kills; ++i) d.ReportKill();
-        s.stage.seconds(3.1);
+        s.run(Seconds{3.1});
         const std::string what = c.expect;
         EXPECT_EQ(d.killCounter, c.kills);
         EXPECT_EQ(s.active(d.CounterCheckInMall) && s.entryActive(d.CutScenes, 1), what == "mall");
@@ -236,7 +238,7 @@ TEST(StoryDirector, SuccessPaysOneFrameLaterExceptInLevelFiveWhichEndsAtOnceWith
     s.begin();
     s.director->Success();
     EXPECT_FALSE(s.active(s.director->SuccessPanel));
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_TRUE(s.active(s.director->SuccessPanel));
     EXPECT_FALSE(s.active(s.director->UIObjects));
     EXPECT_FALSE(s.entryActive(s.director->Levels, 6));
@@ -269,7 +271,7 @@ TEST(StoryDirector, TheUnlockRuleRaisesMissionOnlyFromTheFrontier) {
         if (c.stored) s.prefs().setInt("Mission1", *c.stored);
         s.begin();
         s.director->Success();
-        s.stage.frames(1);
+        s.run(Frames{1});
         EXPECT_EQ(s.prefs().getInt("Mission1"), c.after);
     }
 }
@@ -291,7 +293,7 @@ TEST(StoryDirector, ALevelEndsOnceWhateverRouteComesSecond) {
         s.begin();
         for (int i = 0; i < 4; ++i) s.director->ReportKill();
         route(*s.director);
-        s.stage.frames(3);
+        s.run(Frames{3});
         EXPECT_EQ(s.prefs().getInt("Total_Currency"), 100);
         EXPECT_EQ(s.prefs().getInt("Mission1"), 10);
         EXPECT_TRUE(s.active(s.director->SuccessPanel));
@@ -302,7 +304,7 @@ TEST(StoryDirector, ALevelEndsOnceWhateverRouteComesSecond) {
     s.begin();
     s.director->Failed();
     s.director->Success();
-    s.stage.frames(2);
+    s.run(Frames{2});
     EXPECT_TRUE(s.active(s.director->FailPanel));
     EXPECT_FALSE(s.active(s.director->SuccessPanel));
     EXPECT_FALSE(s.prefs().hasKey("Total_Currency"));
@@ -340,16 +342,16 @@ TEST(StoryDirector, TheNextButtonFollowsTheModes) {
         if (c.mode) s.prefs().setInt("ModeNumber", *c.mode);
         s.begin();
         s.director->Success();
-        s.stage.frames(1);
+        s.run(Frames{1});
         s.director->BtnNext();
         EXPECT_EQ(GlobalScripts::CurrLevelIndex, c.level + 1);
         EXPECT_EQ(s.timeScale(), 1.0f);
-        s.stage.frames(1);
+        s.run(Frames{1});
         if (c.scene) {
-            EXPECT_EQ(s.stage.sceneName(), c.scene);
-            EXPECT_EQ(s.stage.engine.scene().findFirst<My_Game_Manager>(false), nullptr) << "a fresh scene";
+            EXPECT_EQ(s.sceneName(), c.scene);
+            EXPECT_EQ(s.engine.scene().findFirst<My_Game_Manager>(false), nullptr) << "a fresh scene";
         } else {
-            EXPECT_NE(s.stage.engine.scene().findFirst<My_Game_Manager>(false), nullptr) << "nothing loaded";
+            EXPECT_NE(s.engine.scene().findFirst<My_Game_Manager>(false), nullptr) << "nothing loaded";
         }
         EXPECT_EQ(s.prefs().hasKey("UnlockMode"), c.unlocksMode);
     }
@@ -360,8 +362,8 @@ TEST(StoryDirector, HomeAndRestartLeaveTheLevelWithTimeRunning) {
     s.begin();
     s.director->Failed();
     s.director->RestartBtn();
-    s.stage.frames(1);
-    EXPECT_EQ(s.stage.sceneName(), "Story");
+    s.run(Frames{1});
+    EXPECT_EQ(s.sceneName(), "Story");
     EXPECT_EQ(GlobalScripts::CurrLevelIndex, 3);
     EXPECT_EQ(s.timeScale(), 1.0f);
 
@@ -369,8 +371,8 @@ TEST(StoryDirector, HomeAndRestartLeaveTheLevelWithTimeRunning) {
     home.begin();
     home.director->Dia_Paused();
     home.director->HomeBtn();
-    home.stage.frames(1);
-    EXPECT_EQ(home.stage.sceneName(), "MainMenuKOVA");
+    home.run(Frames{1});
+    EXPECT_EQ(home.sceneName(), "MainMenuKOVA");
     EXPECT_EQ(home.timeScale(), 1.0f);
 }
 
@@ -380,7 +382,7 @@ TEST(StoryDirector, SavedValuesOfAnySizeNeverOverflow) {
     s.prefs().setInt("Mission1", INT_MIN);
     s.begin();
     s.director->Success();
-    s.stage.frames(1);
+    s.run(Frames{1});
     EXPECT_EQ(s.prefs().getInt("Total_Currency"), INT_MAX);
     EXPECT_EQ(s.prefs().getInt("Mission1"), INT_MIN + 1);
     GlobalScripts::CurrLevelIndex = INT_MAX;
@@ -396,10 +398,10 @@ TEST(StoryDirector, ListsTooShortForTheLevelAreSkippedWithOneLineEach) {
     s.director->ReportKill();
     s.director->OnObjectiveOk();
     s.director->Failed();
-    EXPECT_TRUE(s.stage.log.contains("My_Game_Manager.EnemiesToKill[25] is not in the list"));
-    EXPECT_TRUE(s.stage.log.contains("My_Game_Manager.storyOfLevel[25] is not in the list"));
-    EXPECT_TRUE(s.stage.log.contains("My_Game_Manager.Levels[25] is not in the list"));
-    EXPECT_TRUE(s.stage.log.contains("My_Game_Manager.PlayerPositions[25] is not in the list"));
+    EXPECT_TRUE(s.log.contains("My_Game_Manager.EnemiesToKill[25] is not in the list"));
+    EXPECT_TRUE(s.log.contains("My_Game_Manager.storyOfLevel[25] is not in the list"));
+    EXPECT_TRUE(s.log.contains("My_Game_Manager.Levels[25] is not in the list"));
+    EXPECT_TRUE(s.log.contains("My_Game_Manager.PlayerPositions[25] is not in the list"));
     EXPECT_TRUE(s.active(s.director->FailPanel));
 }
 

@@ -18,16 +18,17 @@
 
 namespace cb::test {
 
-struct StoryStage {
+// A test world holding the story scene, with shortcuts to the director and what it drives.
+struct StoryStage : Stage {
     static constexpr int kLevels = 21;
 
     // `level` is the index the level selection chose. The scene is "Story" in a build list
     // that also holds both main menus, so that the panel buttons' loads can be watched.
     explicit StoryStage(int level, bool buildAll = true) {
         GlobalScripts::CurrLevelIndex = level;
-        stage.emptyScenes({"Splash", "MyMainMenu", "MainMenuKOVA", "Story"});
-        stage.engine.scenes().loadNow("Story");
-        stage.build([&](Engine& e) -> SceneObject& {
+        emptyScenes({"Splash", "MyMainMenu", "MainMenuKOVA", "Story"});
+        engine.scenes().loadNow("Story");
+        build([&](Engine& e) -> SceneObject& {
             SceneObject& root = e.createObject("Story");
             world = &e.createObject("World", &root);
             root.setActive(false);  // fields first, then the creation pass
@@ -139,18 +140,16 @@ struct StoryStage {
     // The creation pass, then the first frame (which starts the director and ticks it once).
     void begin() {
         director->object().parent()->setActive(true);
-        stage.frames(1);
+        run(Frames{1});
     }
 
     bool active(const Ref<SceneObject>& ref) const { return ref.get() && ref->activeInHierarchy(); }
     bool entryActive(const std::vector<Ref<SceneObject>>& list, int i) const {
         return active(list[static_cast<std::size_t>(i)]);
     }
-    PrefStore& prefs() { return stage.engine.prefs(); }
-    float timeScale() { return stage.engine.time().timeScale(); }
     std::string missionText() const { return director->Mission_Text->text(); }
 
-    Stage stage;
+    Stage& stage = *this;  // the older spelling, `s.stage.engine`, for tests written against it
     SceneObject* world = nullptr;
     My_Game_Manager* director = nullptr;
     TrafficSpawner* traffic = nullptr;

@@ -13,7 +13,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::LevelStage;
+using test::Seconds;
 
 const char* kControls = R"J(
   {"name": "Model", "components": [{"class": "Animator"}]},
@@ -23,18 +25,18 @@ const char* kControls = R"J(
 
 TEST(DrivingControls, ARequestLocksTheNextForThreeSecondsAndSwapsTheModelsGraph) {
     LevelStage s(kControls, "");
-    s.frames(1);
+    s.run(Frames{1});
     auto& controls = *s.get<RFPSGameControl>("/Controls");
     RFPSGameControl::driving = false;
     controls.GetInVehicle();
     EXPECT_TRUE(RFPSGameControl::driving);
     EXPECT_FLOAT_EQ(controls.drivingTimer, 3.0f);
     EXPECT_EQ(s.get<Animator>("/Model")->controller().name, RFPSGameControl::kDrivingGraph);
-    s.seconds(1);
+    s.run(Seconds{1});
     controls.GetInVehicle();
     controls.GetOutVehicle();
     EXPECT_TRUE(RFPSGameControl::driving) << "within 3 s both are ignored";
-    s.seconds(2.05);
+    s.run(Seconds{2.05});
     EXPECT_FLOAT_EQ(controls.drivingTimer, 0.0f) << "never below 0";
     controls.GetOutVehicle();
     EXPECT_FALSE(RFPSGameControl::driving);
@@ -43,7 +45,7 @@ TEST(DrivingControls, ARequestLocksTheNextForThreeSecondsAndSwapsTheModelsGraph)
 
 TEST(DrivingControls, TheCameraCyclesThroughItsViewsAndTheChaseView) {
     LevelStage s(kControls, "");
-    s.frames(1);
+    s.run(Frames{1});
     auto& controls = *s.get<RFPSGameControl>("/Controls");
     std::vector<int> seen;
     for (int i = 0; i < 5; ++i) {
@@ -84,7 +86,7 @@ TEST(Maps, TheBigMapsZoomIsHeldToItsRangeFromTheNextFrame) {
         "panels": {"tachometer": "/Dash", "miniMap": "/MiniMap", "bigMap": "/BigMap"},
         "mapUI": {"bigMapView": "/BigMapCam"}}]})J",
                  "");
-    s.frames(1);
+    s.run(Frames{1});
     auto& screen = *s.get<RFPSGameUI>("/Screen");
     auto& big = *s.get<Camera>("/BigMapCam");
     screen.ShowBigMap(true);
@@ -92,7 +94,7 @@ TEST(Maps, TheBigMapsZoomIsHeldToItsRangeFromTheNextFrame) {
     EXPECT_FALSE(s.active("/MiniMap"));
     screen.MapSize(-100);
     EXPECT_FLOAT_EQ(big.orthographicSize(), -1250);
-    s.frames(1);
+    s.run(Frames{1});
     EXPECT_FLOAT_EQ(big.orthographicSize(), -1200);
     screen.ShowBigMap(false);
     EXPECT_TRUE(s.active("/MiniMap"));
@@ -103,15 +105,15 @@ TEST(PlayerCamFar, TheFirstPersonCameraDrawsNothingWhileShownAndFarAgainUnlessIt
       {"name": "Eye", "components": [{"class": "Camera"}]},
       {"name": "Far", "active": false, "components": [{"class": "PlayerCamFar", "FPSCam": "/Eye"}]})J",
                  "");
-    s.frames(1);
-    SceneObject& far = *s.scene.object("/Far");
+    s.run(Frames{1});
+    SceneObject& far = *s.object("/Far");
     auto& eye = *s.get<Camera>("/Eye");
     far.setActive(true);
     EXPECT_FLOAT_EQ(eye.farClipPlane(), 0);
     far.setActive(false);
     EXPECT_FLOAT_EQ(eye.farClipPlane(), 300);
     far.setActive(true);
-    s.scene.object("/Eye")->setActive(false);
+    s.object("/Eye")->setActive(false);
     far.setActive(false);
     EXPECT_FLOAT_EQ(eye.farClipPlane(), 0) << "an inactive camera keeps its far clip at 0";
 }
