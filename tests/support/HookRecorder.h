@@ -36,9 +36,9 @@ struct HookCall {
 class HookJournal {
 public:
     static inline HookJournal* active = nullptr;
-    HookJournal() : before_(active) { active = this; }
+    HookJournal() { active = this; }
     ~HookJournal() {
-        if (active == this) active = before_;
+        if (active == this) active = nullptr;
     }
     HookJournal(const HookJournal&) = delete;
     HookJournal& operator=(const HookJournal&) = delete;
@@ -82,9 +82,6 @@ public:
         for (const HookCall& c : calls) n += c.receiver == receiver && c.hook == hook ? 1 : 0;
         return n;
     }
-
-private:
-    HookJournal* before_;
 };
 
 class HookRecorder : public Component {

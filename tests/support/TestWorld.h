@@ -15,15 +15,18 @@
 //   which is rounded up to whole frames, so the world has run at least that long. Real time runs
 //   whatever the time scale; a paused game runs real frames with no game time.
 // - Every log line written while the world lives is kept in `log` and passed on to the sink
-//   before it, so a capture the test made first still sees it.
+//   before it, so a capture the test made first still sees it. Hook recorders made with
+//   recorder() (or made while the world is the newest) write to `journal`.
 // - Members go in the reverse order of their declaration: the engine (and its scene, whose
-//   teardown hooks may still log or write prefs) before the store, the services and the content.
+//   teardown hooks may still log, write prefs or reach a recorder) before the store, the
+//   services, the journal, the log and the content.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/WebOpener.h"
 #include "tests/support/ContentFolder.h"
+#include "tests/support/HookRecorder.h"
 
 namespace cb::test {
 
@@ -71,6 +75,15 @@ public:
     // The one verb: runs whole frames for so long. Returns the real seconds it ran.
     double run(Frames frames, const EachFrame& each = {});
     double run(Seconds seconds, const EachFrame& each = {});
+    // An `each` that returns nothing sees every frame and never stops the run.
+    template <typename Span, typename Each>
+    requires(std::is_same_v<Span, Frames> || std::is_same_v<Span, Seconds>) &&
+        std::is_void_v<std::invoke_result_t<Each&>> double run(Span span, Each&& each) {
+        return run(span, EachFrame([&each] {
+                       each();
+                       return true;
+                   }));
+    }
 
     // Loads a scene of the content now; false when it cannot be built (or there is no content).
     bool load(const std::string& name);
@@ -88,6 +101,11 @@ public:
     PrefStore& prefs() { return engine.prefs(); }
     float timeScale() const { return engine.time().timeScale(); }
 
+    // A recorder of hooks writing to the world's journal.
+    HookRecorder& recorder(SceneObject& object, std::string label = {}, unsigned records = HookRecorder::All) {
+        return addRecorder(object, journal, std::move(label), records);
+    }
+
     // The content's problems and the log so far, for a failure message.
     std::string report() const;
 
@@ -100,6 +118,7 @@ private:
 
 public:
     LogCapture log{true};
+    HookJournal journal;  // what the world's recorders heard, in order
     std::shared_ptr<MemoryPrefStore> store = std::make_shared<MemoryPrefStore>();
     std::shared_ptr<Analytics> analytics = std::make_shared<Analytics>();
     std::shared_ptr<Adverts> adverts = std::make_shared<Adverts>();

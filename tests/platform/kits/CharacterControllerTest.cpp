@@ -47,7 +47,7 @@ TEST(CharacterController, RagdollSwitchFreesEveryBodyAndColliderUnderTheCharacte
     KitScene scene(std::string("[") + kKitFloor + "," + ragdoll("Guard", 0) + "," + ragdoll("Other", 3) + "]");
     auto* guard = scene.component<CharacterController>("/Guard");
     ASSERT_NE(guard, nullptr);
-    scene.run(0.5);
+    scene.run(Seconds{0.5});
     const float hipsBefore = scene.object("/Guard/Hips")->transform().position().y;
 
     guard->setRagdoll(true);
@@ -64,7 +64,7 @@ TEST(CharacterController, RagdollSwitchFreesEveryBodyAndColliderUnderTheCharacte
     scene.object("/Other")->getComponentsInChildren<Rigidbody>(others, true);
     for (Rigidbody* body : others) EXPECT_TRUE(body->isKinematic()) << "another character is left alone";
 
-    scene.run(1.5);
+    scene.run(Seconds{1.5});
     EXPECT_LT(scene.object("/Guard/Hips")->transform().position().y, hipsBefore - 0.5f) << "the body falls";
 
     guard->setRagdoll(false);
@@ -79,11 +79,11 @@ TEST(CharacterController, WalksWhereTheJoystickPointsAndStopsAsARagdoll) {
     auto* hero = scene.object("/Hero");
     ASSERT_TRUE(stick && hero);
     stick->press(100, 0);  // full right
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_NEAR(hero->transform().position().x, 4.0f, 0.15f);
     EXPECT_NEAR(hero->transform().eulerAngles().y, 90.0f, 0.5f) << "facing the way it walks";
     scene.component<CharacterController>("/Hero")->setRagdoll(true);
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_NEAR(hero->transform().position().x, 4.0f, 0.15f);
 }
 

@@ -1,18 +1,12 @@
 #pragma once
 // Scenes for the vehicle kit and the character-control package, written as scene files the way a
-// level author would: a content folder made for one test (build list, resources, one scene,
-// templates), opened, installed in a fresh engine and loaded, with frames of 1/60 s driven
-// explicitly.
+// level author would: a test world whose content (build list, resources, one scene, templates) is
+// written for the test and loaded.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <functional>
 #include <map>
 #include <string>
 
-#include "platform/core/Engine.h"
-#include "tests/support/ContentFolder.h"
+#include "tests/support/TestWorld.h"
 
 namespace cb::test {
 
@@ -50,45 +44,24 @@ inline std::string kitCar(const std::string& name, float x = 0, float z = 0, con
         {"name": "Rear", "position": [0, 1.5, -3], "rotation": [0, 180, 0]}]})J";
 }
 
-class KitScene {
+// A test world of one scene, "Level", holding `objects`, with the kit's sounds and `templates`.
+class KitScene : public TestWorld {
 public:
     using Templates = std::map<std::string, std::string>;  // template name -> its OBJECT
 
-    explicit KitScene(const std::string& objects, const Templates& templates = {}) {
-        content_.write("build.json", R"J({"scenes": [{"name": "Level", "file": "scenes/Level.json"}]})J");
-        content_.write("resources.json", kKitResources);
-        content_.write("scenes/Level.json", "{\"objects\": " + objects + "}");
-        for (const auto& [name, object] : templates)
-            content_.write("templates/" + name + ".json", "{\"object\": " + object + "}");
-        if (!content_.open(engine)) return;
-        loaded = engine.scenes().loadNow("Level");
-        if (!loaded) ADD_FAILURE() << "the test scene did not load";
-    }
-    KitScene(const KitScene&) = delete;
-    KitScene& operator=(const KitScene&) = delete;
-
-    SceneObject* object(const std::string& path) { return engine.scene().find(path); }
-    template <typename T> T* component(const std::string& path) {
-        SceneObject* o = object(path);
-        return o ? o->getComponent<T>() : nullptr;
-    }
-
-    // Runs frames for `seconds`; `each` sees the end of every frame.
-    void run(double seconds, const std::function<void()>& each = {}) {
-        const int frames = static_cast<int>(std::lround(seconds / engine.settings().frameDelta));
-        for (int i = 0; i < frames; ++i) {
-            engine.runFrame();
-            if (each) each();
-        }
+    explicit KitScene(const std::string& objects, const Templates& templates = {})
+        : TestWorld(files(objects, templates), "Level") {
+        if (library() && !loaded) ADD_FAILURE() << "the test scene did not load\n" << report();
     }
 
 private:
-    // Declared before the engine, so the engine (and its scene) goes first.
-    ContentFolder content_;
-
-public:
-    Engine engine;
-    bool loaded = false;
+    static Files files(const std::string& objects, const Templates& templates) {
+        Files out = sceneFiles({{"Level", objects}});
+        out.emplace("resources.json", kKitResources);
+        for (const auto& [name, object] : templates)
+            out["templates/" + name + ".json"] = "{\"object\": " + object + "}";
+        return out;
+    }
 };
 
 }  // namespace cb::test

@@ -23,7 +23,7 @@ TEST(PatrolWalker, WalksRoundItsPointsAndStartsAgain) {
     SceneObject* guard = scene.object("/Guard");
     ASSERT_TRUE(walker && guard);
     std::vector<std::size_t> order;
-    scene.run(45, [&] {
+    scene.run(Seconds{45}, [&] {
         if (order.empty() || order.back() != walker->currentPoint()) order.push_back(walker->currentPoint());
         const Vec3 p = guard->transform().position();
         ASSERT_TRUE(p.x > -0.3f && p.x < 10.3f && p.z > -0.3f && p.z < 10.3f) << "off the square at " << p;
@@ -38,15 +38,15 @@ TEST(PatrolWalker, MovementSwitchStopsAndResumesTheWalk) {
     KitScene scene(kRounds);
     auto* walker = scene.component<PatrolWalker>("/Guard");
     SceneObject* guard = scene.object("/Guard");
-    scene.run(2);
+    scene.run(Seconds{2});
     EXPECT_NEAR(guard->transform().position().z, 4.0f, 0.3f);
     EXPECT_NEAR(guard->transform().eulerAngles().y, 0.0f, 1.0f) << "facing the way it walks";
     walker->setMoving(false);
     const Vec3 held = guard->transform().position();
-    scene.run(3);
+    scene.run(Seconds{3});
     EXPECT_EQ(guard->transform().position(), held);
     walker->setMoving(true);
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_NEAR(guard->transform().position().z, held.z + 2.0f, 0.3f) << "on toward the same point";
 }
 
@@ -65,7 +65,7 @@ TEST(PatrolWalker, SteersTheAgentOnTheMeshAndHandsItOverWhenSwitchedOff) {
     auto* agent = scene.component<NavMeshAgent>("/Guard");
     ASSERT_TRUE(walker && agent);
     std::vector<std::size_t> order;
-    scene.run(25, [&] {
+    scene.run(Seconds{25}, [&] {
         if (order.empty() || order.back() != walker->currentPoint()) order.push_back(walker->currentPoint());
     });
     ASSERT_GE(order.size(), 5u);
@@ -77,7 +77,7 @@ TEST(PatrolWalker, SteersTheAgentOnTheMeshAndHandsItOverWhenSwitchedOff) {
     // Whoever steers the agent next (a fighter's chase) keeps it: the walker leaves it alone.
     ASSERT_TRUE(agent->setDestination({-5, 0, -5}));
     walker->setMoving(false);
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_TRUE(agent->hasDestination());
     EXPECT_LT(distance(agent->destination(), Vec3{-5, 0, -5}), 0.5f);
 }
@@ -85,7 +85,7 @@ TEST(PatrolWalker, SteersTheAgentOnTheMeshAndHandsItOverWhenSwitchedOff) {
 TEST(PatrolWalker, NoPointsLogsOnceAndStands) {
     LogCapture capture;
     KitScene scene(R"J([{"name": "Guard", "position": [1, 0, 1], "components": [{"class": "PatrolWalker"}]}])J");
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_EQ(capture.count("PatrolWalker on /Guard: no points"), 1u);
     EXPECT_EQ(scene.object("/Guard")->transform().position(), (Vec3{1, 0, 1}));
 }

@@ -46,11 +46,11 @@ TEST(TrafficSpawner, KeepsCarsDrivingLapsOfItsWaypoints) {
     KitScene scene(trafficScene(1), trafficTemplates());
     auto* spawner = scene.component<TrafficSpawner>("/Player");
     ASSERT_NE(spawner, nullptr);
-    scene.run(0.1);
+    scene.run(Seconds{0.1});
     ASSERT_EQ(spawner->drivenCount(), 2u) << "the listed car and one spawned";
     EXPECT_EQ(spawner->spawnedCount(), 1u);
     float worst = 0;
-    scene.run(40, [&] {
+    scene.run(Seconds{40}, [&] {
         for (std::size_t i = 0; i < spawner->drivenCount(); ++i)
             worst = std::max(worst, offRoute(spawner->drivenCar(i)->transform().position()));
     });
@@ -72,25 +72,25 @@ TEST(TrafficSpawner, SwitchedOffItParksItsCarsAndOnAgainTheyDriveOn) {
     auto* spawner = scene.component<TrafficSpawner>("/Player");
     SceneObject* car = scene.object("/Parked");
     auto* status = car->getComponent<VehicleStatus>();
-    scene.run(5);
+    scene.run(Seconds{5});
     EXPECT_GT(status->speed(), 10.0f);
     spawner->setEnabled(false);
     EXPECT_EQ(status->vehicleStatus(), VehicleStatus::kEmptyOff);
-    scene.run(4);
+    scene.run(Seconds{4});
     EXPECT_LT(status->speed(), 1.0f) << "parked on the hand brake";
     const Vec3 parkedAt = car->transform().position();
-    scene.run(2);
+    scene.run(Seconds{2});
     EXPECT_LT(distance(car->transform().position(), parkedAt), 0.2f);
     spawner->setEnabled(true);
     EXPECT_EQ(status->vehicleStatus(), VehicleStatus::kTraffic);
-    scene.run(4);
+    scene.run(Seconds{4});
     EXPECT_GT(status->speed(), 10.0f);
 }
 
 TEST(TrafficSpawner, ACarSomeoneGetsIntoIsGivenUpAndReplaced) {
     KitScene scene(trafficScene(1), trafficTemplates());
     auto* spawner = scene.component<TrafficSpawner>("/Player");
-    scene.run(3);
+    scene.run(Seconds{3});
     ASSERT_EQ(spawner->spawnedCount(), 1u);
     SceneObject* taken = nullptr;
     for (std::size_t i = 0; i < spawner->drivenCount(); ++i)
@@ -98,7 +98,7 @@ TEST(TrafficSpawner, ACarSomeoneGetsIntoIsGivenUpAndReplaced) {
     ASSERT_NE(taken, nullptr);
     // Climbing in clears the record's driving flag; the traffic driver brakes at once.
     taken->getComponent<CarRecord>()->setDriving(false);
-    scene.run(3);
+    scene.run(Seconds{3});
     EXPECT_LT(taken->getComponent<VehicleStatus>()->speed(), 1.0f);
     for (std::size_t i = 0; i < spawner->drivenCount(); ++i) EXPECT_NE(spawner->drivenCar(i), taken);
     EXPECT_EQ(spawner->spawnedCount(), 1u) << "another spawned in its place";
@@ -110,7 +110,7 @@ TEST(TrafficSpawner, TooFewWaypointsLogsOnceAndDrivesNothing) {
     KitScene scene(std::string("[") + kKitFloor + "," + kitCar("Parked") + R"J(,
       {"name": "W0"}, {"name": "Player", "components": [{"class": "TrafficSpawner", "waypoints": ["/W0"],
         "cars": ["/Parked"]}]}])J");
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_EQ(capture.count("TrafficSpawner on /Player: needs at least two waypoints"), 1u);
     EXPECT_EQ(scene.component<VehicleStatus>("/Parked")->vehicleStatus(), VehicleStatus::kEmptyOff);
 }

@@ -33,7 +33,7 @@ struct Cameras {
     CarRecord* record = scene.component<CarRecord>("/Car");
     Cameras() {
         EXPECT_TRUE(manager && vehicle && player && record);
-        scene.run(0.1);
+        scene.run(Seconds{0.1});
     }
     Camera* cameraOf(Component* c) { return c->getComponent<Camera>(); }
     // What a driver sitting down does, as the game's get-in sequence does it.
@@ -84,7 +84,7 @@ TEST(VehicleCamera, TakesTheRecordsViewSettingAndChasesBehindAndAbove) {
     EXPECT_FLOAT_EQ(c.vehicle->distance(), 7.0f);
     EXPECT_FLOAT_EQ(c.vehicle->height(), 3.0f);
     EXPECT_FLOAT_EQ(c.vehicle->angle(), 12.0f);
-    c.scene.run(0.1);
+    c.scene.run(Seconds{0.1});
     const Vec3 car = c.scene.object("/Car")->transform().position();
     const Vec3 at = c.vehicle->transform().position();
     EXPECT_NEAR(at.x, car.x, 1e-3f);
@@ -105,7 +105,7 @@ TEST(VehicleCamera, SwitchIndexCyclesThroughTheChaseViewAndEverySwitchView) {
     for (int want : expected) {
         controls->cameraSwitch();
         ASSERT_EQ(c.vehicle->switchIndex(), want);
-        c.scene.run(1.0 / 60);
+        c.scene.run(Seconds{1.0 / 60});
         const Vec3 at = c.vehicle->transform().position();
         if (want == 1) {
             EXPECT_LT(distance(at, hood->transform().position()), 1e-3f);
@@ -136,10 +136,10 @@ TEST(VehicleCamera, BadIndexOrNoTargetLogsOnceAndNeverCrashes) {
     Cameras c;
     c.sitDown();
     c.vehicle->setSwitchIndex(7);
-    c.scene.run(0.5);
+    c.scene.run(Seconds{0.5});
     EXPECT_EQ(capture.count("switch view 7 of 2 is missing"), 1u);
     c.vehicle->setTarget(nullptr);
-    c.scene.run(0.5);
+    c.scene.run(Seconds{0.5});
     EXPECT_EQ(capture.count("VehicleCamera on /VehicleCam: no target"), 1u);
 }
 
@@ -148,7 +148,7 @@ TEST(PlayerCamera, FollowsItsTargetBehindItsYaw) {
     SceneObject* player = c.scene.object("/Player");
     player->transform().setPosition({5, 0, 5});
     player->transform().setEulerAngles({0, 90, 0});
-    c.scene.run(1.0 / 60);
+    c.scene.run(Seconds{1.0 / 60});
     const Vec3 at = c.player->transform().position();
     EXPECT_NEAR(at.x, 5.0f - 4.0f, 1e-3f) << "behind a target facing +x";
     EXPECT_NEAR(at.y, 2.0f, 1e-3f);

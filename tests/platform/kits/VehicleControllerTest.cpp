@@ -33,7 +33,7 @@ struct Drive {
 
     Drive() {
         EXPECT_TRUE(controls && status && car && body && root);
-        scene.run(0.5);  // settle on the floor
+        scene.run(Seconds{0.5});  // settle on the floor
         status->setVehicleStatus(VehicleStatus::kPlayer);
     }
     Vec3 position() const { return root->transform().position(); }
@@ -44,7 +44,7 @@ TEST(VehicleController, ThrottleDrivesTheBodyAndTheStatusFollows) {
     Drive d;
     d.controls->vehicleAccelForward(1);
     int highestGear = 0;
-    d.scene.run(6, [&] {
+    d.scene.run(Seconds{6}, [&] {
         highestGear = std::max(highestGear, d.status->currentGear());
         // The dashboard speed is the body's own, in km/h, every frame.
         const float bodyKmh = std::fabs(dot(d.body->velocity(), d.root->transform().forward())) * 3.6f;
@@ -61,9 +61,9 @@ TEST(VehicleController, ThrottleDrivesTheBodyAndTheStatusFollows) {
 TEST(VehicleController, SteeringRightTurnsTowardPlusX) {
     Drive d;
     d.controls->vehicleAccelForward(1);
-    d.scene.run(2);
+    d.scene.run(Seconds{2});
     d.controls->vehicleSteer(1);
-    d.scene.run(1);
+    d.scene.run(Seconds{1});
     EXPECT_GT(d.position().x, 1.0f);
     const float yaw = d.yaw();
     EXPECT_GT(yaw, 20.0f);
@@ -74,21 +74,21 @@ TEST(VehicleController, SteeringRightTurnsTowardPlusX) {
     EXPECT_NEAR(deltaAngle(moving, yaw), 0.0f, 12.0f);
 
     d.controls->vehicleSteer(-1);
-    d.scene.run(3);
+    d.scene.run(Seconds{3});
     EXPECT_LT(deltaAngle(0.0f, d.yaw()), 0.0f) << "full left lock for longer swings it past straight ahead";
 }
 
 TEST(VehicleController, BackBrakesThenReversesAndShowsReverseGear) {
     Drive d;
     d.controls->vehicleAccelForward(1);
-    d.scene.run(3);
+    d.scene.run(Seconds{3});
     const float fast = d.status->speed();
     d.controls->vehicleAccelForward(0);
     d.controls->vehicleAccelBack(1);
-    d.scene.run(0.5);
+    d.scene.run(Seconds{0.5});
     EXPECT_LT(d.status->speed(), fast - 15.0f) << "braking at 12 m/s² for half a second";
     EXPECT_GE(d.status->currentGear(), 1) << "still rolling forward";
-    d.scene.run(4);
+    d.scene.run(Seconds{4});
     EXPECT_LT(d.car->forwardSpeed(), -1.0f) << "stopped, then backing up";
     EXPECT_EQ(d.status->currentGear(), 0);
     EXPECT_LE(d.status->speed(), 30.0f + 1.0f) << "held to the reverse top speed";
@@ -97,10 +97,10 @@ TEST(VehicleController, BackBrakesThenReversesAndShowsReverseGear) {
 TEST(VehicleController, HandBrakeStopsTheCar) {
     Drive d;
     d.controls->vehicleAccelForward(1);
-    d.scene.run(3);
+    d.scene.run(Seconds{3});
     d.controls->vehicleAccelForward(0);
     d.controls->vehicleHandBrake(true);
-    d.scene.run(3);
+    d.scene.run(Seconds{3});
     EXPECT_LT(d.status->speed(), 1.0f);
 }
 
@@ -109,13 +109,13 @@ TEST(VehicleController, ShiftSpendsThePowerShiftReserveAndItRefills) {
     EXPECT_FLOAT_EQ(d.status->powerShift(), 100.0f);
     d.controls->vehicleAccelForward(1);
     d.controls->vehicleShift(true);
-    d.scene.run(2);
+    d.scene.run(Seconds{2});
     const float spent = d.status->powerShift();
     EXPECT_NEAR(spent, 100.0f - 2 * 35.0f, 3.0f);
-    d.scene.run(2);
+    d.scene.run(Seconds{2});
     EXPECT_FLOAT_EQ(d.status->powerShift(), 0.0f) << "held at 0";
     d.controls->vehicleShift(false);
-    d.scene.run(1);
+    d.scene.run(Seconds{1});
     EXPECT_NEAR(d.status->powerShift(), 10.0f, 1.0f);
 }
 
@@ -134,7 +134,7 @@ TEST_P(VehicleStatusDriving, OnlyThePlayerStatusTakesTheControls) {
     Drive d;
     d.status->setVehicleStatus(c.status);
     d.controls->vehicleAccelForward(1);
-    d.scene.run(2);
+    d.scene.run(Seconds{2});
     EXPECT_EQ(d.position().z > 5.0f, c.moves);
     EXPECT_EQ(d.status->motorRpm() > 0.0f, c.revs);
 }
@@ -152,13 +152,13 @@ TEST(VehicleController, ManualBoxDrivesInItsGearAndNotInNeutral) {
     d.status->setCurrentGear(1);
     d.status->setNeutralGear(true);
     d.controls->vehicleAccelForward(1);
-    d.scene.run(2);
+    d.scene.run(Seconds{2});
     EXPECT_LT(d.status->speed(), 1.0f) << "in neutral the engine drives nothing";
     EXPECT_GT(d.status->motorRpm(), 5000.0f) << "but it revs";
     d.car->shiftUp();  // out of neutral, still first
     EXPECT_FALSE(d.status->neutralGear());
     EXPECT_EQ(d.status->currentGear(), 1);
-    d.scene.run(6);
+    d.scene.run(Seconds{6});
     EXPECT_NEAR(d.status->speed(), 30.0f, 1.5f) << "first gear tops out at its speed";
     EXPECT_EQ(d.status->currentGear(), 1);
 }
@@ -172,11 +172,11 @@ TEST(VehicleController, AWallStopsTheCarAndItDoesNotDriveThrough) {
     auto* status = scene.component<VehicleStatus>("/Car");
     auto* car = scene.component<CarController>("/Car");
     SceneObject* root = scene.object("/Car");
-    scene.run(0.5);
+    scene.run(Seconds{0.5});
     status->setVehicleStatus(VehicleStatus::kPlayer);
     scene.component<DrivingControls>("/Controls")->vehicleAccelForward(1);
     float fastest = 0;
-    scene.run(6, [&] { fastest = std::max(fastest, status->speed()); });
+    scene.run(Seconds{6}, [&] { fastest = std::max(fastest, status->speed()); });
     EXPECT_GT(fastest, 40.0f);
     EXPECT_LT(root->transform().position().z, 25.0f - 0.5f - 2.0f + 0.3f) << "its nose against the wall";
     EXPECT_LT(std::fabs(car->forwardSpeed()), 3.0f) << "the crash took the speed it kept";
@@ -192,13 +192,13 @@ TEST(BikeController, RidesAndLeansIntoTurns) {
     auto* bike = scene.component<BikeController>("/Bike");
     auto* controls = scene.component<DrivingControls>("/Controls");
     ASSERT_TRUE(bike && controls);
-    scene.run(0.5);
+    scene.run(Seconds{0.5});
     scene.component<VehicleStatus>("/Bike")->setVehicleStatus(VehicleStatus::kPlayer);
     controls->vehicleAccelForward(1);
-    scene.run(2);
+    scene.run(Seconds{2});
     EXPECT_GT(scene.object("/Bike")->transform().position().z, 8.0f);
     controls->vehicleSteer(1);
-    scene.run(0.5);
+    scene.run(Seconds{0.5});
     EXPECT_NEAR(bike->lean(), -25.0f, 0.01f) << "full lock at speed";
     EXPECT_GT(scene.object("/Bike")->transform().eulerAngles().y, 10.0f);
     EXPECT_NEAR(deltaAngle(0.0f, scene.object("/Bike")->transform().eulerAngles().z), 0.0f, 2.0f)
@@ -209,7 +209,7 @@ TEST(VehicleController, KeyboardModeReadsTheKeys) {
     Drive d;
     d.controls->setControlMode(DrivingControls::kKeyboard);
     d.scene.engine.input().setKey(KeyCode::W, true);
-    d.scene.run(2);
+    d.scene.run(Seconds{2});
     EXPECT_GT(d.position().z, 5.0f);
     EXPECT_FLOAT_EQ(d.controls->inputs().accelForward, 1.0f);
 }
@@ -221,7 +221,7 @@ TEST(VehicleController, MissingRigidbodyLogsOneLineAndDrivesNothing) {
       {"name": "Wreck", "position": [0, 0, 0], "components": [
         {"class": "VehicleStatus", "vehicleStatus": 3}, {"class": "CarController"}]}])J");
     scene.component<DrivingControls>("/Controls")->vehicleAccelForward(1);
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_EQ(capture.count("CarController on /Wreck: needs a Rigidbody"), 1u);
     EXPECT_FLOAT_EQ(scene.object("/Wreck")->transform().position().z, 0.0f);
 }
@@ -230,7 +230,7 @@ TEST(VehicleController, PlayerCarWithoutControlsCoastsWithOneWarning) {
     LogCapture capture;
     KitScene scene(std::string("[") + kKitFloor + "," + kitCar("Car") + "]");
     scene.component<VehicleStatus>("/Car")->setVehicleStatus(VehicleStatus::kPlayer);
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_EQ(capture.count("no DrivingControls in the scene"), 1u);
 }
 

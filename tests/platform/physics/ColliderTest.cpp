@@ -2,56 +2,28 @@
 
 #include "tests/platform/physics/PhysicsSceneContext.h"
 
-#include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
 
 namespace cb::test {
 namespace {
 
 using nlohmann::json;
 
-// A content folder holding nothing but a build list, and scenes built from JSON given in code.
-class FileScene {
-public:
-    explicit FileScene(const json& document) {
-        root_ = std::filesystem::temp_directory_path() /
-                ("cellblock-physics-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(root_ / "scenes");
-        std::ofstream(root_ / "build.json") << R"J({"scenes": [{"name": "Main", "file": "scenes/Main.json"}]})J";
-        std::ofstream(root_ / "scenes/Main.json") << R"J({"objects": []})J";
-        engine.setFrameDelta(Time::kFixedDelta);
-        library_ = ContentLibrary::open(root_, errors);
-        if (!library_) return;
-        auto scene = library_->buildSceneFrom(engine, document, "physics.json", "Physics", 0, errors);
-        if (scene) engine.activateScene(std::move(scene));
-    }
-    ~FileScene() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    FileScene(const FileScene&) = delete;
-    FileScene& operator=(const FileScene&) = delete;
+// A test world whose one scene is the scene file `document`, with one physics step per frame.
+struct FileScene : TestWorld {
+    explicit FileScene(const json& document)
+        : TestWorld(sceneFiles({{"Main", document.at("objects").dump()}}), "Main",
+                    EngineSettings{Time::kFixedDelta, 0}) {}
 
-    bool loaded() const { return errors.empty() && library_ != nullptr; }
     SceneObject& find(const char* path) {
-        SceneObject* o = engine.scene().find(path);
+        SceneObject* o = object(path);
         if (o == nullptr) throw std::runtime_error(std::string("no object ") + path);
         return *o;
     }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) engine.runFrame();
-    }
-
-    Engine engine;
-    ContentErrors errors;
-
-private:
-    std::filesystem::path root_;
-    std::unique_ptr<ContentLibrary> library_;
 };
 
 TEST(Colliders, ASceneFileGivesEveryColliderClassItsFields) {
@@ -68,8 +40,8 @@ TEST(Colliders, ASceneFileGivesEveryColliderClassItsFields) {
       {"name": "Lift", "position": [8, 0, 8], "components": [
           {"class": "BoxCollider"}, {"class": "Rigidbody", "isKinematic": true}]}
     ]})J"));
-    ASSERT_TRUE(f.loaded()) << f.errors.str();
-    f.frames(100);
+    ASSERT_TRUE(f.loaded) << f.report();
+    f.run(Frames{100});
 
     SceneObject& crate = f.find("/Crate");
     EXPECT_NEAR(crate.transform().position().y, 0.0f, 0.03f) << "its box sits 0.5 m above its origin, on the mesh";
@@ -112,8 +84,8 @@ TEST_P(BadShapes, AreRefusedWithALineNamingTheObjectAndTheGameGoesOn) {
       {"name": "Broken", "position": [3, 2, 0], "components": [)J") +
                               GetParam().component + "]}]}";
     FileScene f(json::parse(scene));
-    ASSERT_TRUE(f.loaded()) << f.errors.str();
-    f.frames(100);
+    ASSERT_TRUE(f.loaded) << f.report();
+    f.run(Frames{100});
     bool named = false;
     for (const LogLine& line : capture.lines())
         named = named || (line.text.find("Broken") != std::string::npos &&
@@ -140,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Colliders, ARefusedColliderComesToLifeWhenASetterGivesItAGoodSize) {
     PhysicsScene s;
-    SceneObject& wall = s.object("Wall", {0, 0, 0});
+    SceneObject& wall = s.make("Wall", {0, 0, 0});
     LogCapture capture;
     BoxCollider& box = s.box(wall, {1, -1, 1});
     s.start();
-    s.frames(2);
+    s.run(Frames{2});
     EXPECT_TRUE(capture.contains("\"Wall\""));
     EXPECT_TRUE(box.worldId().isNull());
     box.setSize({1, 1, 1});
@@ -153,17 +125,17 @@ TEST(Colliders, ARefusedColliderComesToLifeWhenASetterGivesItAGoodSize) {
     // A scale that flattens it is refused once, not at every step, and the old scale kept.
     capture.clear();
     wall.transform().setLocalScale({1, 0, 1});
-    s.frames(5);
+    s.run(Frames{5});
     EXPECT_EQ(capture.count("\"Wall\""), 2u) << "the refusal and the scale kept, once";
 }
 
 TEST(Colliders, RayCastsFindTheNearestColliderAndCanSeeThroughOneOrFindAll) {
     PhysicsScene s;
-    SceneObject& near = s.object("Near", {0, 0, 5});
+    SceneObject& near = s.make("Near", {0, 0, 5});
     BoxCollider& nearBox = s.box(near, {1, 1, 1});
-    SceneObject& volume = s.object("Volume", {0, 0, 3});
+    SceneObject& volume = s.make("Volume", {0, 0, 3});
     BoxCollider& volumeBox = s.box(volume, {1, 1, 1}, true);
-    SceneObject& far = s.object("Far", {0, 0, 9});
+    SceneObject& far = s.make("Far", {0, 0, 9});
     BoxCollider& farBox = s.box(far, {1, 1, 1});
     s.start();
     PhysicsSystem& physics = s.physics();
@@ -190,7 +162,7 @@ TEST(Colliders, RayCastsFindTheNearestColliderAndCanSeeThroughOneOrFindAll) {
 TEST(Colliders, AProbeEntersATriggerAtTheNextStepAndLeavesAtTheStepAfterItsExit) {
     PhysicsScene s;
     s.floor();
-    SceneObject& checkpoint = s.object("Checkpoint", {4, 1, 4});
+    SceneObject& checkpoint = s.make("Checkpoint", {4, 1, 4});
     BoxCollider& volume = s.box(checkpoint, {2, 2, 2}, true);
     s.recorder(checkpoint).onHook = [](HookRecorder& self, const std::string& hook, Collider* other) {
         if (hook == "enter") {
@@ -198,21 +170,21 @@ TEST(Colliders, AProbeEntersATriggerAtTheNextStepAndLeavesAtTheStepAfterItsExit)
         }
     };
     s.start();
-    s.frames(2);
+    s.run(Frames{2});
 
     const std::uint64_t before = s.step();
     s.physics().probeEnter(volume, "Player");
-    s.frames(3);
+    s.run(Frames{3});
     auto calls = s.callsTo("Checkpoint");
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].hook, "enter");
     EXPECT_EQ(calls[0].step, before + 1) << "at the very next step";
     EXPECT_EQ(calls[1].hook, "stay");
 
-    s.calls.clear();
+    s.journal.clear();
     const std::uint64_t exitAt = s.step() + 1;
     s.physics().probeExit(volume, "Player");
-    s.frames(3);
+    s.run(Frames{3});
     calls = s.callsTo("Checkpoint");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].hook, "exit");
@@ -220,9 +192,9 @@ TEST(Colliders, AProbeEntersATriggerAtTheNextStepAndLeavesAtTheStepAfterItsExit)
     EXPECT_EQ(s.engine.scene().findByName("Probe Player"), nullptr) << "freed after its exit";
 
     // Again, with a fresh probe; and an exit with no probe inside is refused with a line.
-    s.calls.clear();
+    s.journal.clear();
     s.physics().probeEnter(volume, "Player");
-    s.frames(1);
+    s.run(Frames{1});
     EXPECT_EQ(s.hooksOf("Checkpoint"), (std::vector<std::string>{"enter(Probe Player)"}));
     LogCapture capture;
     s.physics().probeExit(volume, "Enemy");

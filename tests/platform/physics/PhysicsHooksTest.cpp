@@ -23,7 +23,7 @@ class HookPassage : public ::testing::TestWithParam<PassageCase> {};
 TEST_P(HookPassage, BothObjectsGetOneEnterAStayEveryStepAndOneExit) {
     PhysicsScene s;
     s.floor();
-    SceneObject& volume = s.object("Volume", {0, 5, 0});
+    SceneObject& volume = s.make("Volume", {0, 5, 0});
     s.box(volume, {4, 1, 4}, true);
     s.recorder(volume);
     GetParam().build(s);
@@ -31,7 +31,7 @@ TEST_P(HookPassage, BothObjectsGetOneEnterAStayEveryStepAndOneExit) {
     s.start();
     for (int i = 0; i < 200; ++i) {
         GetParam().drive(s, i);
-        s.frames(1);
+        s.run(Frames{1});
     }
     const auto toVolume = s.triggerCalls("Volume", "Mover");
     const auto toMover = s.triggerCalls("Mover", "Volume");
@@ -50,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, HookPassage,
     ::testing::Values(PassageCase{"DynamicBodyFalls",
                                   [](PhysicsScene& s) {
-                                      SceneObject& ball = s.object("Mover", {0, 8, 0});
+                                      SceneObject& ball = s.make("Mover", {0, 8, 0});
                                       s.sphere(ball, 0.25f);
                                       s.body(ball);
                                   },
                                   [](PhysicsScene&, int) {}},
                       PassageCase{"KinematicBodyMovedByItsTransform",
                                   [](PhysicsScene& s) {
-                                      SceneObject& mover = s.object("Mover", {-6, 5, 0});
+                                      SceneObject& mover = s.make("Mover", {-6, 5, 0});
                                       s.box(mover, {0.5f, 0.5f, 0.5f});
                                       s.body(mover, true);
                                   },
@@ -66,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       PassageCase{"ColliderBelowABodyCarriedByIt",
                                   [](PhysicsScene& s) {
-                                      SceneObject& carrier = s.object("Carrier", {0, 9, 0});
+                                      SceneObject& carrier = s.make("Carrier", {0, 9, 0});
                                       s.box(carrier, {0.2f, 0.2f, 0.2f});
                                       s.body(carrier);
-                                      SceneObject& child = s.object("Mover", {0, 8.5f, 0}, &carrier);
+                                      SceneObject& child = s.make("Mover", {0, 8.5f, 0}, &carrier);
                                       s.sphere(child, 0.2f);
                                   },
                                   [](PhysicsScene&, int) {}}),
@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A body held inside a big volume, so that the overlap goes on until a side leaves play.
 struct Held {
     PhysicsScene s;
-    SceneObject& volume = s.object("Volume", {0, 0, 0});
-    SceneObject& body = s.object("Body", {0, 0, 0});
+    SceneObject& volume = s.make("Volume", {0, 0, 0});
+    SceneObject& body = s.make("Body", {0, 0, 0});
     BoxCollider& volumeCollider = s.box(volume, {4, 4, 4}, true);
     BoxCollider& bodyCollider = s.box(body, {1, 1, 1});
     Rigidbody& rigidbody = s.body(body, true);
@@ -87,8 +87,8 @@ struct Held {
     HookRecorder& bodyRecorder = s.recorder(body);
     Held() {
         s.start();
-        s.frames(3);
-        s.calls.clear();
+        s.run(Frames{3});
+        s.journal.clear();
     }
 };
 
@@ -99,13 +99,13 @@ TEST(PhysicsHooks, AnObjectMadeInactiveWhileOverlappingLeavesAndOnlyTheActiveSid
         SceneObject& gone = std::string(leaving) == "Volume" ? h.volume : h.body;
         const std::string stays = std::string(leaving) == "Volume" ? "Body" : "Volume";
         gone.setActive(false);
-        h.s.frames(3);
+        h.s.run(Frames{3});
         EXPECT_EQ(h.s.hooksOf(stays), (std::vector<std::string>{"exit(" + std::string(leaving) + ")"}));
         EXPECT_TRUE(h.s.hooksOf(leaving).empty()) << "an inactive object gets no hooks";
 
-        h.s.calls.clear();
+        h.s.journal.clear();
         gone.setActive(true);
-        h.s.frames(2);
+        h.s.run(Frames{2});
         EXPECT_EQ(h.s.hooksOf(stays), (std::vector<std::string>{"enter(" + std::string(leaving) + ")",
                                                                 "stay(" + std::string(leaving) + ")"}));
         EXPECT_EQ(h.s.hooksOf(leaving), (std::vector<std::string>{"enter(" + stays + ")", "stay(" + stays + ")"}));
@@ -115,43 +115,43 @@ TEST(PhysicsHooks, AnObjectMadeInactiveWhileOverlappingLeavesAndOnlyTheActiveSid
 TEST(PhysicsHooks, ADisabledColliderLeavesAndBothSidesHearIt) {
     Held h;
     h.volumeCollider.setEnabled(false);
-    h.s.frames(2);
+    h.s.run(Frames{2});
     EXPECT_EQ(h.s.hooksOf("Body"), (std::vector<std::string>{"exit(Volume)"}));
     EXPECT_EQ(h.s.hooksOf("Volume"), (std::vector<std::string>{"exit(Body)"}));
-    h.s.calls.clear();
+    h.s.journal.clear();
     h.volumeCollider.setEnabled(true);
-    h.s.frames(1);
+    h.s.run(Frames{1});
     EXPECT_EQ(h.s.hooksOf("Body"), (std::vector<std::string>{"enter(Volume)"}));
 }
 
 TEST(PhysicsHooks, DisabledComponentsOnActiveObjectsStillGetTheirHooks) {
     Held h;
     h.volumeRecorder.setEnabled(false);
-    h.s.frames(1);
+    h.s.run(Frames{1});
     EXPECT_EQ(h.s.hooksOf("Volume"), (std::vector<std::string>{"stay(Body)"}));
 }
 
 TEST(PhysicsHooks, ClearingTheTriggerFlagEndsTheOverlapAndSettingItStartsOne) {
     Held h;
     h.volumeCollider.setTrigger(false);
-    h.s.frames(2);
+    h.s.run(Frames{2});
     EXPECT_EQ(h.s.hooksOf("Body"), (std::vector<std::string>{"exit(Volume)"}));
-    h.s.calls.clear();
+    h.s.journal.clear();
     h.volumeCollider.setTrigger(true);
-    h.s.frames(1);
+    h.s.run(Frames{1});
     EXPECT_EQ(h.s.hooksOf("Body"), (std::vector<std::string>{"enter(Volume)"}));
 }
 
 TEST(PhysicsHooks, CollisionEnterGivesEachSideTheOtherAndContactsSeenFromItself) {
     PhysicsScene s;
     SceneObject& floor = s.floor();
-    SceneObject& crate = s.object("Crate", {0, 2, 0});
+    SceneObject& crate = s.make("Crate", {0, 2, 0});
     BoxCollider& crateCollider = s.box(crate, {1, 1, 1});
     Rigidbody& crateBody = s.body(crate);
     HookRecorder& floorRecorder = s.recorder(floor);
     HookRecorder& crateRecorder = s.recorder(crate);
     s.start();
-    s.frames(150);
+    s.run(Frames{150});
 
     ASSERT_EQ(crateRecorder.collisions.size(), 1u) << "one enter, none while it rests";
     ASSERT_EQ(floorRecorder.collisions.size(), 1u);
@@ -197,11 +197,11 @@ TEST(PhysicsHooks, HooksThatTakeAwayTheOtherObjectOrAddCollidersAreSafe) {
         SCOPED_TRACE(c.name);
         PhysicsScene s;
         // Made first, so that the volume's hooks run before the balls' in each event.
-        SceneObject& volume = s.object("Volume", {0, 5, 0});
+        SceneObject& volume = s.make("Volume", {0, 5, 0});
         s.box(volume, {6, 1, 6}, true);
         HookRecorder& eater = s.recorder(volume);
         for (int i = 0; i < 3; ++i) {  // all three enter in the same step
-            SceneObject& ball = s.object("Ball" + std::to_string(i), {static_cast<float>(i) - 1.0f, 6.0f, 0});
+            SceneObject& ball = s.make("Ball" + std::to_string(i), {static_cast<float>(i) - 1.0f, 6.0f, 0});
             s.sphere(ball, 0.25f);
             s.body(ball);
             s.recorder(ball);
@@ -217,7 +217,7 @@ TEST(PhysicsHooks, HooksThatTakeAwayTheOtherObjectOrAddCollidersAreSafe) {
             spawned.addComponent<SphereCollider>();
         };
         s.start();
-        s.frames(60);
+        s.run(Frames{60});
         EXPECT_EQ(eaten, 3);
         for (int i = 0; i < 3; ++i) {
             const std::string ball = "Ball" + std::to_string(i);
@@ -236,18 +236,18 @@ TEST(PhysicsHooks, AHookThatTakesAwayItsOwnObjectStopsThatObjectsOtherHooks) {
         SCOPED_TRACE(c.name);
         PhysicsScene s;
         // Made first, so that the ball's hooks run before the volume's.
-        SceneObject& ball = s.object("Ball", {0, 6, 0});
+        SceneObject& ball = s.make("Ball", {0, 6, 0});
         s.sphere(ball, 0.25f);
         s.body(ball);
         s.recorder(ball).onHook = [&](HookRecorder& self, const std::string& hook, Collider*) {
             if (hook == "enter") c.act(s.engine, self.object());
         };
         s.recorder(ball);  // would record a second enter if it were called
-        SceneObject& volume = s.object("Volume", {0, 5, 0});
+        SceneObject& volume = s.make("Volume", {0, 5, 0});
         s.box(volume, {6, 1, 6}, true);
         s.recorder(volume);
         s.start();
-        s.frames(60);
+        s.run(Frames{60});
         EXPECT_EQ(s.hooksOf("Ball"), (std::vector<std::string>{"enter(Volume)"}));
         // The other side still hears of a ball that is only on its way out, not of a freed one.
         std::vector<std::string> volumeHooks;

@@ -1,5 +1,5 @@
 #pragma once
-// An engine with a scene built in code and one physics step per frame, with recorders that write
+// A test world with a scene built in code and one physics step per frame, with recorders that write
 // every trigger and collision hook they get into one shared journal, so a test reads the order of
 // hooks across objects.
 
@@ -12,7 +12,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "tests/support/HookRecorder.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +23,13 @@
 
 namespace cb::test {
 
-class PhysicsScene {
+// A test world with one physics step per frame, its scene built in code.
+class PhysicsScene : public TestWorld {
 public:
-    HookJournal calls;  // first, so it outlives the engine's teardown hooks
-    Engine engine;
-
     // Everything made before start() is built closed, the way a scene file is loaded.
-    PhysicsScene() {
-        engine.setFrameDelta(Time::kFixedDelta);
-        engine.beginBuild();
-    }
+    PhysicsScene() : TestWorld(EngineSettings{Time::kFixedDelta, 0}) { engine.beginBuild(); }
 
-    SceneObject& object(const std::string& name, Vec3 position = {}, SceneObject* parent = nullptr) {
+    SceneObject& make(const std::string& name, Vec3 position = {}, SceneObject* parent = nullptr) {
         SceneObject& o = engine.createObjectIn(engine.scene(), name, parent);
         o.transform().setPosition(position);
         return o;
@@ -57,9 +52,9 @@ public:
         return b;
     }
     // A recorder of the physics hooks alone.
-    HookRecorder& recorder(SceneObject& o) { return addRecorder(o, calls, {}, HookRecorder::Physics); }
+    HookRecorder& recorder(SceneObject& o) { return TestWorld::recorder(o, {}, HookRecorder::Physics); }
     SceneObject& floor() {
-        SceneObject& f = object("Floor", {0, -0.5f, 0});
+        SceneObject& f = make("Floor", {0, -0.5f, 0});
         box(f, {100, 1, 100});
         return f;
     }
@@ -72,19 +67,15 @@ public:
         engine.startPass();
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) engine.runFrame();
-    }
-
     PhysicsSystem& physics() { return PhysicsSystem::of(engine); }
     std::uint64_t step() { return physics().stepCount(); }
 
-    std::vector<HookCall> callsTo(const std::string& receiver) const { return calls.callsTo(receiver); }
+    std::vector<HookCall> callsTo(const std::string& receiver) const { return journal.callsTo(receiver); }
     std::vector<HookCall> triggerCalls(const std::string& receiver, const std::string& other) const {
-        return calls.triggerCalls(receiver, other);
+        return journal.triggerCalls(receiver, other);
     }
-    std::vector<std::string> hooksOf(const std::string& receiver) const { return calls.hooksOf(receiver); }
-    int count(const std::string& receiver, const std::string& hook) const { return calls.count(receiver, hook); }
+    std::vector<std::string> hooksOf(const std::string& receiver) const { return journal.hooksOf(receiver); }
+    int count(const std::string& receiver, const std::string& hook) const { return journal.count(receiver, hook); }
 };
 
 // Enter once, a stay at every step in between, exit once, with no step left out.

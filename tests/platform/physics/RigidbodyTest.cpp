@@ -13,19 +13,19 @@ namespace {
 TEST(Rigidbody, ADynamicBodyFallingMovesItsObjectAndWhatHangsBelowIt) {
     PhysicsScene s;
     s.floor();
-    SceneObject& ball = s.object("Ball", {0, 5, 0});
+    SceneObject& ball = s.make("Ball", {0, 5, 0});
     s.sphere(ball, 0.5f);
     s.body(ball);
-    SceneObject& label = s.object("Label", {0, 6, 0}, &ball);
+    SceneObject& label = s.make("Label", {0, 6, 0}, &ball);
     s.start();
 
-    s.frames(25);  // half a second: about 1.2 m down
+    s.run(Frames{25});  // half a second: about 1.2 m down
     const float y = ball.transform().position().y;
     EXPECT_NEAR(y, 5.0f - 0.5f * 9.81f * 0.25f, 0.15f);
     EXPECT_NEAR(label.transform().position().y, y + 1.0f, 1e-4f) << "a child keeps its place on the body";
     EXPECT_LT(ball.getComponent<Rigidbody>()->velocity().y, -4.0f);
 
-    s.frames(150);
+    s.run(Frames{150});
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f) << "comes to rest on the floor";
     EXPECT_NEAR(ball.getComponent<Rigidbody>()->velocity().length(), 0.0f, 0.05f);
 }
@@ -33,21 +33,21 @@ TEST(Rigidbody, ADynamicBodyFallingMovesItsObjectAndWhatHangsBelowIt) {
 TEST(Rigidbody, SwitchingKinematicHoldsTheBodyAndSwitchingBackDropsItFromRest) {
     PhysicsScene s;
     s.floor();
-    SceneObject& crate = s.object("Crate", {0, 10, 0});
+    SceneObject& crate = s.make("Crate", {0, 10, 0});
     s.box(crate, {1, 1, 1});
     Rigidbody& body = s.body(crate);
     s.start();
-    s.frames(20);
+    s.run(Frames{20});
     ASSERT_LT(body.velocity().y, -3.0f);
 
     body.setKinematic(true);
     EXPECT_TRUE(body.isKinematic());
     const Vec3 held = crate.transform().position();
-    s.frames(30);
+    s.run(Frames{30});
     EXPECT_EQ(crate.transform().position(), held) << "gravity no longer moves it";
     body.addForce({0, 1000, 0});               // nothing on a kinematic body
     crate.transform().setPosition({3, 8, 0});  // now its transform moves it
-    s.frames(1);
+    s.run(Frames{1});
     EXPECT_EQ(crate.transform().position(), (Vec3{3, 8, 0}));
     auto hit = s.physics().raycast({3, 20, 0}, {0, -1, 0}, 30);
     ASSERT_TRUE(hit);
@@ -55,14 +55,14 @@ TEST(Rigidbody, SwitchingKinematicHoldsTheBodyAndSwitchingBackDropsItFromRest) {
 
     body.setKinematic(false);
     EXPECT_NEAR(body.velocity().length(), 0.0f, 1e-5f) << "starts at rest";
-    s.frames(10);
+    s.run(Frames{10});
     EXPECT_LT(crate.transform().position().y, 8.0f - 0.1f);
     EXPECT_NEAR(crate.transform().position().x, 3.0f, 1e-3f);
 }
 
 TEST(Rigidbody, AnImpulseChangesTheVelocityByItOverTheMassAndTheVelocityMovesTheObject) {
     PhysicsScene s;
-    SceneObject& puck = s.object("Puck", {0, 0, 0});
+    SceneObject& puck = s.make("Puck", {0, 0, 0});
     s.sphere(puck, 0.5f);
     Rigidbody& body = s.body(puck);
     s.start();
@@ -71,7 +71,7 @@ TEST(Rigidbody, AnImpulseChangesTheVelocityByItOverTheMassAndTheVelocityMovesThe
     EXPECT_NEAR(body.velocity().x, 4.0f, 1e-4f) << "1 kg: 4 N·s gives 4 m/s";
     body.setVelocity({0, 0, 2});
     EXPECT_EQ(body.velocity(), (Vec3{0, 0, 2}));
-    s.frames(50);  // one second, falling meanwhile
+    s.run(Frames{50});  // one second, falling meanwhile
     EXPECT_NEAR(puck.transform().position().z, 2.0f, 0.05f);
     EXPECT_NEAR(puck.transform().position().x, 0.0f, 1e-4f);
     EXPECT_LT(puck.transform().position().y, -4.0f);
@@ -79,17 +79,17 @@ TEST(Rigidbody, AnImpulseChangesTheVelocityByItOverTheMassAndTheVelocityMovesThe
 
 TEST(Rigidbody, AColliderOnAnObjectMovedByScriptIsCarriedWithItWithoutABody) {
     PhysicsScene s;
-    SceneObject& door = s.object("Door", {0, 0, 0});
-    SceneObject& leaf = s.object("Leaf", {0, 1, 0}, &door);
+    SceneObject& door = s.make("Door", {0, 0, 0});
+    SceneObject& leaf = s.make("Leaf", {0, 1, 0}, &door);
     BoxCollider& leafCollider = s.box(leaf, {2, 2, 0.2f});
     s.start();
-    s.frames(1);
+    s.run(Frames{1});
     EXPECT_EQ(leafCollider.attachedRigidbody(), nullptr);
     ASSERT_TRUE(s.physics().raycast({0, 1, -5}, {0, 0, 1}, 10));
 
     door.transform().setPosition({10, 0, 0});
     door.transform().setLocalScale({1, 1, 4});  // the leaf grows with its parent
-    s.frames(1);
+    s.run(Frames{1});
     EXPECT_FALSE(s.physics().raycast({0, 1, -5}, {0, 0, 1}, 10)) << "no longer where it was";
     auto hit = s.physics().raycast({10, 1, -5}, {0, 0, 1}, 10);
     ASSERT_TRUE(hit);
@@ -100,14 +100,14 @@ TEST(Rigidbody, AColliderOnAnObjectMovedByScriptIsCarriedWithItWithoutABody) {
 
 TEST(Rigidbody, AColliderBelowABodyFollowsItAndNamesItAsItsBody) {
     PhysicsScene s;
-    SceneObject& car = s.object("Car", {0, 3, 0});
+    SceneObject& car = s.make("Car", {0, 3, 0});
     BoxCollider& hull = s.box(car, {2, 1, 4});
     Rigidbody& body = s.body(car);
-    SceneObject& handle = s.object("Handle", {1.5f, 3, 0}, &car);
+    SceneObject& handle = s.make("Handle", {1.5f, 3, 0}, &car);
     SphereCollider& handleTrigger = s.sphere(handle, 0.5f, true);
     s.floor();
     s.start();
-    s.frames(100);
+    s.run(Frames{100});
     EXPECT_EQ(hull.attachedRigidbody(), &body);
     EXPECT_EQ(handleTrigger.attachedRigidbody(), &body);
     EXPECT_EQ(body.bodyCollider(), &hull);
@@ -121,18 +121,18 @@ TEST(Rigidbody, AColliderBelowABodyFollowsItAndNamesItAsItsBody) {
 TEST(Rigidbody, AnIgnoredPairPassesThroughAndTheIgnoreCanBeLifted) {
     PhysicsScene s;
     SceneObject& floor = s.floor();
-    SceneObject& ghost = s.object("Ghost", {0, 2, 0});
+    SceneObject& ghost = s.make("Ghost", {0, 2, 0});
     BoxCollider& ghostCollider = s.box(ghost, {1, 1, 1});
     s.body(ghost);
     s.recorder(ghost);
-    SceneObject& volume = s.object("Volume", {0, -3, 0});
+    SceneObject& volume = s.make("Volume", {0, -3, 0});
     BoxCollider& volumeCollider = s.box(volume, {2, 1, 2}, true);
     s.start();
     BoxCollider& floorCollider = *floor.getComponent<BoxCollider>();
     s.physics().ignoreCollision(ghostCollider, floorCollider);
     s.physics().ignoreCollision(ghostCollider, volumeCollider);
     EXPECT_TRUE(s.physics().isIgnoringCollision(floorCollider, ghostCollider));
-    s.frames(80);
+    s.run(Frames{80});
     EXPECT_LT(ghost.transform().position().y, -4.0f) << "fell through the floor and the volume";
     EXPECT_TRUE(s.hooksOf("Ghost").empty());
 
@@ -140,7 +140,7 @@ TEST(Rigidbody, AnIgnoredPairPassesThroughAndTheIgnoreCanBeLifted) {
     s.physics().ignoreCollision(ghostCollider, floorCollider, false);
     ghost.transform().setPosition({0, 2, 0});
     ghost.getComponent<Rigidbody>()->setVelocity({});
-    s.frames(100);
+    s.run(Frames{100});
     EXPECT_NEAR(ghost.transform().position().y, 0.5f, 0.03f);
     EXPECT_EQ(s.hooksOf("Ghost"), (std::vector<std::string>{"collide(Floor)"}));
 }
@@ -148,14 +148,14 @@ TEST(Rigidbody, AnIgnoredPairPassesThroughAndTheIgnoreCanBeLifted) {
 TEST(Rigidbody, ARigidbodyAddedAtRunTimeTakesOverItsObjectsCollider) {
     PhysicsScene s;
     s.floor();
-    SceneObject& rock = s.object("Rock", {0, 4, 0});
+    SceneObject& rock = s.make("Rock", {0, 4, 0});
     BoxCollider& rockCollider = s.box(rock, {1, 1, 1});
     s.start();
-    s.frames(10);
+    s.run(Frames{10});
     EXPECT_EQ(rock.transform().position().y, 4.0f) << "static until it has a body";
     Rigidbody& body = rock.addComponent<Rigidbody>();
     EXPECT_EQ(rockCollider.attachedRigidbody(), &body);
-    s.frames(100);
+    s.run(Frames{100});
     EXPECT_NEAR(rock.transform().position().y, 0.5f, 0.03f);
 
     // Switched off, the body is gone and the rock is static where it lies.
@@ -164,7 +164,7 @@ TEST(Rigidbody, ARigidbodyAddedAtRunTimeTakesOverItsObjectsCollider) {
     LogCapture capture;
     body.addImpulse({0, 10, 0});
     EXPECT_TRUE(capture.contains("Rigidbody on /Rock: addImpulse without a collider"));
-    s.frames(10);
+    s.run(Frames{10});
     EXPECT_NEAR(rock.transform().position().y, 0.5f, 0.03f);
 }
 
