@@ -22,6 +22,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/WebOpener.h"
 #include "platform/ui/Button.h"
+#include "tests/support/TestWorld.h"
 
 namespace cb {
 namespace {
@@ -58,6 +59,54 @@ TEST(GameHost, EveryServiceTheGameReachesIsThereAndHeadlessByDefault) {
     EXPECT_NE(dynamic_cast<MemoryPrefStore*>(&host->prefs()), nullptr) << "no store named: nothing on disk";
     EXPECT_TRUE(host->analytics().file().empty()) << "no file named: events stay in memory";
     EXPECT_FALSE(host->webOpener().settings().launch) << "headless: checked and logged, never launched";
+}
+
+// Tests build their engines through the test world; it must stay wired as a headless host is,
+// service for service, bar the game layers' kit hooks, which each layer's tests install.
+TEST(GameHost, TheTestWorldIsWiredAsAHeadlessHostBarTheGameLayersHooks) {
+    LogCapture log;
+    test::TestWorld world(test::TestWorld::sceneFiles({{"Yard", R"J([{"name": "Gate"}])J"}}), "Yard");
+    ASSERT_TRUE(world.loaded) << world.report();
+    GameHostSettings settings;
+    settings.contentRoot = world.root();
+    auto host = openHost(settings);
+    ASSERT_TRUE(host && host->start());
+    world.run(test::Frames{3});
+    for (int i = 0; i < 3; ++i) host->engine().runFrame();
+
+    using Read = std::function<std::string(Engine&)>;
+    const struct {
+        const char* what;
+        Read read;
+    } wiring[] = {
+        {"content", [](Engine& e) { return std::string(e.service<const ContentLibrary>() ? "installed" : "none"); }},
+        {"store",
+         [](Engine& e) { return std::string(dynamic_cast<MemoryPrefStore*>(&e.prefs()) ? "in memory" : "other"); }},
+        {"analytics",
+         [](Engine& e) {
+             Analytics* a = e.service<Analytics>();
+             if (!a) return std::string("none");
+             a->logEvent("Wired");
+             return "frame " + std::to_string(a->events().back().frame) + (a->file().empty() ? ", memory" : ", file");
+         }},
+        {"adverts",
+         [](Engine& e) {
+             Adverts* a = e.service<Adverts>();
+             if (!a) return std::string("none");
+             a->requestInterstitial();
+             return "frame " + std::to_string(a->requestFrames().back());
+         }},
+        {"web opener",
+         [](Engine& e) {
+             WebOpener* w = e.service<WebOpener>();
+             return std::string(!w ? "none" : w->settings().launch ? "launches" : "headless");
+         }},
+        {"audio", [](Engine& e) { return std::string(e.service<AudioLog>() ? "logged" : "none"); }},
+        {"frame delta", [](Engine& e) { return std::to_string(e.settings().frameDelta); }},
+    };
+    for (const auto& w : wiring) EXPECT_EQ(w.read(world.engine), w.read(host->engine())) << w.what;
+    EXPECT_FALSE(FirstPersonHooks::of(world.engine).playerDied) << "left to the game layers' tests";
+    EXPECT_TRUE(FirstPersonHooks::of(host->engine()).playerDied);
 }
 
 TEST(GameHost, TheStartUpSceneComesFirstAndItsButtonsReachTheHostsServices) {

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,8 @@ public:
     // The content's problems and the log so far, for a failure message.
     std::string report() const;
 
+    // The content's folder; empty for a world without content.
+    std::filesystem::path root() const { return content_ ? content_->root() : std::filesystem::path(); }
     // Null for a world without content, or when it did not open.
     ContentLibrary* library() const { return content_ ? content_->library() : nullptr; }
     const ContentErrors& errors() const;
