@@ -14,6 +14,7 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::Seconds;
 
 // A gunman far from the player (it sees 2 m) with `limbs` ragdoll bodies, a gun in hand and a
@@ -108,7 +109,7 @@ TEST(AIDamage, TheRagdollSwitchesOverTwoFramesAndDropsTheGun) {
     EXPECT_TRUE(d.ragdollState) << "the switch waits for the next frame";
     EXPECT_FALSE(s.brain().enabled());
     for (auto& b : d.bodies) EXPECT_TRUE(b->isKinematic());
-    s.engine.runFrame(1.0 / 60);
+    s.run(Frames{1});
     EXPECT_FALSE(d.ragdollState);
     for (auto& b : d.bodies) EXPECT_FALSE(b->isKinematic());
     EXPECT_FALSE(s.object("/Gunman/Gun")->activeSelf());

@@ -12,6 +12,7 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::Seconds;
 
 // What a label showed over time: each new text with the game time it first appeared.
@@ -41,14 +42,15 @@ protected:
 
     // Runs `seconds` of frames, noting each change of the label and when the object hid.
     void watch(double seconds) {
-        const double until = stage.engine.time().realTime() + seconds - 1e-9;
-        while (stage.engine.time().realTime() < until) {
+        const auto note = [&] {
             if (shown.empty() || shown.back().text != label->text())
                 shown.push_back({label->text(), stage.engine.time().time()});
-            stage.engine.runFrame();
+        };
+        note();
+        stage.run(Seconds{seconds}, [&] {
             if (hiddenAt < 0 && !object->activeSelf()) hiddenAt = stage.engine.time().time();
-        }
-        if (shown.back().text != label->text()) shown.push_back({label->text(), stage.engine.time().time()});
+            note();
+        });
     }
 
     std::vector<std::string> texts() const {
@@ -177,10 +179,9 @@ TEST_F(TypedText, AStoryTypesWholeCharacters) {
     });
     std::vector<std::string> seen;
     stage.engine.setFrameDelta(0.001);
-    for (int i = 0; i < 40; ++i) {
-        stage.engine.runFrame();
+    stage.run(Frames{40}, [&] {
         if (seen.empty() || seen.back() != storyLabel->text()) seen.push_back(storyLabel->text());
-    }
+    });
     EXPECT_EQ(seen, (std::vector<std::string>{"\xC3\xA9", "\xC3\xA9t", story}));
 }
 

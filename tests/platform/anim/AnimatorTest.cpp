@@ -11,6 +11,7 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::Seconds;
 
 // The test graph "Animators/Door": Idle (2 s, loops) <-> Walk (1 s, loops) on Speed 0.5; any
@@ -45,7 +46,7 @@ TEST(Animator, PlaysItsGraphAdvancedByGameTimeAndSpeed) {
     EXPECT_NEAR(door->normalizedTime(), 0.5f, 0.02f);
 
     s.engine.time().setTimeScale(1);
-    s.engine.runFrame();
+    s.run(Frames{1});
     EXPECT_EQ(door->currentStateName(), "Walk");
 
     auto* off = s.component<Animator>("/Off");
@@ -68,10 +69,10 @@ TEST(Animator, ParametersStatesAndRestarts) {
 
     door->setTrigger("Open");
     door->resetTrigger("Open");
-    s.engine.runFrame();
+    s.run(Frames{1});
     EXPECT_EQ(door->currentStateName(), "Idle");
     door->setTrigger("Open");
-    s.engine.runFrame();
+    s.run(Frames{1});
     EXPECT_TRUE(door->isInState("Opening"));
     s.run(Seconds{1.0});
     EXPECT_EQ(door->normalizedTime(), 1.0f) << "a state that does not loop stops at 1";
@@ -95,8 +96,8 @@ TEST(Animator, AnAnimatorOnAnInactiveObjectCanBeSetUpBeforeItIsShown) {
     later->setFloat("Speed", 2.0f);
     EXPECT_EQ(later->getFloat("Speed"), 2.0f);
     s.object("/Later")->setActive(true);
-    s.engine.runFrame();
-    s.engine.runFrame();
+    s.run(Frames{1});
+    s.run(Frames{1});
     EXPECT_EQ(later->currentStateName(), "Walk");
 }
 
@@ -105,7 +106,7 @@ TEST(Animator, ReplacingTheGraphStartsOverAndANameThatIsNoGraphLeavesNone) {
     ASSERT_TRUE(s.loaded) << s.errors().str();
     auto* door = s.component<Animator>("/Door");
     door->setFloat("Speed", 1.0f);
-    s.engine.runFrame();
+    s.run(Frames{1});
     ASSERT_EQ(door->currentStateName(), "Walk");
 
     door->setController("Animators/Door");
@@ -127,7 +128,7 @@ TEST(Animator, ReplacingTheGraphStartsOverAndANameThatIsNoGraphLeavesNone) {
         door->resetTrigger("Open");
         EXPECT_FALSE(door->play("Walk"));
         door->restartState();
-        s.engine.runFrame();
+        s.run(Frames{1});
         EXPECT_EQ(door->getFloat("Speed"), 0.0f) << name;
         EXPECT_EQ(door->getInteger("Kind"), 0) << name;
         EXPECT_FALSE(door->getBool("Lit")) << name;

@@ -13,6 +13,7 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::Seconds;
 using Request = AudioLog::Request;
 
@@ -62,7 +63,7 @@ TEST(AudioSource, PlaysOnAwakeEachTimeItIsEnabledAndStopsWhenDisabled) {
     EXPECT_EQ(a.log.count(Request::Play, "Theme"), 2u);
 
     // A gate's sound waits, disabled with its object, until the player arrives.
-    a.engine.runFrame();
+    a.run(Frames{1});
     a.engine.scene().find("/Gate")->setActive(true);
     EXPECT_TRUE(a.source("/Gate")->isPlaying());
     EXPECT_EQ(a.log.last(Request::Play)->frame, a.engine.time().frameCount());

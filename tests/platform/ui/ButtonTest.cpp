@@ -9,6 +9,8 @@
 namespace cb {
 namespace {
 
+using test::Frames;
+
 class Clicked : public Component {
 public:
     std::vector<std::string> calls;
@@ -85,7 +87,7 @@ TEST(Button, ABindingWhoseTargetIsGoneIsSkippedWithALine) {
     test::WidgetScene s(kMenu);
     ASSERT_TRUE(s.loaded) << s.errors().str();
     s.object("/Target")->destroy();
-    s.engine.runFrame();
+    s.run(Frames{1});
     LogCapture capture;
     EXPECT_TRUE(s.component<Button>("/Panel/Play")->click());
     EXPECT_EQ(capture.count("its target is gone"), 2u);
