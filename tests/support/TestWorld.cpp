@@ -74,13 +74,13 @@ void TestWorld::emptyScenes(std::vector<std::string> names) {
         [](Engine& e, const std::string& name, int index) { return std::make_unique<Scene>(e, name, index); });
 }
 
-const ContentErrors& TestWorld::errors() const {
+const ContentErrors& TestWorld::contentErrors() const {
     static const ContentErrors none;
     return content_ ? content_->errors() : none;
 }
 
 std::string TestWorld::report() const {
-    std::string out = errors().str();
+    std::string out = contentErrors().str();
     for (const auto& line : log.lines()) out += line.text + "\n";
     return out;
 }

@@ -114,7 +114,7 @@ public:
     std::filesystem::path root() const { return content_ ? content_->root() : std::filesystem::path(); }
     // Null for a world without content, or when it did not open.
     ContentLibrary* library() const { return content_ ? content_->library() : nullptr; }
-    const ContentErrors& errors() const;
+    const ContentErrors& contentErrors() const;
 
 private:
     std::unique_ptr<ContentFolder> content_;  // first: it outlives the engine that plays it

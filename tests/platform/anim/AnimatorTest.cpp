@@ -31,7 +31,7 @@ bool anyWarning(const LogCapture& capture) {
 
 TEST(Animator, PlaysItsGraphAdvancedByGameTimeAndSpeed) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* door = s.component<Animator>("/Door");
     auto* fast = s.component<Animator>("/Fast");
     EXPECT_EQ(door->currentStateName(), "Idle");
@@ -58,7 +58,7 @@ TEST(Animator, PlaysItsGraphAdvancedByGameTimeAndSpeed) {
 
 TEST(Animator, ParametersStatesAndRestarts) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* door = s.component<Animator>("/Door");
     EXPECT_TRUE(door->getBool("Lit"));
     EXPECT_EQ(door->getInteger("Kind"), 2);
@@ -91,7 +91,7 @@ TEST(Animator, ParametersStatesAndRestarts) {
 
 TEST(Animator, AnAnimatorOnAnInactiveObjectCanBeSetUpBeforeItIsShown) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* later = s.component<Animator>("/Later");
     later->setFloat("Speed", 2.0f);
     EXPECT_EQ(later->getFloat("Speed"), 2.0f);
@@ -103,7 +103,7 @@ TEST(Animator, AnAnimatorOnAnInactiveObjectCanBeSetUpBeforeItIsShown) {
 
 TEST(Animator, ReplacingTheGraphStartsOverAndANameThatIsNoGraphLeavesNone) {
     test::WidgetScene s(kAnimated);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* door = s.component<Animator>("/Door");
     door->setFloat("Speed", 1.0f);
     s.run(Frames{1});

@@ -43,7 +43,7 @@ struct AudioFromStart : test::WidgetScene {
 
 TEST(AudioSource, PlaysOnAwakeEachTimeItIsEnabledAndStopsWhenDisabled) {
     AudioFromStart a;
-    ASSERT_TRUE(a.loaded) << a.errors().str();
+    ASSERT_TRUE(a.loaded) << a.report();
     auto* music = a.source("/Menu/Music");
     EXPECT_TRUE(music->isPlaying());
     EXPECT_FALSE(a.source("/Menu/Sound")->isPlaying()) << "play on awake is off";
@@ -71,7 +71,7 @@ TEST(AudioSource, PlaysOnAwakeEachTimeItIsEnabledAndStopsWhenDisabled) {
 
 TEST(AudioSource, AClipPlaysForItsLengthInRealTimeOrOneSecondWhenUnknown) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors().str();
+    ASSERT_TRUE(a.loaded) << a.report();
     auto* sound = a.component<AudioSource>("/Menu/Sound");
     struct Case {
         const char* clip;
@@ -97,7 +97,7 @@ TEST(AudioSource, AClipPlaysForItsLengthInRealTimeOrOneSecondWhenUnknown) {
 
 TEST(AudioSource, OneShotsSoundOverTheClipAtTheScaledVolumeUntilTheLongestEnds) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors().str();
+    ASSERT_TRUE(a.loaded) << a.report();
     auto* sound = a.component<AudioSource>("/Menu/Sound");
     sound->setVolume(0.5f);
     sound->playOneShot(ResourceRef{"Theme"}, 0.5f);
@@ -118,7 +118,7 @@ TEST(AudioSource, OneShotsSoundOverTheClipAtTheScaledVolumeUntilTheLongestEnds) 
 
 TEST(AudioSource, ADisabledOrInactiveSourceRefusesToPlayWithAWarning) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors().str();
+    ASSERT_TRUE(a.loaded) << a.report();
     LogCapture capture;
     auto* muted = a.component<AudioSource>("/Muted");
     muted->play();
@@ -133,7 +133,7 @@ TEST(AudioSource, ADisabledOrInactiveSourceRefusesToPlayWithAWarning) {
 
 TEST(AudioSource, VolumeIsHeldInZeroToOneFromFileSetterAndScript) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors().str();
+    ASSERT_TRUE(a.loaded) << a.report();
     auto* sound = a.component<AudioSource>("/Menu/Sound");
     EXPECT_EQ(sound->volume(), 1.0f) << "7 in the file";
     struct Case {
@@ -151,7 +151,7 @@ TEST(AudioSource, VolumeIsHeldInZeroToOneFromFileSetterAndScript) {
 
 TEST(AudioPoint, RecordsTheClipThePointAndTheHeldVolume) {
     Audio a;
-    ASSERT_TRUE(a.loaded) << a.errors().str();
+    ASSERT_TRUE(a.loaded) << a.report();
     AudioPoint::playClipAtPoint(a.engine, ResourceRef{"Click"}, {1, 2, 3}, 1.5f);
     AudioPoint::playClipAtPoint(a.engine, ResourceRef{}, {0, 0, 0});  // no clip: nothing
     ASSERT_EQ(a.log.entries().size(), 1u);

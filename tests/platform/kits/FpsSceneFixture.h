@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/kits/fps/FirstPersonHooks.h"
 #include "tests/support/TestWorld.h"
@@ -45,6 +46,12 @@ public:
     }
 
     FirstPersonHooks& hooks() { return FirstPersonHooks::of(engine); }
+
+    // The older spelling of run(Seconds{s}, each), kept for tests written against it.
+    using TestWorld::run;
+    template <typename... Each> double run(double seconds, Each&&... each) {
+        return run(Seconds{seconds}, std::forward<Each>(each)...);
+    }
 
 private:
     static Files files(const std::string& objects, const Templates& templates) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "tests/support/TestWorld.h"
 
@@ -52,6 +53,12 @@ public:
     explicit KitScene(const std::string& objects, const Templates& templates = {})
         : TestWorld(files(objects, templates), "Level") {
         if (library() && !loaded) ADD_FAILURE() << "the test scene did not load\n" << report();
+    }
+
+    // The older spelling of run(Seconds{s}, each), kept for tests written against it.
+    using TestWorld::run;
+    template <typename... Each> double run(double seconds, Each&&... each) {
+        return run(Seconds{seconds}, std::forward<Each>(each)...);
     }
 
 private:

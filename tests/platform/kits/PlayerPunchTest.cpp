@@ -43,7 +43,7 @@ std::string ring() {
 TEST(PlayerPunch, StrikesForItsTimeAndWaitsForTheCooldown) {
     ASSERT_TRUE(registered);
     KitScene scene(ring());
-    scene.run(0.1);
+    scene.run(Seconds{0.1});
     auto* punch = scene.component<PlayerPunch>("/Player");
     SceneObject* fist = scene.object("/Player/Fist");
     ASSERT_TRUE(punch && fist);
@@ -58,7 +58,7 @@ TEST(PlayerPunch, StrikesForItsTimeAndWaitsForTheCooldown) {
     EXPECT_TRUE(fistCollider->enabled());
     EXPECT_FALSE(punch->punch()) << "one punch at a time";
 
-    scene.run(0.2);  // past the strike (0.15 s), inside the cooldown (0.6 s)
+    scene.run(Seconds{0.2});  // past the strike (0.15 s), inside the cooldown (0.6 s)
     EXPECT_FALSE(punch->striking());
     EXPECT_NEAR(fist->transform().localPosition().z, 0.6f, 1e-5f);
     EXPECT_FALSE(fistCollider->enabled());
@@ -68,10 +68,10 @@ TEST(PlayerPunch, StrikesForItsTimeAndWaitsForTheCooldown) {
 
     // A paused game holds the cooldown where it is.
     scene.engine.time().setTimeScale(0);
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_FALSE(punch->ready());
     scene.engine.time().setTimeScale(1);
-    scene.run(0.45);
+    scene.run(Seconds{0.45});
     EXPECT_TRUE(punch->ready());
     EXPECT_TRUE(punch->punch());
     EXPECT_EQ(punch->punches(), 2);
@@ -79,7 +79,7 @@ TEST(PlayerPunch, StrikesForItsTimeAndWaitsForTheCooldown) {
 
 TEST(PlayerPunch, EachPressOfTheKeyTouchesTheBagOnceAndNeverThePlayer) {
     KitScene scene(ring());
-    scene.run(0.1);
+    scene.run(Seconds{0.1});
     auto* punch = scene.component<PlayerPunch>("/Player");
     auto* bag = scene.component<TouchTally>("/Bag");
     auto* fist = scene.component<TouchTally>("/Player/Fist");
@@ -89,9 +89,9 @@ TEST(PlayerPunch, EachPressOfTheKeyTouchesTheBagOnceAndNeverThePlayer) {
     Input& input = scene.engine.input();
     for (int i = 0; i < 3; ++i) {
         input.setKey(PlayerPunch::kPunchKey, true);
-        scene.run(0.5);  // held: one punch, not one a frame
+        scene.run(Seconds{0.5});  // held: one punch, not one a frame
         input.setKey(PlayerPunch::kPunchKey, false);
-        scene.run(0.2);
+        scene.run(Seconds{0.2});
     }
     EXPECT_EQ(punch->punches(), 3);
     EXPECT_EQ(bag->touches, 3);
@@ -99,13 +99,13 @@ TEST(PlayerPunch, EachPressOfTheKeyTouchesTheBagOnceAndNeverThePlayer) {
 
     // A press during the cooldown is lost, as a mashed button is.
     input.setKey(PlayerPunch::kPunchKey, true);
-    scene.run(0.1);
+    scene.run(Seconds{0.1});
     input.setKey(PlayerPunch::kPunchKey, false);
-    scene.run(0.1);
+    scene.run(Seconds{0.1});
     input.setKey(PlayerPunch::kPunchKey, true);
-    scene.run(0.1);
+    scene.run(Seconds{0.1});
     input.setKey(PlayerPunch::kPunchKey, false);
-    scene.run(1);
+    scene.run(Seconds{1});
     EXPECT_EQ(punch->punches(), 4);
     EXPECT_EQ(bag->touches, 4);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/nav/NavMeshAgent.h"
@@ -52,6 +53,12 @@ public:
 
     NavMeshAgent* agent(const std::string& path = "/Guard") { return component<NavMeshAgent>(path); }
     NavigationSystem& navigation() { return NavigationSystem::of(engine); }
+
+    // The older spelling of run(Seconds{s}, each), kept for tests written against it.
+    using TestWorld::run;
+    template <typename... Each> double run(double seconds, Each&&... each) {
+        return run(Seconds{seconds}, std::forward<Each>(each)...);
+    }
 
     // Runs until the agent has arrived, at most `seconds`; true when it did.
     bool runUntilArrived(NavMeshAgent& agent, double seconds, const std::function<void()>& each = {}) {

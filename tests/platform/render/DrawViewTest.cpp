@@ -34,7 +34,7 @@ TEST(DrawView, AWidgetSitsOnItsAnchorMovedByItsPosition) {
         WidgetScene s(R"([{"name": "Canvas", "components": [{"class": "Canvas", "size": [1000, 500]}], "children": [
             {"name": "Box", "components": [)" +
                       rectOf(c.anchor, c.position) + R"(, {"class": "Image"}]}]}])");
-        ASSERT_TRUE(s.loaded) << s.errors().str();
+        ASSERT_TRUE(s.loaded) << s.report();
         DrawView view;
         view.collect(s.engine);
         ASSERT_EQ(view.widgets().size(), 1u) << c.anchor;
@@ -75,7 +75,7 @@ const char* kPanel = R"([
 
 TEST(DrawView, DrawsWhatShowsInSceneOrderParentsFirst) {
     WidgetScene s(kPanel);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     DrawView view;
     view.collect(s.engine);
     ASSERT_EQ(view.cameras().size(), 1u);
@@ -111,7 +111,7 @@ TEST(DrawView, DrawsWhatShowsInSceneOrderParentsFirst) {
 
 TEST(DrawView, AClickFindsTheTopmostButtonOrSliderUnderIt) {
     WidgetScene s(kPanel);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     DrawView view;
     view.collect(s.engine);
     struct Case {

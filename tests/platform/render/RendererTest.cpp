@@ -28,7 +28,7 @@ const char* kBodies = R"J([
 
 TEST(Renderer, OneMaterialOrAListReadAsOneListFromTheFile) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* one = s.component<SkinnedMeshRenderer>("/One");
     auto* many = s.component<MeshRenderer>("/Many");
     auto* bare = s.component<MeshRenderer>("/Bare");
@@ -42,7 +42,7 @@ TEST(Renderer, OneMaterialOrAListReadAsOneListFromTheFile) {
 
 TEST(Renderer, SettingOneMaterialOrTheListKeepsTheOtherInStep) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* many = s.component<MeshRenderer>("/Many");
     many->setMaterial(ResourceRef{"Red"});
     EXPECT_EQ(namesOf(many->materials()), (std::vector<std::string>{"Red", "Red"}));
@@ -62,7 +62,7 @@ TEST(Renderer, SettingOneMaterialOrTheListKeepsTheOtherInStep) {
 
 TEST(Renderer, TheEnabledFlagIsVisibility) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     EXPECT_FALSE(s.component<MeshRenderer>("/Hidden")->visible());
     EXPECT_TRUE(s.component<MeshRenderer>("/Many")->visible());
     s.component<MeshRenderer>("/Hidden")->setEnabled(true);
@@ -73,7 +73,7 @@ TEST(Renderer, TheEnabledFlagIsVisibility) {
 
 TEST(Camera, TheMainCameraIsTheFirstRenderingOneTaggedMainCamera) {
     test::WidgetScene s(kBodies);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* map = s.component<Camera>("/MapCamera");
     auto* player = s.component<Camera>("/PlayerCamera");
     EXPECT_TRUE(map->orthographic());

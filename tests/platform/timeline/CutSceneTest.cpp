@@ -84,7 +84,7 @@ void expectRanAt(double ranAt, double started, double due, const char* what) {
 
 TEST(CutScene, PlaysStartThenEachCueAtItsTimeThenEndWhenActivated) {
     Intro t;
-    ASSERT_TRUE(t.s.loaded) << t.s.errors().str();
+    ASSERT_TRUE(t.s.loaded) << t.s.report();
     ASSERT_TRUE(t.cut);
     t.s.run(Seconds{1});
     EXPECT_TRUE(t.director->marks.empty()) << "an inactive cut scene plays nothing";
@@ -121,7 +121,7 @@ TEST(CutScene, PlaysStartThenEachCueAtItsTimeThenEndWhenActivated) {
 
 TEST(CutScene, StoppedBeforeItsEndItNeverEndsAndActivatedAgainPlaysFromTheStart) {
     Intro t;
-    ASSERT_TRUE(t.s.loaded) << t.s.errors().str();
+    ASSERT_TRUE(t.s.loaded) << t.s.report();
     t.intro->setActive(true);
     t.s.run(Seconds{1});
     t.intro->setActive(false);
@@ -144,7 +144,7 @@ TEST(CutScene, StoppedBeforeItsEndItNeverEndsAndActivatedAgainPlaysFromTheStart)
 
 TEST(CutScene, APausedGameHoldsTheCutScene) {
     Intro t;
-    ASSERT_TRUE(t.s.loaded) << t.s.errors().str();
+    ASSERT_TRUE(t.s.loaded) << t.s.report();
     t.intro->setActive(true);
     t.s.run(Seconds{0.25});
     t.s.engine.time().setTimeScale(0);
@@ -158,13 +158,13 @@ TEST(CutScene, APausedGameHoldsTheCutScene) {
 
 TEST(CutScene, SkipEndsItOnceAtOnceAndOnlyWhilePlaying) {
     Intro t;
-    ASSERT_TRUE(t.s.loaded) << t.s.errors.str();
+    ASSERT_TRUE(t.s.loaded) << t.s.report();
     t.cut->Skip();
     EXPECT_TRUE(t.director->marks.empty()) << "an inactive cut scene has nothing to skip";
     EXPECT_FALSE(t.cut->finished());
 
     t.intro->setActive(true);
-    t.s.runSeconds(1);
+    t.s.run(Seconds{1});
     const double skipped = t.now();
     t.cut->Skip();
     EXPECT_EQ(t.director->names(), (Names{"start", "guard", "end"})) << "the end at once, the later cues never";
@@ -177,10 +177,10 @@ TEST(CutScene, SkipEndsItOnceAtOnceAndOnlyWhilePlaying) {
     // Shown again without its end hiding it, its own end would be the second end of this run.
     t.cut->onEnd.entries().pop_back();
     t.intro->setActive(true);
-    t.s.runSeconds(0.25);
+    t.s.run(Seconds{0.25});
     t.cut->Skip();
     t.cut->Skip();
-    t.s.runSeconds(5);
+    t.s.run(Seconds{5});
     EXPECT_EQ(t.director->names(), (Names{"start", "guard", "end", "start", "end"}))
         << "one end per run, whether skipped twice or left to reach its length";
     EXPECT_EQ(t.car->transform().position(), (Vec3{0, 0, 0})) << "a skipped cue does not run later";
@@ -199,13 +199,13 @@ TEST(CutScene, ACueMaySkipItsOwnCutScene) {
                   {"at": 2, "do": "CueRecorder.Mark(\"late\")"}],
          "onEnd": ["CueRecorder.Mark(\"end\")"]}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors.str();
-    auto* director = s.get<CueRecorder>("/Director");
+    ASSERT_TRUE(s.loaded) << s.report();
+    auto* director = s.component<CueRecorder>("/Director");
     s.object("/Short")->setActive(true);
-    s.runSeconds(6);
+    s.run(Seconds{6});
     EXPECT_EQ(director->names(), (Names{"start", "end", "after skip"}))
         << "the cue's own bindings finish; nothing of the timeline after them runs";
-    EXPECT_TRUE(s.get<CutScene>("/Short")->finished());
+    EXPECT_TRUE(s.component<CutScene>("/Short")->finished());
 }
 
 TEST(CutScene, OneActiveAtLoadPlaysFromTheLoadAndAnEndThatRestartsItPlaysAgain) {
@@ -218,7 +218,7 @@ TEST(CutScene, OneActiveAtLoadPlaysFromTheLoadAndAnEndThatRestartsItPlaysAgain) 
          "cues": [{"at": 0, "do": "CueRecorder.Mark(\"zero\")"}],
          "onEnd": ["CueRecorder.Mark(\"end\")", "/Loop:ActiveSwitch.Hide", "/Loop:ActiveSwitch.Show"]}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* director = s.component<CueRecorder>("/Director");
     EXPECT_EQ(director->names(), (Names{"start", "zero"})) << "a cue at 0 runs with the start";
     s.run(Seconds{2.5});
@@ -253,7 +253,7 @@ TEST(MarkerMover, AMarkerTheListLacksIsLoggedAndTheObjectStays) {
     test::WidgetScene s(R"J([
       {"name": "Car", "position": [1, 2, 3], "components": [{"class": "MarkerMover", "markers": [null]}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* mover = s.component<MarkerMover>("/Car");
     ASSERT_TRUE(mover);
     mover->MoveTo(0);

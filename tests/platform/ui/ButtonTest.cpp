@@ -39,7 +39,7 @@ const char* kMenu = R"J([
 
 TEST(Button, APressRunsItsBindingsInOrderWithTheirArguments) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* target = s.component<Clicked>("/Target");
     EXPECT_TRUE(s.component<Button>("/Panel/Play")->click());
     EXPECT_EQ(target->calls, (std::vector<std::string>{"Press", "Mode Mode1"}));
@@ -48,7 +48,7 @@ TEST(Button, APressRunsItsBindingsInOrderWithTheirArguments) {
 
 TEST(Button, RefusesPressesWhenNotInteractableDisabledOrInactive) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* target = s.component<Clicked>("/Target");
     struct Case {
         const char* path;
@@ -75,7 +75,7 @@ TEST(Button, RefusesPressesWhenNotInteractableDisabledOrInactive) {
 
 TEST(Button, APressThatHidesItsOwnPanelStillFinishesItsBindings) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* close = s.component<Button>("/Panel/Close");
     EXPECT_TRUE(close->click());
     EXPECT_FALSE(s.object("/Panel")->activeInHierarchy());
@@ -85,7 +85,7 @@ TEST(Button, APressThatHidesItsOwnPanelStillFinishesItsBindings) {
 
 TEST(Button, ABindingWhoseTargetIsGoneIsSkippedWithALine) {
     test::WidgetScene s(kMenu);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     s.object("/Target")->destroy();
     s.run(Frames{1});
     LogCapture capture;

@@ -62,7 +62,7 @@ TEST(Image, FillAmountFromTheSceneFileIsHeldToo) {
       {"name": "Plain", "components": [{"class": "Image"}]},
       {"name": "Label", "components": [{"class": "Text", "text": "Coins: 0"}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     EXPECT_EQ(s.component<Image>("/Over")->fillAmount(), 1.0f);
     EXPECT_EQ(s.component<Image>("/Under")->fillAmount(), 0.0f);
     EXPECT_EQ(s.component<Image>("/Plain")->fillAmount(), 1.0f);  // a full bar unless told

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliderHold, ::testing::ValuesIn(kHoldCases), [](
 
 TEST(Slider, ValuesFromTheFileAreHeldInTheRangeTheFileGives) {
     test::WidgetScene s(kSliders);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     EXPECT_EQ(s.component<Slider>("/Sound")->value(), 0.5f);
     EXPECT_EQ(s.component<Slider>("/Levels")->value(), 10.0f);
     EXPECT_EQ(s.component<Slider>("/Low")->value(), 2.0f);
@@ -85,7 +85,7 @@ TEST(Slider, ValuesFromTheFileAreHeldInTheRangeTheFileGives) {
 
 TEST(Slider, AChangeRunsTheBindingsWithTheHeldValueOrTheirOwnArgument) {
     test::WidgetScene s(kSliders);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* sound = s.component<Slider>("/Sound");
     auto* menu = s.component<Listener>("/Menu");
 
@@ -103,7 +103,7 @@ TEST(Slider, AChangeRunsTheBindingsWithTheHeldValueOrTheirOwnArgument) {
 
 TEST(Slider, MovingTheRangeReholdsTheValueAndNotifiesOnlyAChange) {
     test::WidgetScene s(kSliders);
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     auto* levels = s.component<Slider>("/Levels");
     auto* menu = s.component<Listener>("/Menu");
     levels->setMaxValue(20);  // 10 stays inside

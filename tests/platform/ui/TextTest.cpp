@@ -16,7 +16,7 @@ TEST(Text, TheColourComesFromTheFileInEachSpellingAndIsWhiteUnlessTold) {
       {"name": "Rgb", "components": [{"class": "Text", "color": [1, 0, 0]}]},
       {"name": "Plain", "components": [{"class": "Text", "text": "Coins: 0"}]}
     ])J");
-    ASSERT_TRUE(s.loaded) << s.errors().str();
+    ASSERT_TRUE(s.loaded) << s.report();
     const Color hex = s.component<Text>("/Hex")->color();
     EXPECT_EQ(hex.r, 1.0f);
     EXPECT_NEAR(hex.g, 128.0f / 255.0f, 1e-6);

@@ -42,6 +42,12 @@ struct WidgetScene : TestWorld {
         for (auto& [name, text] : extra) files[name] = std::move(text);
         return files;
     }
+
+    // The older spellings, kept for tests written against them: component<T>(), run(Seconds{s}),
+    // contentErrors().
+    template <typename T> T* get(const std::string& path) { return component<T>(path); }
+    void runSeconds(double seconds) { run(Seconds{seconds}); }
+    const ContentErrors& errors = contentErrors();
 };
 
 }  // namespace cb::test
