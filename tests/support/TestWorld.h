@@ -17,9 +17,9 @@
 // - Every log line written while the world lives is kept in `log` and passed on to the sink
 //   before it, so a capture the test made first still sees it. Hook recorders made with
 //   recorder() (or made while the world is the newest) write to `journal`.
-// - Members go in the reverse order of their declaration: the engine (and its scene, whose
-//   teardown hooks may still log, write prefs or reach a recorder) before the store, the
-//   services, the journal, the log and the content.
+// - The members are declared so that the engine goes first (its scene's teardown hooks may still
+//   log, write prefs or reach a recorder), then the store, the services, the journal, the log
+//   and last the content.
 
 #include <gtest/gtest.h>
 
