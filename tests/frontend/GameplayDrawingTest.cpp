@@ -34,7 +34,7 @@ protected:
     void show(const std::string& scene) {
         GlobalScripts::CurrLevelIndex = 2;  // a level that opens with its mission text
         ASSERT_TRUE(stage.engine.scenes().loadNow(scene)) << scene;
-        stage.frames(1);
+        stage.run(test::Frames{1});
     }
 
     // Shows an object as the game would: it and every hidden object above it. Returns what was

@@ -28,7 +28,9 @@
 namespace cb {
 namespace {
 
+using test::Frames;
 using test::LevelStage;
+using test::Seconds;
 using Car = PlayerCarStatus1;
 using Bike = PlayerBikeStatus1;
 
@@ -111,10 +113,10 @@ struct Stage {
         : mode(controlMode),
           s((RFPSGameControl::driving = false, rig(controlMode, leftOut, extraPlayer) + "," + vehicles), "", 1,
             {{"anim/Player Model New.json", kDriverGraph}, {"anim/Player Model original.json", kDriverGraph}}) {
-        s.frames(1);
+        s.run(Frames{1});
     }
-    Engine& engine() { return s.scene.engine; }
-    RFPSDriverControl& driver() { return *s.scene.engine.scene().findFirst<RFPSDriverControl>(true); }
+    Engine& engine() { return s.engine; }
+    RFPSDriverControl& driver() { return *s.engine.scene().findFirst<RFPSDriverControl>(true); }
     SceneObject& player() { return driver().object(); }
     Animator& model() { return *player().getComponent<Animator>(); }
     RFPSGameControl* holder() { return RFPSGameControl::manager(); }
@@ -185,7 +187,7 @@ Shot shoot(Stage& st, SceneObject& vehicle) {
 std::vector<Shot> run(Stage& st, SceneObject& vehicle, int limit, const std::function<bool(const Shot&)>& done) {
     std::vector<Shot> shots;
     for (int i = 0; i < limit; ++i) {
-        st.s.frames(1);
+        st.s.run(Frames{1});
         shots.push_back(shoot(st, vehicle));
         if (done(shots.back())) break;
     }
@@ -224,7 +226,7 @@ class CarSequence : public ::testing::TestWithParam<int> {};
 
 TEST_P(CarSequence, EveryStepEndsOnTheModelsTimeWithTheDoorSeatCamerasAndStatusInStep) {
     Stage st(GetParam(), car());
-    SceneObject& root = *st.s.scene.object("/Car");
+    SceneObject& root = *st.s.object("/Car");
     SceneObject& handle = *root.find("Handle");
     const Vec3 handleAt = handle.transform().position();
     const float dt = st.dt();
@@ -352,7 +354,7 @@ class BikeSequence : public ::testing::TestWithParam<int> {};
 
 TEST_P(BikeSequence, MountRideAndDismountOnTheModelsTimeWithCamerasAndStatus) {
     Stage st(GetParam(), car("Bike", "bike"));
-    SceneObject& root = *st.s.scene.object("/Bike");
+    SceneObject& root = *st.s.object("/Bike");
     const Vec3 handleAt = root.find("Handle")->transform().position();
     const float dt = st.dt();
 
@@ -418,17 +420,17 @@ INSTANTIATE_TEST_SUITE_P(BothControlModes, BikeSequence, ::testing::Values(1, 2)
 
 TEST(GettingOut, TheOnScreenButtonIsIgnoredWithinThreeSecondsOfGettingInAndTakenAfter) {
     Stage st(2, car());
-    SceneObject& root = *st.s.scene.object("/Car");
+    SceneObject& root = *st.s.object("/Car");
     st.askIn();
-    st.s.seconds(1);
+    st.s.run(Seconds{1});
     st.askOut();
     EXPECT_TRUE(RFPSGameControl::driving) << "1 s after getting in: ignored";
     run(st, root, 600, [](const Shot& s) { return s.car == Car::Sit; });
-    st.s.seconds(2);
+    st.s.run(Seconds{2});
     EXPECT_EQ(st.driver().playerCarStatus1, Car::Sit) << "the early press left the player seated";
     st.askOut();
     EXPECT_FALSE(RFPSGameControl::driving) << "3 s and more after getting in: taken";
-    st.s.seconds(1.1);
+    st.s.run(Seconds{1.1});
     EXPECT_EQ(st.driver().playerCarStatus1, Car::OutCar);
 }
 
@@ -436,9 +438,9 @@ TEST(GettingIn, OnFootTheWalkerRestsWhileSeatedAndWalksAgainAfter) {
     const std::string walker = R"J(,
       {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "BoxCollider", "size": [40, 1, 40]}]})J";
     Stage st(1, car() + walker, "", R"J({"class": "FirstPersonWalker"},)J");
-    st.s.frames(2);
+    st.s.run(Frames{2});
     ASSERT_TRUE(st.player().getComponent<FirstPersonWalker>()->enabled());
-    SceneObject& root = *st.s.scene.object("/Car");
+    SceneObject& root = *st.s.object("/Car");
     st.askIn();
     run(st, root, 600, [](const Shot& s) { return s.car == Car::inCar; });
     st.letGo();
@@ -469,10 +471,10 @@ TEST(HandleTrigger, TheNearestRecordAboveTheTriggerNamesTheVehicle) {
         SCOPED_TRACE(c.what);
         Stage st(1, c.vehicles);
         st.askIn();
-        st.s.frames(2);  // a physics step sees the stay
+        st.s.run(Frames{2});  // a physics step sees the stay
         st.letGo();
         RFPSDriverControl& d = st.driver();
-        SceneObject& root = *st.s.scene.object(c.root);
+        SceneObject& root = *st.s.object(c.root);
         EXPECT_EQ(d.gettingOnCar, c.car);
         EXPECT_EQ(d.gettingOnBike, c.bike);
         EXPECT_EQ(d.handleTrigger.get(), root.find("Handle"));
@@ -485,7 +487,7 @@ TEST(HandleTrigger, TheNearestRecordAboveTheTriggerNamesTheVehicle) {
             EXPECT_EQ(d.bikeComponents.get(), root.getComponent<BikeRecord>());
         }
         EXPECT_FALSE(st.s.active("/Get In"));
-        st.s.seconds(1);
+        st.s.run(Seconds{1});
         EXPECT_TRUE(st.player().parent() == root.find("Seat")) << "the sequence runs on that vehicle";
     }
 }
@@ -494,10 +496,10 @@ TEST(HandleTrigger, ATriggerWithNoRecordAboveItLeavesTheButtonAndChangesNothing)
     Stage st(1,
              R"J({"name": "Lamp Post", "children": [{"name": "Handle", "tag": "HandleTrigger", "position": [-2, 0, 0.5],
       "components": [{"class": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [2, 2, 2]}]}]})J");
-    st.s.frames(2);
+    st.s.run(Frames{2});
     EXPECT_TRUE(st.s.active("/Get In")) << "shown while the player stands in it";
     st.askIn();
-    st.s.seconds(1);
+    st.s.run(Seconds{1});
     RFPSDriverControl& d = st.driver();
     EXPECT_FALSE(d.gettingOnCar || d.gettingOnBike);
     EXPECT_FALSE(d.handleTrigger.get());
@@ -520,7 +522,7 @@ TEST(HandleTrigger, AMissingVehicleManagerControlSingletonOrHolderLogsOnceAndSta
         Stage st(1, car(), c.leftOut);
         st.s.log.clear();
         st.engine().input().setKey(KeyCode::F, true);
-        st.s.seconds(2);
+        st.s.run(Seconds{2});
         RFPSDriverControl& d = st.driver();
         EXPECT_FALSE(d.gettingOnCar || d.gettingOnBike);
         EXPECT_EQ(d.object().parent(), nullptr);
