@@ -53,14 +53,21 @@ cb::AutoPlaySummary playOnce(const fs::path& folder) {
     return cb::autoplay(options, out, err);
 }
 
+// Three runs in one process: the first cuts each gameplay scene's navigation mesh once, the later
+// ones find it cut (a player's session reloads levels the same way), so both are reported.
 void autoplaySpeed(benchmark::State& state) {
     const fs::path folder = walkthroughFolder();
-    double gameSeconds = 0, wallSeconds = 0;
+    double gameSeconds = 0, wallSeconds = 0, firstGame = 0, firstWall = 0;
     int won = 0;
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
         const cb::AutoPlaySummary summary = playOnce(folder);
-        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (firstWall == 0) {
+            firstWall = wall;
+            firstGame = summary.runSeconds;
+        }
+        wallSeconds += wall;
         gameSeconds += summary.runSeconds;
         won = summary.levelsWon;
         if (summary.exitCode != 0) {
@@ -69,13 +76,16 @@ void autoplaySpeed(benchmark::State& state) {
         }
     }
     state.counters["game_seconds_per_second"] = gameSeconds / wallSeconds;
+    state.counters["first_run_game_seconds_per_second"] = firstGame / firstWall;
+    if (wallSeconds > firstWall)
+        state.counters["later_runs_game_seconds_per_second"] = (gameSeconds - firstGame) / (wallSeconds - firstWall);
     state.counters["game_seconds"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["levels_won"] = won;
     state.SetLabel(folder.filename() == "walkthroughs" && folder.parent_path().filename() == "content"
                        ? "shipped walkthroughs"
                        : "test walkthroughs");
 }
-BENCHMARK(autoplaySpeed)->Name("autoplay/speed")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(autoplaySpeed)->Name("autoplay/speed")->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 double residentMegabytes() {
     std::ifstream statm("/proc/self/statm");
