@@ -27,6 +27,8 @@
 #include "combat/FightingPed_AA.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/fps/FirstPersonHooks.h"
+#include "platform/nav/NavMeshAgent.h"
 
 namespace {
 
@@ -131,17 +133,22 @@ BENCHMARK(autoplaySoak)->Name("autoplay/soak")->Unit(benchmark::kSecond)->Iterat
 // A story level in play: loaded as the level panel loads it, its fighters all awake and the
 // player among them, so that every fighter chases and punches, the car stands by and, in the
 // levels that have it, the traffic drives. Frames after a few seconds of that are the steady ones.
+// Arguments: the level, and 0 for the story or 1 for the escape.
 void busyFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
+    const bool escape = state.range(1) == 1;
     cb::GameHostOpening opening = cb::GameHost::open(cb::GameHostSettings{});
     if (!opening.host) {
         state.SkipWithError(opening.contentErrors.str().c_str());
         return;
     }
     cb::Engine& engine = opening.host->engine();
+    // The guards would soon end the level; the player may not lose here, so they keep at it.
+    if (escape) cb::FirstPersonHooks::of(engine).playerDied = [](cb::FirstPersonPlayer&) {};
     const std::string setup = "prefs set agree int 1\nprefs set ModeNumber int " +
-                              std::string(level >= 12 ? "2" : "1") + "\nlevel " + std::to_string(level) +
-                              "\nstart Story\nframes 1\n";
+                              std::string(level >= 12 && !escape ? "2" : "1") + "\nlevel " + std::to_string(level) +
+                              "\nstart " + (escape ? "Escape" : "Story") + "\nframes 1\n" +
+                              (escape ? "call My_Game_Manager1.OnObjectiveOk\nframes 1\n" : "");
     cb::scenario::ParseResult parsed = cb::scenario::parseScript(setup, "busy frame");
     cb::ScenarioRunner runner(engine, opening.host->prefs());
     if (cb::ScenarioResult r = runner.run(parsed.script); r.exitCode != 0) {
@@ -150,29 +157,43 @@ void busyFrame(benchmark::State& state) {
     }
     // The scene holds every level's objects; this level's are under its own root.
     char root[32];
-    std::snprintf(root, sizeof root, "/Levels/Level %02d/", level);
-    std::vector<cb::FightingPed_AA*> all, fighters;
-    engine.scene().findAll(all, false);
-    for (cb::FightingPed_AA* fighter : all)
-        if (fighter->object().path().starts_with(root)) fighters.push_back(fighter);
+    std::snprintf(root, sizeof root, escape ? "/Levels/Level %d/" : "/Levels/Level %02d/", level);
+    // Every character of the level walks on the navigation mesh: the fighters and the guards.
+    std::vector<cb::NavMeshAgent*> agents, characters;
+    engine.scene().findAll(agents, false);
+    for (cb::NavMeshAgent* agent : agents)
+        if (agent->object().path().starts_with(root)) characters.push_back(agent);
+    std::vector<cb::FightingPed_AA*> fighters;
     cb::SceneObject* player = engine.scene().find("/Player");
-    cb::SceneObject* levelRoot = nullptr;
-    for (cb::FightingPed_AA* fighter : fighters) {
-        for (cb::SceneObject* o = &fighter->object(); o; o = o->parent())
+    cb::SceneObject* among = nullptr;
+    for (cb::NavMeshAgent* agent : characters) {
+        for (cb::SceneObject* o = &agent->object(); o; o = o->parent())
             if (!o->activeSelf()) engine.setActive(*o, true);
-        levelRoot = &fighter->object();
+        among = &agent->object();
+        if (auto* fighter = among->getComponent<cb::FightingPed_AA>()) fighters.push_back(fighter);
     }
-    if (player && levelRoot) player->transform().setPosition(levelRoot->transform().position());
-    for (int f = 0; f < 300; ++f) engine.runFrame();
+    if (player && among) player->transform().setPosition(among->transform().position());
+    // Half a minute first: the level's opening (a cut scene, then the mission text typed out, which
+    // builds its string as it goes) is over before the steady frames are counted.
+    for (int f = 0; f < 1800; ++f) engine.runFrame();
     const std::uint64_t before = cb::allocationCount();
+
     for (auto _ : state) engine.runFrame();
     state.counters["allocs_per_frame"] =
         static_cast<double>(cb::allocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["characters"] = static_cast<double>(characters.size());
+    state.counters["time_scale"] = engine.time().timeScale();
     state.counters["fighters"] = static_cast<double>(fighters.size());
     int chasing = 0;
     for (const cb::FightingPed_AA* fighter : fighters) chasing += fighter->distance < fighter->max_followdistance;
     state.counters["fighters_in_reach"] = chasing;
 }
-BENCHMARK(busyFrame)->Name("busy_frame/allocs")->Arg(16)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(busyFrame)
+    ->Name("busy_frame/allocs")
+    ->Args({16, 0})
+    ->Args({1, 0})
+    ->Args({8, 1})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
