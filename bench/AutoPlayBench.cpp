@@ -3,12 +3,13 @@
 //
 // The runs use the shipped walkthroughs once every level has one, and until then the small ones
 // of the tests (which win each level at once, so they measure the front end and the loads more
-// than play).
+// than play); CELLBLOCK_WALKTHROUGHS names another folder.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,6 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path walkthroughFolder() {
+    // Another folder on demand: a draft set of walkthroughs, or the shipped ones with a stand-in.
+    if (const char* chosen = std::getenv("CELLBLOCK_WALKTHROUGHS"); chosen && *chosen) return chosen;
     const fs::path shipped = fs::path(CELLBLOCK_SOURCE_DIR) / "content/walkthroughs";
     for (int i = 0; i < 31; ++i) {
         const bool escape = i >= 21;
@@ -83,9 +86,7 @@ void autoplaySpeed(benchmark::State& state) {
         state.counters["later_runs_game_seconds_per_second"] = (gameSeconds - firstGame) / (wallSeconds - firstWall);
     state.counters["game_seconds"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["levels_won"] = won;
-    state.SetLabel(folder.filename() == "walkthroughs" && folder.parent_path().filename() == "content"
-                       ? "shipped walkthroughs"
-                       : "test walkthroughs");
+    state.SetLabel(folder.string());
 }
 BENCHMARK(autoplaySpeed)->Name("autoplay/speed")->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
