@@ -358,6 +358,11 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
         options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;
     const std::filesystem::path folder = options.walkthroughs.empty() ? root / "walkthroughs" : options.walkthroughs;
     std::vector<PlannedLevel> plan;
+    if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
+        err << "autoplay: expected a folder of walkthroughs at " << folder.string() << ", got none\n";
+        summary.exitCode = kScenarioUnusable;
+        return summary;
+    }
     if (!readPlan(folder, plan, err)) {
         summary.exitCode = kScenarioUnusable;
         return summary;

@@ -143,17 +143,18 @@ bool buildTileLayers(NavBuildContext& ctx, const NavMesh::Impl& mesh, const Grid
     return true;
 }
 
-// The tile layers of the last few distinct geometries, by what they were cut from. A level loaded
-// again (every restart, every next level in the same scene) has the same walkable geometry and
-// would otherwise rasterise it all over again: cutting is most of a scene load. The layers are a
-// pure function of the geometry and the settings that shape them, so a copy from here is the very
-// mesh a new cut would give. Bounded, so that memory stays flat however many loads a run makes.
-class LayerCache {
+// What the last few distinct geometries were cut into: their tile layers and the mesh tiles built
+// from them before any obstacle. A level loaded again (every restart, every next level in the same
+// scene) has the same walkable geometry and would otherwise cut it all over again: cutting is most
+// of a scene load. Both are a pure function of the geometry and the settings that shape them, and
+// added in the order they were built they give the very mesh a new cut would (the same tiles at
+// the same references). Bounded, so that memory stays flat however many loads a run makes.
+class CutCache {
 public:
     struct Key {
         std::vector<Vec3> vertices;
         std::vector<int> indices;
-        std::array<float, 6> shape{};  // the settings the layers depend on
+        std::array<float, 7> shape{};  // the settings the cut depends on
         int tileSize = 0;
         bool operator==(const Key& o) const {
             if (shape != o.shape || tileSize != o.tileSize || indices != o.indices) return false;
@@ -165,42 +166,34 @@ public:
             return true;
         }
     };
+    struct Cut {
+        std::vector<std::vector<unsigned char>> layers;  // as handed to the tile cache
+        std::vector<std::vector<unsigned char>> tiles;   // the mesh's tiles, in the order they were added
+    };
 
     static Key keyOf(const NavGeometry& geometry, const NavMeshSettings& s) {
         return {geometry.vertices(),
                 geometry.indices(),
-                {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope},
+                {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope,
+                 s.maxSimplificationError},
                 s.tileSize};
     }
 
-    // Fills `out` with copies of the layers cut from `key` before; false when there are none.
-    bool find(const Key& key, OwnedLayers& out) {
+    std::shared_ptr<const Cut> find(const Key& key) {
         std::lock_guard lock(mutex_);
-        for (const Entry& entry : entries_) {
-            if (!(entry.key == key)) continue;
-            for (const std::vector<unsigned char>& bytes : entry.layers) {
-                LayerData copy;
-                copy.size = static_cast<int>(bytes.size());
-                copy.data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
-                if (!copy.data) return false;
-                std::copy(bytes.begin(), bytes.end(), copy.data);
-                out.layers.push_back(copy);
-            }
-            return true;
-        }
-        return false;
+        for (const Entry& entry : entries_)
+            if (entry.key == key) return entry.cut;
+        return nullptr;
     }
 
-    void keep(Key key, const OwnedLayers& built) {
+    void keep(Key key, std::shared_ptr<const Cut> cut) {
         std::lock_guard lock(mutex_);
-        Entry entry{std::move(key), {}};
-        for (const LayerData& layer : built.layers) entry.layers.emplace_back(layer.data, layer.data + layer.size);
         if (entries_.size() >= kEntries) entries_.erase(entries_.begin());
-        entries_.push_back(std::move(entry));
+        entries_.push_back({std::move(key), std::move(cut)});
     }
 
-    static LayerCache& instance() {
-        static LayerCache cache;
+    static CutCache& instance() {
+        static CutCache cache;
         return cache;
     }
 
@@ -208,11 +201,18 @@ private:
     static constexpr std::size_t kEntries = 4;
     struct Entry {
         Key key;
-        std::vector<std::vector<unsigned char>> layers;
+        std::shared_ptr<const Cut> cut;
     };
     std::mutex mutex_;
     std::vector<Entry> entries_;
 };
+
+// A copy in Detour's own memory, for a tile cache or mesh that frees what it is given.
+unsigned char* detourCopy(const std::vector<unsigned char>& bytes) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
+    if (data) std::copy(bytes.begin(), bytes.end(), data);
+    return data;
+}
 
 }  // namespace
 
@@ -321,8 +321,18 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
     OwnedLayers built;
     std::vector<int> tileTris;
     std::vector<unsigned char> areas;
-    LayerCache::Key key = LayerCache::keyOf(geometry, s);
-    const bool cached = LayerCache::instance().find(key, built);
+    CutCache::Key key = CutCache::keyOf(geometry, s);
+    const std::shared_ptr<const CutCache::Cut> cached = CutCache::instance().find(key);
+    if (cached) {
+        for (const std::vector<unsigned char>& bytes : cached->layers) {
+            LayerData copy{detourCopy(bytes), static_cast<int>(bytes.size())};
+            if (!copy.data) {
+                why = "out of memory for the tile layers";
+                return NavBuildError::LibraryFailure;
+            }
+            built.layers.push_back(copy);
+        }
+    }
     for (int tz = 0; tz < grid.tilesZ && !cached; ++tz) {
         for (int tx = 0; tx < grid.tilesX; ++tx) {
             const std::size_t tile =
@@ -346,7 +356,11 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
         why = "nothing in the geometry is walkable (no upward floor with room for an agent)";
         return NavBuildError::NothingWalkable;
     }
-    if (!cached) LayerCache::instance().keep(std::move(key), built);
+    std::shared_ptr<CutCache::Cut> cut;
+    if (!cached) {
+        cut = std::make_shared<CutCache::Cut>();
+        for (const LayerData& layer : built.layers) cut->layers.emplace_back(layer.data, layer.data + layer.size);
+    }
 
     const int layerCount = static_cast<int>(built.layers.size());
     const int tileBits = std::bit_width(std::bit_ceil(static_cast<unsigned>(layerCount))) - 1;
@@ -398,7 +412,18 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
         }
         layer.data = nullptr;
     }
-    for (int tz = 0; tz < grid.tilesZ; ++tz) {
+    if (cached) {
+        for (const std::vector<unsigned char>& bytes : cached->tiles) {
+            unsigned char* data = detourCopy(bytes);
+            if (!data || dtStatusFailed(mesh.navMesh->addTile(data, static_cast<int>(bytes.size()), DT_TILE_FREE_DATA,
+                                                              0, nullptr))) {
+                dtFree(data);
+                why = "Detour refused a navigation mesh tile";
+                return NavBuildError::LibraryFailure;
+            }
+        }
+    }
+    for (int tz = 0; tz < grid.tilesZ && !cached; ++tz) {
         for (int tx = 0; tx < grid.tilesX; ++tx) {
             const std::size_t tile =
                 static_cast<std::size_t>(tz) * static_cast<std::size_t>(grid.tilesX) + static_cast<std::size_t>(tx);
@@ -408,6 +433,13 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
                 return NavBuildError::LibraryFailure;
             }
         }
+    }
+    if (cut) {
+        // A fresh mesh hands out its tile slots in index order, so this is the order they were added.
+        const dtNavMesh& fresh = *mesh.navMesh;
+        for (int i = 0; i < fresh.getMaxTiles(); ++i)
+            if (const dtMeshTile* tile = fresh.getTile(i); tile && tile->header)
+                cut->tiles.emplace_back(tile->data, tile->data + tile->dataSize);
     }
 
     int polygons = 0;
@@ -424,6 +456,7 @@ NavBuildError NavMeshBuilder::build(const NavGeometry& geometry, NavMesh::Impl& 
         return NavBuildError::NothingWalkable;
     }
     mesh.tileCount = tiles;
+    if (cut) CutCache::instance().keep(std::move(key), std::move(cut));
 
     mesh.query.reset(dtAllocNavMeshQuery());
     if (!mesh.query || dtStatusFailed(mesh.query->init(mesh.navMesh.get(), kMaxQueryNodes))) {

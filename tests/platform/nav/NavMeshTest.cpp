@@ -82,6 +82,16 @@ TEST(NavMeshBuild, CuttingTheSameGeometryAgainGivesTheSameMeshAndAChangedOneItsO
     EXPECT_NEAR(turnX(first), 3.5f, 0.5f);
     EXPECT_NEAR(turnX(moved), -6.5f, 0.5f);
     EXPECT_NEAR(turnX(wider), -10.5f, 0.5f);
+
+    // The mesh of a repeated cut still takes obstacles: a block at the wall's east end sends the
+    // route round its west end.
+    NavMeshBuildResult repeated = NavMesh::build(walled(3), {}, "walled");
+    ASSERT_TRUE(repeated) << repeated.message;
+    repeated.mesh->addObstacle(NavObstacleShape::box({5, 1, 0}, {4, 2, 4}));
+    repeated.mesh->update();
+    NavPath blocked;
+    ASSERT_EQ(repeated.mesh->findPath({-2, 0, -5}, {-2, 0, 5}, blocked), NavPathStatus::Complete);
+    EXPECT_NEAR(turnX({blocked.corners().begin(), blocked.corners().end()}), -9.5f, 0.5f);
 }
 
 TEST(NavMeshBuild, BoxTopAboveTheFloorIsAnIsland) {
