@@ -14,7 +14,8 @@ namespace {
 
 // The player at (0, 0, -8) facing +z; a 20 m wall across z = 0 between it and "/Far Side"; a
 // pen closed on all four sides at x = 15; a fighter at (-10, 0, -8); a car at (20, 0, -20),
-// facing +z, that the player sits in once it is switched on, and its garage 42 m on.
+// facing +z, that the player sits in once it is switched on, and its garage 42 m on; a runner
+// going from (-20, 0, -20) to (-20, 0, 20) at 2 m/s.
 const char* kYard = R"J({"objects": [
   {"name": "Ground", "components": [{"class": "NavMeshSurface", "childrenOnly": true}], "children": [
     {"name": "Floor", "position": [0, -0.5, 0], "components": [{"class": "BoxCollider", "size": [60, 1, 60]}]},
@@ -44,6 +45,10 @@ const char* kYard = R"J({"objects": [
     {"class": "HealthManager_AA", "HP": 50, "hp": 50, "EnemyTag": "PlayerFist"}
   ]},
   {"name": "Garage", "position": [28, 0, 22]},
+  {"name": "Runway", "children": [
+    {"name": "R1", "position": [-20, 0, -20]}, {"name": "R2", "position": [-20, 0, 20]}]},
+  {"name": "Runner", "components": [
+    {"class": "SplineFollower", "points": "/Runway/*", "speed": 2, "loop": false}]},
   {"name": "Controls", "components": [{"class": "DrivingControls"}]},
   {"name": "Car", "active": false, "position": [20, 0, -20], "components": [
     {"class": "VehicleStatus", "vehicleStatus": 3},
@@ -90,6 +95,17 @@ TEST_F(PlayerPilotRun, WalksRoundTheWallToTheFarSideAndStopsThere) {
             "expect time 5 5\n"
             "frames 30\n"
             "expect position /Player 0 0 8 0.55\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(PlayerPilotRun, CatchesUpWithATargetOnTheMove) {
+    // The runner sets off 23 m away at 2 m/s; the player, at 4 m/s, catches it far from where it
+    // started and before it stops at the end of its 40 m.
+    Played r =
+        run("walk-to /Runner within 1 timeout 15\n"
+            "expect not position /Runner -20 0 -20 5\n"
+            "expect not position /Player -20 0 -20 4\n"
+            "expect not position /Runner -20 0 20 0.5\n");
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
