@@ -140,15 +140,6 @@ SceneObject* drivenVehicle(Engine& engine) {
     return driven;
 }
 
-// Where a shot at the object aims: the middle of its first solid collider, or a metre above it.
-Vec3 aimPoint(const SceneObject& target) {
-    for (const auto& component : target.components())
-        if (auto* collider = dynamic_cast<const Collider*>(component.get());
-            collider && collider->enabled() && !collider->trigger())
-            return collider->boundsCentre();
-    return target.transform().position() + Vec3{0.0f, 1.0f, 0.0f};
-}
-
 bool isSelfOrBelow(const SceneObject* o, const SceneObject& root) {
     for (; o; o = o->parent())
         if (o == &root) return true;
@@ -156,6 +147,26 @@ bool isSelfOrBelow(const SceneObject* o, const SceneObject& root) {
 }
 
 }  // namespace
+
+Vec3 PlayerPilot::aimPoint(Vec3 eye, SceneObject& target) {
+    // The middle of one of its solid parts, the first in plain sight: a body half in the ground or
+    // behind a low wall still shows its chest or head.
+    parts_.clear();
+    target.getComponentsInChildren<Collider>(parts_);
+    const Collider* first = nullptr;
+    PhysicsSystem& physics = PhysicsSystem::of(engine_);
+    for (const Collider* part : parts_) {
+        if (!part->enabled() || part->trigger()) continue;
+        if (!first) first = part;
+        const Vec3 centre = part->boundsCentre();
+        const Vec3 way = centre - eye;
+        const float length = way.length();
+        if (length < 1e-3f) return centre;
+        const std::optional<RaycastHit> hit = physics.raycast(eye, way / length, length + 0.5f);
+        if (hit && hit->collider && isSelfOrBelow(&hit->collider->object(), target)) return centre;
+    }
+    return first ? first->boundsCentre() : target.transform().position() + Vec3{0.0f, 1.0f, 0.0f};
+}
 
 PlayerPilot::Steer PlayerPilot::steerToward(Vec3 from, Vec3 forward, Vec3 to, bool slowDown, float walkSpeed,
                                             float turnSpeed, float dt) {
@@ -246,11 +257,38 @@ PlayerPilot::Leg PlayerPilot::nextLeg(Vec3 from, Vec3 goal, float within, float 
     return {path_.status() == NavPathStatus::Partial && !corners.empty() ? corners.back() : goal, true, {}};
 }
 
+void PlayerPilot::startOnFoot() {
+    planned_ = false;
+    progressKnown_ = false;
+    swerveUntil_ = engine_.time().time();
+}
+
+Vec3 PlayerPilot::unblocked(Vec3 from, Vec3 next, float walkSpeed) {
+    const double now = engine_.time().time();
+    const bool swerving = now < swerveUntil_;
+    if (!progressKnown_ || groundDistance(from, progressAt_) > 0.25f * walkSpeed * static_cast<float>(kStallSeconds)) {
+        progressKnown_ = true;
+        progressAt_ = from;
+        progressTime_ = now;
+    } else if (now - progressTime_ >= kStallSeconds - kTimeEpsilon) {
+        // Stuck against something the path goes through: edge along it, round the other side
+        // only when this side is blocked as well.
+        if (swerving) swerveSide_ = -swerveSide_;
+        swerveUntil_ = now + kSwerveSeconds;
+        progressTime_ = now;
+    }
+    if (now >= swerveUntil_) return next;
+    const float a = swerveSide_ * kSwerveDegrees * kDegToRad;
+    const float dx = next.x - from.x;
+    const float dz = next.z - from.z;
+    return {from.x + dx * std::cos(a) + dz * std::sin(a), next.y, from.z - dx * std::sin(a) + dz * std::cos(a)};
+}
+
 Outcome PlayerPilot::walkTo(const WalkTo& c) {
     const std::string what = "the player within " + num(c.within) + " m of " + c.target.text;
     const double deadline = engine_.time().realTime() + c.timeout;
     const float within = static_cast<float>(c.within);
-    planned_ = false;
+    startOnFoot();
     HeldInput held(engine_);
     for (;;) {
         std::string why;
@@ -268,8 +306,9 @@ Outcome PlayerPilot::walkTo(const WalkTo& c) {
                 .orExpect(what + " within " + num(c.timeout) + " s");
         Leg leg = nextLeg(t.position(), goal, within, kCornerReached, true, what, c.target.text);
         if (!leg.problem.good()) return leg.problem;
-        const Steer s = steerToward(t.position(), t.forward(), leg.next, leg.last, walker->walkSpeed(),
-                                    walker->turnSpeed(), gameDelta());
+        const Vec3 next = unblocked(t.position(), leg.next, walker->walkSpeed());
+        const Steer s = steerToward(t.position(), t.forward(), next, leg.last, walker->walkSpeed(), walker->turnSpeed(),
+                                    gameDelta());
         walker->setMoveInput(s.strafe, s.walk);
         walker->setTurnInput(s.turn);
         engine_.runFrame();
@@ -279,7 +318,7 @@ Outcome PlayerPilot::walkTo(const WalkTo& c) {
 Outcome PlayerPilot::fight(const Fight& c) {
     const std::string what = c.target.text + " dead";
     const double deadline = engine_.time().realTime() + c.timeout;
-    planned_ = false;
+    startOnFoot();
     HeldInput held(engine_);
     for (;;) {
         std::string why;
@@ -318,12 +357,14 @@ Outcome PlayerPilot::fight(const Fight& c) {
         if (away > reach) {
             Leg leg = nextLeg(t.position(), goal, reach, kCornerReached, true, what, c.target.text);
             if (!leg.problem.good()) return leg.problem;
-            const Steer s = steerToward(t.position(), t.forward(), leg.next, leg.last, walker->walkSpeed(),
-                                        walker->turnSpeed(), dt);
+            const Vec3 next = unblocked(t.position(), leg.next, walker->walkSpeed());
+            const Steer s =
+                steerToward(t.position(), t.forward(), next, leg.last, walker->walkSpeed(), walker->turnSpeed(), dt);
             walker->setMoveInput(s.strafe, s.walk);
             walker->setTurnInput(s.turn);
         } else {
             // In reach: stand, face the fighter and punch whenever the fist is back.
+            progressKnown_ = false;
             const Steer s =
                 steerToward(t.position(), t.forward(), goal, true, walker->walkSpeed(), walker->turnSpeed(), dt);
             walker->setMoveInput(0.0f, 0.0f);
@@ -376,9 +417,10 @@ Outcome PlayerPilot::driveTo(const DriveTo& c) {
         if (!leg.problem.good()) return leg.problem;
         const float angle = bearing(t.position(), t.forward(), leg.next);
         const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
-        // As fast as it can still stop at the target (or slow for the bend), never past cruising.
+        // As fast as it can still come down to a walking pace where the target is in reach (or
+        // slow for the bend), never past cruising.
         const float top = std::min(kVehicleCruise, car->maxSpeed() / 3.6f);
-        const float left = std::max(away - within * 0.5f, 0.0f);
+        const float left = std::max(away - within, 0.0f);
         float wanted = std::min(top, std::sqrt(2.0f * kVehicleBraking * left) + 1.0f);
         if (std::fabs(angle) > 45.0f) wanted = std::min(wanted, kVehicleBend);
         const float forward = speed < wanted - 0.3f ? 1.0f : 0.0f;
@@ -426,7 +468,7 @@ Outcome PlayerPilot::shoot(const Shoot& c) {
         const Transform& view = camera->transform();
         const Vec3 eye = view.position();
         const Vec3 look = view.forward().normalized();
-        const Vec3 aim = aimPoint(target);
+        const Vec3 aim = aimPoint(eye, target);
         const float dt = gameDelta();
         // Turn by the walker, pitch by the look keys, as a thumb on the screen would.
         const float yaw = bearing(eye, look, aim);

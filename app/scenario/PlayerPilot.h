@@ -10,7 +10,11 @@
 //   again every kReplanSeconds of run time and whenever the target has moved by more than
 //   kReplanMoved metres (a fighter that steps about). Without a mesh in the scene it heads
 //   straight for the target. A target off the mesh, or one the mesh cannot reach (the nearest
-//   reachable point further than the command's distance from it), fails at once. A vehicle
+//   reachable point further than the command's distance from it), fails at once.
+// - What the mesh does not know of (a parked car, a loose crate) can stop the player: pushing for
+//   kStallSeconds without getting a quarter of the way it should, it edges along the thing,
+//   kSwerveDegrees off its way for kSwerveSeconds, keeping to one side until that side is
+//   blocked too. A vehicle
 //   follows the mesh the same way where it can, and heads straight where it cannot.
 // - Driving holds the keys ("w", "s", "a", "d") while the controls read the keyboard, and sets
 //   the on-screen controls' throttle, brake and steering otherwise. It brakes for bends and for
@@ -20,6 +24,7 @@
 // - The walker's inputs are let go of when a command ends, however it ends.
 
 #include <string>
+#include <vector>
 
 #include "app/scenario/RefResolver.h"
 #include "app/scenario/ScenarioValues.h"
@@ -28,10 +33,12 @@
 #include "platform/nav/NavPath.h"
 
 namespace cb {
+class Collider;
 class Component;
 class Engine;
 class FirstPersonWalker;
 class PlayerPunch;
+class SceneObject;
 }  // namespace cb
 
 namespace cb::scenario {
@@ -44,6 +51,9 @@ public:
     static constexpr float kCornerReached = 0.2f;
     // The punch is thrown once the fighter lies within this many degrees of straight ahead.
     static constexpr float kPunchCone = 15.0f;
+    static constexpr double kStallSeconds = 0.4;
+    static constexpr double kSwerveSeconds = 1.0;
+    static constexpr float kSwerveDegrees = 75.0f;
     // A vehicle passes a corner this near, and brakes at this rate for bends and the target.
     static constexpr float kVehicleCornerReached = 3.0f;
     static constexpr float kVehicleBraking = 3.0f;  // m/s²
@@ -79,7 +89,12 @@ private:
     // nearer than `reached` counts as passed.
     Leg nextLeg(Vec3 from, Vec3 goal, float within, float reached, bool onFoot, const std::string& what,
                 const std::string& targetText);
+    // Where to head for instead of `next` while the way is blocked by what the mesh does not
+    // know of; `next` itself otherwise.
+    Vec3 unblocked(Vec3 from, Vec3 next, float walkSpeed);
+    void startOnFoot();
     FirstPersonWalker* findWalker(std::string& why);
+    Vec3 aimPoint(Vec3 eye, SceneObject& target);
     float gameDelta() const;
     std::string pausedNote() const;
 
@@ -89,6 +104,12 @@ private:
     bool planned_ = false;
     double plannedAt_ = 0;
     Vec3 plannedGoal_;
+    bool progressKnown_ = false;
+    Vec3 progressAt_;
+    double progressTime_ = 0;  // game time
+    double swerveUntil_ = 0;
+    float swerveSide_ = 1.0f;
+    std::vector<Collider*> parts_;  // of the target a shot aims at, kept to spare allocations
 };
 
 }  // namespace cb::scenario

@@ -15,7 +15,8 @@ namespace {
 // The player at (0, 0, -8) facing +z; a 20 m wall across z = 0 between it and "/Far Side"; a
 // pen closed on all four sides at x = 15; a fighter at (-10, 0, -8); a car at (20, 0, -20),
 // facing +z, that the player sits in once it is switched on, and its garage 42 m on; a runner
-// going from (-20, 0, -20) to (-20, 0, 20) at 2 m/s.
+// going from (-20, 0, -20) to (-20, 0, 20) at 2 m/s; a van parked across the way south of the
+// player, which the mesh knows nothing of (it is a loose body).
 const char* kYard = R"J({"objects": [
   {"name": "Ground", "components": [{"class": "NavMeshSurface", "childrenOnly": true}], "children": [
     {"name": "Floor", "position": [0, -0.5, 0], "components": [{"class": "BoxCollider", "size": [60, 1, 60]}]},
@@ -26,6 +27,10 @@ const char* kYard = R"J({"objects": [
     {"name": "Pen West", "position": [12, 1, 0], "components": [{"class": "BoxCollider", "size": [1, 2, 7]}]}
   ]},
   {"name": "Far Side", "position": [0, 0, 8]},
+  {"name": "Van", "position": [0, 0, -14], "components": [
+    {"class": "BoxCollider", "center": [0, 1, 0], "size": [4.5, 2, 2]},
+    {"class": "Rigidbody", "mass": 3000}]},
+  {"name": "Past The Van", "position": [0, 0, -20]},
   {"name": "Pen", "position": [15, 0, 0]},
   {"name": "Up High", "position": [-20, 30, 20]},
   {"name": "Player", "tag": "Player", "position": [0, 0, -8], "components": [
@@ -95,6 +100,16 @@ TEST_F(PlayerPilotRun, WalksRoundTheWallToTheFarSideAndStopsThere) {
             "expect time 5 5\n"
             "frames 30\n"
             "expect position /Player 0 0 8 0.55\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(PlayerPilotRun, EdgesRoundAParkedVanThePathRunsThrough) {
+    // The path runs straight through the van; the player walks into its side, edges along it
+    // and round its end (2.25 m aside), and goes on.
+    Played r =
+        run("walk-to \"/Past The Van\" within 0.5 timeout 15\n"
+            "expect position /Player 0 0 -20 0.55\n"
+            "expect position /Van 0 0 -14 0.5\n");
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
