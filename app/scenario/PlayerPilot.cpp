@@ -129,17 +129,6 @@ private:
     std::array<bool, kHeldKeys.size()> held_{};
 };
 
-// The scene's vehicle the player drives, or null.
-SceneObject* drivenVehicle(Engine& engine) {
-    SceneObject* driven = nullptr;
-    engine.scene().forEachObject([&](SceneObject& o) {
-        if (driven || o.destroyPending() || !o.activeInHierarchy()) return;
-        if (const VehicleStatus* v = o.getComponent<VehicleStatus>(); v && v->vehicleStatus() == VehicleStatus::kPlayer)
-            driven = &o;
-    });
-    return driven;
-}
-
 bool isSelfOrBelow(const SceneObject* o, const SceneObject& root) {
     for (; o; o = o->parent())
         if (o == &root) return true;
@@ -194,12 +183,19 @@ std::string PlayerPilot::pausedNote() const {
 }
 
 FirstPersonWalker* PlayerPilot::findWalker(std::string& why) {
-    FirstPersonWalker* walker = nullptr;
-    engine_.scene().forEachObject([&](SceneObject& o) {
-        if (walker || o.destroyPending() || !o.activeInHierarchy() || !o.compareTag("Player")) return;
-        if (FirstPersonWalker* w = o.getComponent<FirstPersonWalker>(); w && !w->destroyPending()) walker = w;
-    });
-    if (const SceneObject* driven = drivenVehicle(engine_)) {
+    auto isPlayer = [](const SceneObject& o) {
+        return !o.destroyPending() && o.activeInHierarchy() && o.compareTag("Player");
+    };
+    FirstPersonWalker* walker = walker_.get();
+    if (!walker || walker->destroyPending() || !isPlayer(walker->object())) {
+        walker = nullptr;
+        engine_.scene().forEachObject([&](SceneObject& o) {
+            if (walker || !isPlayer(o)) return;
+            if (FirstPersonWalker* w = o.getComponent<FirstPersonWalker>(); w && !w->destroyPending()) walker = w;
+        });
+        walker_ = walker;
+    }
+    if (const SceneObject* driven = drivenVehicle()) {
         why = "the player is driving (" + driven->path() + ")";
         return nullptr;
     }
@@ -257,6 +253,22 @@ PlayerPilot::Leg PlayerPilot::nextLeg(Vec3 from, Vec3 goal, float within, float 
     return {path_.status() == NavPathStatus::Partial && !corners.empty() ? corners.back() : goal, true, {}};
 }
 
+void PlayerPilot::findVehicles() {
+    found_.clear();
+    engine_.scene().findAll<VehicleStatus>(found_, false);
+    vehicles_.assign(found_.begin(), found_.end());
+}
+
+SceneObject* PlayerPilot::drivenVehicle() const {
+    for (const Ref<VehicleStatus>& ref : vehicles_) {
+        const VehicleStatus* v = ref.get();
+        if (!v || v->destroyPending() || v->vehicleStatus() != VehicleStatus::kPlayer) continue;
+        SceneObject& o = v->object();
+        if (!o.destroyPending() && o.activeInHierarchy()) return &o;
+    }
+    return nullptr;
+}
+
 void PlayerPilot::startOnFoot() {
     planned_ = false;
     progressKnown_ = false;
@@ -290,6 +302,7 @@ Outcome PlayerPilot::walkTo(const WalkTo& c) {
     const float within = static_cast<float>(c.within);
     startOnFoot();
     HeldInput held(engine_);
+    findVehicles();
     for (;;) {
         std::string why;
         FirstPersonWalker* walker = findWalker(why);
@@ -320,6 +333,7 @@ Outcome PlayerPilot::fight(const Fight& c) {
     const double deadline = engine_.time().realTime() + c.timeout;
     startOnFoot();
     HeldInput held(engine_);
+    findVehicles();
     for (;;) {
         std::string why;
         FirstPersonWalker* walker = findWalker(why);
@@ -383,9 +397,10 @@ Outcome PlayerPilot::driveTo(const DriveTo& c) {
     const float within = static_cast<float>(c.within);
     planned_ = false;
     HeldInput held(engine_);
+    findVehicles();
     bool arrived = false;
     for (;;) {
-        SceneObject* vehicle = drivenVehicle(engine_);
+        SceneObject* vehicle = drivenVehicle();
         if (!vehicle) return Outcome::fail("the player on foot").orExpect(what);
         auto* car = vehicle->getComponent<VehicleController>();
         if (!car) return Outcome::unusable("a car or bike controller on " + vehicle->path(), "none");
@@ -434,6 +449,7 @@ Outcome PlayerPilot::shoot(const Shoot& c) {
     const std::string what = c.target.text + " dead";
     const double deadline = engine_.time().realTime() + c.timeout;
     HeldInput held(engine_);
+    findVehicles();
     for (;;) {
         std::string why;
         FirstPersonWalker* walker = findWalker(why);

@@ -29,6 +29,7 @@
 #include "app/scenario/RefResolver.h"
 #include "app/scenario/ScenarioValues.h"
 #include "app/scenario/ScriptParser.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/nav/NavPath.h"
 
@@ -39,6 +40,7 @@ class Engine;
 class FirstPersonWalker;
 class PlayerPunch;
 class SceneObject;
+class VehicleStatus;
 }  // namespace cb
 
 namespace cb::scenario {
@@ -94,6 +96,9 @@ private:
     Vec3 unblocked(Vec3 from, Vec3 next, float walkSpeed);
     void startOnFoot();
     FirstPersonWalker* findWalker(std::string& why);
+    // The scene's vehicles, gathered when a command starts; the one the player drives, or null.
+    void findVehicles();
+    SceneObject* drivenVehicle() const;
     Vec3 aimPoint(Vec3 eye, SceneObject& target);
     float gameDelta() const;
     std::string pausedNote() const;
@@ -109,6 +114,9 @@ private:
     double progressTime_ = 0;  // game time
     double swerveUntil_ = 0;
     float swerveSide_ = 1.0f;
+    Ref<FirstPersonWalker> walker_;  // the player found last
+    std::vector<Ref<VehicleStatus>> vehicles_;
+    std::vector<VehicleStatus*> found_;
     std::vector<Collider*> parts_;  // of the target a shot aims at, kept to spare allocations
 };
 
