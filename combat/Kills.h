@@ -11,8 +11,12 @@
 
 namespace cb::combat {
 
-// The directors of the engine `asker` plays in (not the process's newest engine).
+// The directors of the engine `asker` plays in (not the process's newest engine). Every fighter
+// asks each frame; a scene holds one director, so the one found before answers without a walk
+// over the scene for the director it does not hold.
 inline SceneObject* playerOfDirector(const Component& asker) {
+    if (auto* second = SceneSingleton<My_Game_Manager1>::cached(asker.engine())) return second->MainPlayer.get();
+    if (auto* story = SceneSingleton<My_Game_Manager>::cached(asker.engine())) return story->Player.get();
     if (auto* second = SceneSingleton<My_Game_Manager1>::get(asker.engine())) return second->MainPlayer.get();
     if (auto* story = SceneSingleton<My_Game_Manager>::get(asker.engine())) return story->Player.get();
     return nullptr;

@@ -26,6 +26,13 @@ public:
         cache() = Ref<T>(found);
         return found;
     }
+    // The one found before, while it lives in that engine's scene; null otherwise, without looking.
+    // For a caller that asks every frame which of several classes the scene holds: a miss costs a
+    // walk over the whole scene, a hit here costs nothing.
+    static T* cached(Engine& engine) {
+        T* found = cache().get();
+        return found && &found->engine() == &engine ? found : nullptr;
+    }
     static void forget() { cache().reset(); }
 
 private:

@@ -210,6 +210,22 @@ TEST(SceneLoads, InstanceFindsTheFirstActiveOneAndSearchesAgainAfterALoad) {
     EXPECT_EQ(SceneSingleton<test::HookRecorder>::get(), nullptr) << "inactive objects do not count";
 }
 
+TEST(SceneLoads, TheCachedInstanceIsTheOneFoundWhileItsSceneLasts) {
+    Loader l;
+    SceneSingleton<test::HookRecorder>::forget();
+    l.engine.scenes().loadNow("Start");
+    EXPECT_EQ(SceneSingleton<test::HookRecorder>::cached(l.engine), nullptr) << "nothing was asked yet";
+    test::HookRecorder* first = SceneSingleton<test::HookRecorder>::get(l.engine);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SceneSingleton<test::HookRecorder>::cached(l.engine), first);
+    Engine other;
+    EXPECT_EQ(SceneSingleton<test::HookRecorder>::cached(other), nullptr) << "another engine's is not this one's";
+    l.engine.scenes().loadScene("Level");
+    l.engine.runFrame();
+    EXPECT_EQ(SceneSingleton<test::HookRecorder>::cached(l.engine), nullptr) << "gone with its scene";
+    SceneSingleton<test::HookRecorder>::forget();
+}
+
 class Director : public Component {};
 
 // Asks for `Instance` from its created hook, as the directors' level objects do.
