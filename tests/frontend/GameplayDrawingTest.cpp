@@ -1,17 +1,21 @@
-// What a window would draw of the real story and escape scenes: every button of every panel,
-// shown as the game shows it, stands inside its canvas, apart from the other buttons of its
-// panel, and a click in its middle finds it.
+// What a window would draw of the real story and escape scenes: every button and movement stick of
+// every panel, shown as the game shows it, stands inside its canvas, apart from the other controls
+// of its panel, and a click in a button's middle finds it (in a stick's, no button).
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mission/GlobalScripts.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/character/OnScreenJoystick.h"
+#include "platform/kits/fps/FirstPersonWalker.h"
 #include "platform/render/DrawView.h"
 #include "platform/ui/Button.h"
 #include "tests/frontend/Stage.h"
@@ -55,6 +59,13 @@ protected:
             if (w.kind == WidgetKind::Button && w.object == &object) return &w;
         return nullptr;
     }
+    // A stick is drawn as its pad's image.
+    const DrawnWidget* drawnControl(const SceneObject& object) const {
+        if (!object.getComponent<OnScreenJoystick>()) return drawnButton(object);
+        for (const DrawnWidget& w : view.widgets())
+            if (w.kind == WidgetKind::Image && w.object == &object) return &w;
+        return nullptr;
+    }
     WidgetBox canvasOf(const DrawnWidget& w) const {
         for (const DrawnCanvas& c : view.canvases())
             if (c.canvas == w.canvas) return c.rect;
@@ -68,13 +79,20 @@ protected:
         std::vector<const DrawnWidget*> drawn;
         for (SceneObject* b : buttons) {
             if (!b->activeInHierarchy()) continue;
-            const DrawnWidget* w = drawnButton(*b);
+            const DrawnWidget* w = drawnControl(*b);
             ASSERT_NE(w, nullptr) << b->path() << " is on no canvas, so no window draws it";
             EXPECT_GT(w->rect.size.x, 0) << b->path();
             EXPECT_GT(w->rect.size.y, 0) << b->path();
             EXPECT_TRUE(w->rect.within(canvasOf(*w))) << b->path() << " reaches outside its canvas";
             const Vec2 middle{w->rect.at.x + w->rect.size.x / 2, w->rect.at.y + w->rect.size.y / 2};
             const DrawnWidget* hit = view.hit(middle, w->canvas);
+            if (const OnScreenJoystick* stick = b->getComponent<OnScreenJoystick>()) {
+                EXPECT_EQ(stick->box(), std::optional<WidgetBox>(w->rect))
+                    << b->path() << " takes presses somewhere else than it is drawn";
+                EXPECT_EQ(hit, nullptr) << "a press in the middle of " << b->path() << " lands on a button";
+                drawn.push_back(w);
+                continue;
+            }
             ASSERT_NE(hit, nullptr) << b->path();
             EXPECT_EQ(hit->object, b) << "a click in the middle of " << b->path() << " lands on "
                                       << hit->object->path();
@@ -91,7 +109,8 @@ protected:
     std::set<std::string> checkEveryPanel() {
         std::map<SceneObject*, std::vector<SceneObject*>> panels;
         stage.engine.scene().forEachObject([&](SceneObject& o) {
-            if (o.getComponent<Button>() && o.parent()) panels[o.parent()].push_back(&o);
+            if ((o.getComponent<Button>() || o.getComponent<OnScreenJoystick>()) && o.parent())
+                panels[o.parent()].push_back(&o);
         });
         std::set<std::string> checked;
         for (auto& [panel, buttons] : panels) {
@@ -141,6 +160,25 @@ TEST_F(GameplayDrawing, TheEscapeScenesPanelsToo) {
     for (const char* panel :
          {"/Canvas/HUD", "/Canvas/Objective", "/Canvas/Dialogue", "/Canvas/Success", "/Canvas/Fail", "/Canvas/Pause"})
         EXPECT_TRUE(checked.count(panel)) << panel << " holds no button any more";
+}
+
+// On foot the player walks with the stick the HUD shows: in both scenes the walker reads the
+// canvas's stick, one the panels above check for overlaps.
+TEST_F(GameplayDrawing, ThePlayersWalkerReadsTheStickOnTheScreen) {
+    for (const auto& [scene, stickPath] :
+         {std::pair{"Story", "/Canvas/UI/Joystick"}, std::pair{"Escape", "/Canvas/HUD/Joystick"}}) {
+        SCOPED_TRACE(scene);
+        show(scene);
+        SceneObject* player = stage.engine.scene().find("/Player");
+        ASSERT_NE(player, nullptr);
+        const FirstPersonWalker* walker = player->getComponent<FirstPersonWalker>();
+        ASSERT_NE(walker, nullptr);
+        SceneObject* stick = stage.engine.scene().find(stickPath);
+        ASSERT_TRUE(stick && stick->getComponent<OnScreenJoystick>());
+        EXPECT_EQ(walker->joystick(), stick->getComponent<OnScreenJoystick>());
+        ASSERT_TRUE(walker->joystick()->box().has_value());
+        EXPECT_GE(walker->joystick()->box()->size.x, 200) << "a thumb's room";
+    }
 }
 
 TEST_F(GameplayDrawing, TheLabelsTakeTheirButtonsRectanglesAndTheCornersAreFree) {

@@ -6,6 +6,8 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
 
 namespace cb {
 
@@ -40,7 +42,53 @@ void OnScreenJoystick::release() {
     dx_ = dy_ = 0;
 }
 
-void OnScreenJoystick::onDisabled() { release(); }
+void OnScreenJoystick::onDisabled() {
+    release();
+    heldByPointer_ = false;
+}
+
+namespace {
+// An object's rectangle inside the canvas object `top`, laid out the way the drawn view does it:
+// the canvas spans its own size from the origin, and each object below is placed by its
+// WidgetRect in its parent's rectangle, or fills it without one.
+WidgetBox boxIn(const SceneObject& object, const SceneObject& top, const Canvas& canvas) {
+    if (&object == &top) return {{0.0f, 0.0f}, canvas.size()};
+    const WidgetBox parent = boxIn(*object.parent(), top, canvas);
+    const WidgetRect* place = object.getComponent<WidgetRect>();
+    return place && !place->destroyPending() ? place->placeIn(parent) : parent;
+}
+}  // namespace
+
+std::optional<WidgetBox> OnScreenJoystick::box() const {
+    if (!getComponent<WidgetRect>()) return std::nullopt;
+    // A canvas inside another is laid out on the outer one.
+    const SceneObject* top = nullptr;
+    const Canvas* canvas = nullptr;
+    for (const SceneObject* o = &object(); o; o = o->parent())
+        if (const Canvas* c = o->getComponent<Canvas>()) top = o, canvas = c;
+    if (!canvas) return std::nullopt;
+    return boxIn(object(), *top, *canvas);
+}
+
+void OnScreenJoystick::onTick() {
+    const Input& input = engine().input();
+    if (input.pointerPressed() && !heldByPointer_) {
+        const std::optional<WidgetBox> at = box();
+        heldByPointer_ = at && at->contains(input.pressPosition());
+    }
+    if (!heldByPointer_) return;
+    if (!input.pointerHeld()) {
+        heldByPointer_ = false;
+        release();
+        return;
+    }
+    const std::optional<WidgetBox> at = box();
+    if (!at) return;
+    const Vec2 middle{at->at.x + at->size.x / 2, at->at.y + at->size.y / 2};
+    const Vec2 pointer = input.pointerPosition();
+    // Canvas units run down the screen; the stick's y runs up.
+    press(pointer.x - middle.x, middle.y - pointer.y);
+}
 
 float OnScreenJoystick::read(float raw) const {
     const float dead = std::clamp(deadZone_, 0.0f, 0.99f);

@@ -8,11 +8,18 @@
 // - The window layer (or a test) moves the handle with `press(dx, dy)`, pixels from the stick's
 //   centre, x to the right and y up, and lets go with `release`. Without a touch the keys
 //   "w", "a", "s", "d" deflect it fully, so the stick also works at a desk.
+// - The stick also follows the engine's pointer: a press that lands inside its rectangle (its
+//   WidgetRect on the outermost canvas above it, laid out as a window draws it) takes hold of the
+//   handle, which then follows the drag, the pointer's distance from the rectangle's middle in
+//   canvas units, until the pointer goes up. A press elsewhere leaves it alone.
 // - horizontal() / vertical() read -1..1, the axes that are switched off read 0, and everything
 //   reads 0 while the component is disabled or its object inactive. Disabling lets go.
 
+#include <optional>
+
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
+#include "platform/ui/WidgetRect.h"
 
 namespace cb {
 
@@ -32,7 +39,11 @@ public:
     float range() const { return range_; }
     void setRange(float pixels) { range_ = pixels; }
 
+    // Where the stick sits on its canvas; none when it has no WidgetRect or is on no canvas.
+    std::optional<WidgetBox> box() const;
+
     void onDisabled() override;
+    void onTick() override;
 
 private:
     float read(float raw) const;
@@ -42,6 +53,7 @@ private:
     float range_ = 100.0f;
     float deadZone_ = 0.1f;
     bool pressed_ = false;
+    bool heldByPointer_ = false;
     float dx_ = 0;
     float dy_ = 0;
     mutable bool warned_ = false;

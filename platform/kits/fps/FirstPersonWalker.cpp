@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/kits/character/OnScreenJoystick.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -18,6 +19,7 @@ const bool FirstPersonWalker::registered_ = registerClass<FirstPersonWalker>("Fi
     c.field("lookLimit", &FirstPersonWalker::lookLimit_);
     c.field("jumpSpeed", &FirstPersonWalker::jumpSpeed_);
     c.field("view", &FirstPersonWalker::view_);
+    c.field("joystick", &FirstPersonWalker::joystick_);
     c.op("jump", &FirstPersonWalker::jumpOp);
 });
 
@@ -34,6 +36,8 @@ FirstPersonWalker::~FirstPersonWalker() = default;
 void FirstPersonWalker::setMoveInput(float x, float y) { moveInput_ = {axis(x), 0.0f, axis(y)}; }
 void FirstPersonWalker::setTurnInput(float turn) { turnInput_ = axis(turn); }
 void FirstPersonWalker::jump() { jumpWanted_ = true; }
+void FirstPersonWalker::setJoystick(OnScreenJoystick* stick) { joystick_ = stick; }
+OnScreenJoystick* FirstPersonWalker::joystick() const { return joystick_.get(); }
 
 CapsuleCollider* FirstPersonWalker::capsule() const { return getComponent<CapsuleCollider>(); }
 
@@ -120,8 +124,10 @@ void FirstPersonWalker::onTick() {
         view->transform().setLocalEulerAngles({pitch_, 0.0f, 0.0f});
     }
 
-    const float strafe = axis(moveInput_.x + keyAxis(in, KeyCode::D, KeyCode::A));
-    const float walk = axis(moveInput_.z + keyAxis(in, KeyCode::W, KeyCode::S));
+    const OnScreenJoystick* stick = joystick_.get();
+    const float strafe =
+        axis(moveInput_.x + (stick ? stick->horizontal() : 0.0f) + keyAxis(in, KeyCode::D, KeyCode::A));
+    const float walk = axis(moveInput_.z + (stick ? stick->vertical() : 0.0f) + keyAxis(in, KeyCode::W, KeyCode::S));
     Vec3 forward = t.forward();
     Vec3 right = t.right();
     forward.y = 0.0f;

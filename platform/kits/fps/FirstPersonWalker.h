@@ -14,6 +14,9 @@
 // - keys "w" "s" "a" "d" walk, "left" "right" turn, "up" "down" look, "space" jumps;
 // - setMoveInput(x, y) (an on-screen stick: x strafes, y walks, each -1..1), setTurnInput(-1..1),
 //   jump(). Inputs add up with the keys and are held in -1..1.
+// - the optional "joystick" (an OnScreenJoystick): its horizontal reading strafes and its
+//   vertical one walks, read every tick and added to the rest, so a stick held forward with "w"
+//   down still walks at full speed, no faster. A hidden stick reads nothing.
 //
 // Units: walkSpeed m/s, turnSpeed and lookSpeed degrees per second, jumpSpeed m/s upwards.
 // Time: game time, so a paused game (time scale 0) holds the player where it is.
@@ -33,6 +36,7 @@ namespace cb {
 class CapsuleCollider;
 class CharacterMover;
 class Collider;
+class OnScreenJoystick;
 class Rigidbody;
 class SceneObject;
 
@@ -44,6 +48,8 @@ public:
     void setMoveInput(float x, float y);
     void setTurnInput(float turn);
     void jump();
+    void setJoystick(OnScreenJoystick* stick);
+    OnScreenJoystick* joystick() const;
 
     // The walker's capsule, and its height in metres (0 without one).
     CapsuleCollider* capsule() const;
@@ -77,6 +83,7 @@ private:
     float lookLimit_ = 80.0f;
     float jumpSpeed_ = 4.5f;
     Ref<SceneObject> view_;
+    Ref<OnScreenJoystick> joystick_;
 
     Vec3 moveInput_;  // x strafe, z walk
     float turnInput_ = 0.0f;

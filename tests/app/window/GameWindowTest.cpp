@@ -222,5 +222,52 @@ TEST_F(GameWindowTest, TheDrivingScreenDrawsItsDashboardAndControlsOverTheChaseV
     EXPECT_GT(difference(onFoot, driving), 0.05) << "the chase view and the driving screen";
 }
 
+TEST_F(GameWindowTest, ADragOnTheStickWalksThePlayerAndLettingGoStopsThem) {
+    GlobalScripts::CurrLevelIndex = 2;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    ASSERT_TRUE(engine().scene().find("/Canvas/ObjectivePanel/Ok")->getComponent<Button>()->click());
+    engine().scene().findFirst<My_Game_Manager>(true)->ResumeBtn();
+    frames(5);
+    const DrawnWidget* stick = drawn("Joystick");
+    ASSERT_TRUE(stick) << "the stick is drawn on foot";
+    const Vec2 middle{stick->rect.at.x + stick->rect.size.x / 2, stick->rect.at.y + stick->rect.size.y / 2};
+    const Transform& player = engine().scene().find("/Player")->transform();
+    Vec3 forward = player.forward();
+    forward.y = 0;
+    forward = forward.normalized();
+
+    auto mouse = [](Uint32 type, Vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<Sint32>(at.x);
+            e.motion.y = static_cast<Sint32>(at.y);
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<Sint32>(at.x);
+            e.button.y = static_cast<Sint32>(at.y);
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    // Down on the stick's middle, then up the screen past its rim: forward at full speed.
+    mouse(SDL_MOUSEBUTTONDOWN, window_->toWindow(middle));
+    mouse(SDL_MOUSEMOTION, window_->toWindow({middle.x, middle.y - stick->rect.size.y}));
+    frames(2);
+    const Vec3 start = player.position();
+    frames(30);
+    const Vec3 walked = player.position() - start;
+    EXPECT_GT(dot(walked, forward), 1.0f) << "half a second held forward";
+
+    mouse(SDL_MOUSEBUTTONUP, window_->toWindow({middle.x, middle.y - stick->rect.size.y}));
+    frames(2);
+    const Vec3 stopped = player.position();
+    frames(20);
+    EXPECT_LT(distance(player.position(), stopped), 0.01f) << "let go, the player stands";
+}
+
 }  // namespace
 }  // namespace cb

@@ -2,10 +2,13 @@
 // and the slow-motion moment with the time scale it must put back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/kits/character/OnScreenJoystick.h"
 #include "platform/kits/fps/FirstPersonPlayer.h"
 #include "platform/kits/fps/FirstPersonWalker.h"
 #include "tests/platform/kits/FpsSceneFixture.h"
@@ -15,6 +18,7 @@ namespace {
 
 using test::fpsObjects;
 using test::FpsSceneFixture;
+using test::Frames;
 using test::Seconds;
 
 struct PlayerScene : FpsSceneFixture {
@@ -131,6 +135,130 @@ TEST(FirstPersonWalker, WithoutItsCapsuleItSaysSoOnceAndStandsStill) {
     s.run(Seconds{0.5});
     EXPECT_EQ(log.count("FirstPersonWalker /Ghost: needs a CapsuleCollider"), 1u);
     EXPECT_EQ(s.object("/Ghost")->transform().position(), (Vec3{1, 0, 1}));
+}
+
+// ---- walking with the on-screen stick ------------------------------------------------------------
+
+// The player on the floor with a stick on a canvas feeding its walker: a 320-unit square in the
+// bottom left corner, its rim 160 units from the middle, the stick's own dead zone of 0.1.
+struct StickScene : FpsSceneFixture {
+    StickScene()
+        : FpsSceneFixture(fpsObjects({test::kFpsFloor, withStick(test::fpsPlayer()),
+                                      R"J({"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+          {"name": "Stick", "components": [
+            {"class": "WidgetRect", "anchor": "bottom left", "position": [80, -80], "size": [320, 320]},
+            {"class": "OnScreenJoystick", "range": 160}]}]})J"})) {}
+    static std::string withStick(std::string player) {
+        const std::string plain = R"J({"class": "FirstPersonWalker", "view": "./Eye"})J";
+        return player.replace(player.find(plain), plain.size(),
+                              R"J({"class": "FirstPersonWalker", "view": "./Eye", "joystick": "/Canvas/Stick"})J");
+    }
+    FirstPersonPlayer& player() { return *component<FirstPersonPlayer>("/Player"); }
+    OnScreenJoystick& stick() { return *component<OnScreenJoystick>("/Canvas/Stick"); }
+    Vec3 at() { return player().transform().position(); }
+    // Where the player is after `seconds` more, from where it stood.
+    Vec3 walked(double seconds) {
+        const Vec3 from = at();
+        run(Seconds{seconds});
+        return at() - from;
+    }
+};
+
+struct StickCase {
+    const char* name;
+    float dx, dy;           // the touch, units from the stick's middle, y up
+    float strafe, forward;  // metres per second expected, as shares of the walk speed
+};
+
+class WalkerStick : public ::testing::TestWithParam<StickCase> {};
+
+TEST_P(WalkerStick, WalksAsFarAsTheStickIsDeflectedAfterItsDeadZoneAndRimAndStopsWhenLetGo) {
+    const StickCase& c = GetParam();
+    StickScene s;
+    ASSERT_TRUE(s.loaded);
+    const float speed = s.player().walker()->walkSpeed();
+    s.run(Seconds{0.5});  // settle on the floor
+
+    s.stick().press(c.dx, c.dy);
+    s.run(Frames{1});  // the first step
+    const Vec3 moved = s.walked(1.0);
+    EXPECT_NEAR(moved.x, c.strafe * speed, 0.1f);
+    EXPECT_NEAR(moved.z, c.forward * speed, 0.1f);
+
+    s.stick().release();
+    s.run(Frames{1});
+    const Vec3 after = s.walked(0.5);
+    EXPECT_NEAR(after.x, 0.0f, 1e-3f) << "let go, the player stands";
+    EXPECT_NEAR(after.z, 0.0f, 1e-3f);
+}
+
+// Walking along +z, the player's right is +x. Each axis has the dead zone of 16 units; past it the
+// reading grows from 0 at the dead zone to 1 at the rim, so the rim's diagonal reads
+// (0.7071 - 0.1) / 0.9 on each axis.
+INSTANTIATE_TEST_SUITE_P(Touches, WalkerStick,
+                         ::testing::Values(StickCase{"FullForward", 0, 160, 0, 1},
+                                           StickCase{"BeyondTheRimIsStillFull", 0, 900, 0, 1},
+                                           StickCase{"HalfwayPastTheDeadZone", 0, 88, 0, 0.5f},
+                                           StickCase{"Back", 0, -160, 0, -1}, StickCase{"Right", 160, 0, 1, 0},
+                                           StickCase{"InsideTheDeadZone", 12, 12, 0, 0},
+                                           StickCase{"DiagonalAtTheRim", 500, 500, 0.6746f, 0.6746f}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FirstPersonWalker, KeysAndTheStickTogetherWalkNoFasterThanFullSpeed) {
+    StickScene s;
+    ASSERT_TRUE(s.loaded);
+    const float speed = s.player().walker()->walkSpeed();
+    s.run(Seconds{0.5});
+    s.stick().press(0, 160);
+    s.engine.input().setKey(KeyCode::W, true);
+    s.run(Frames{1});
+    Vec3 moved = s.walked(1.0);
+    EXPECT_NEAR(moved.z, speed, 0.1f) << "stick and \"w\" both forward: full speed, not twice it";
+
+    // Stick forward and "d": a diagonal, still at full speed.
+    s.engine.input().setKey(KeyCode::W, false);
+    s.engine.input().setKey(KeyCode::D, true);
+    s.run(Frames{1});
+    moved = s.walked(1.0);
+    EXPECT_NEAR(std::sqrt(moved.x * moved.x + moved.z * moved.z), speed, 0.1f);
+    EXPECT_GT(moved.x, 1.0f);
+
+    // A stick held back against "w" cancels out; the keys still walk with the stick let go.
+    s.engine.input().setKey(KeyCode::D, false);
+    s.engine.input().setKey(KeyCode::W, true);
+    s.stick().press(0, -160);
+    s.run(Frames{1});
+    moved = s.walked(0.5);
+    EXPECT_NEAR(moved.z, 0.0f, 1e-3f);
+    s.stick().release();
+    s.run(Frames{1});
+    moved = s.walked(1.0);
+    EXPECT_NEAR(moved.z, speed, 0.1f);
+}
+
+TEST(FirstPersonWalker, ADragOnTheStickWalksAndAHiddenStickDoesNot) {
+    StickScene s;
+    ASSERT_TRUE(s.loaded);
+    const float speed = s.player().walker()->walkSpeed();
+    s.run(Seconds{0.5});
+    Input& input = s.engine.input();
+    // The stick's middle is at (240, 840) on the canvas; up the screen is forward.
+    input.pointerPress({240, 840});
+    input.pointerMove({240, 840 - 200});
+    s.run(Frames{2});
+    Vec3 moved = s.walked(1.0);
+    EXPECT_NEAR(moved.z, speed, 0.1f);
+    input.pointerRelease({240, 640});
+    s.run(Frames{2});
+    moved = s.walked(0.5);
+    EXPECT_NEAR(moved.z, 0.0f, 1e-3f);
+
+    // Held forward, then the controls are hidden (a cut scene): the player stops.
+    s.stick().press(0, 160);
+    s.object("/Canvas")->setActive(false);
+    s.run(Frames{1});
+    moved = s.walked(0.5);
+    EXPECT_NEAR(moved.z, 0.0f, 1e-3f);
 }
 
 // ---- slow motion -----------------------------------------------------------------------------
