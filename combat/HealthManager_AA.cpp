@@ -73,12 +73,13 @@ void HealthManager_AA::onCollisionEnter(const Collision& collision) {
     collisionHit(*collision.object, hasContact ? collision.points[0].point : Vec3{}, hasContact);
 }
 
-void HealthManager_AA::collisionHit(SceneObject& striker, Vec3 contact, bool hasContact) {
-    if (Took || EnemyTag.empty() || !striker.compareTag(EnemyTag)) return;
+bool HealthManager_AA::collisionHit(SceneObject& striker, Vec3 contact, bool hasContact) {
+    if (Took || EnemyTag.empty() || !striker.compareTag(EnemyTag)) return false;
     Log::debug(object().path(), ": hit by ", striker.path());
     hitByObject(striker, hasContact ? &contact : nullptr, false);
     Took = true;
     invoke(kHitGuardSeconds, [this] { ResetTook(); });
+    return true;
 }
 
 void HealthManager_AA::OnHit(const Collision& collision) {

@@ -44,8 +44,8 @@ public:
     void onCollisionEnter(const Collision& collision) override;
 
     // A striking collider that touched this character (from the physics collision, or from the
-    // striking collider's own report when neither side is dynamic).
-    void collisionHit(SceneObject& striker, Vec3 contact, bool hasContact);
+    // striking collider's own report when neither side is dynamic); true when it counted.
+    bool collisionHit(SceneObject& striker, Vec3 contact, bool hasContact);
 
     void OnHit(const Collision& collision);
     void OnHit();

@@ -1,5 +1,7 @@
 #include "combat/damageGiver.h"
 
+#include <algorithm>
+
 #include "combat/HealthManager_AA.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -21,24 +23,51 @@ template <typename T> T* onOrAbove(SceneObject& from) {
     return nullptr;
 }
 
+// A handful of characters at most within one strike; kept so that a steady fight allocates nothing.
+constexpr std::size_t kStruckReserve = 4;
+
 }  // namespace
+
+void damageGiver::onCreated() { struck_.reserve(kStruckReserve); }
+
+bool damageGiver::struckThisStrike(const Component& health) {
+    const Collider* own = getComponent<Collider>();
+    const std::uint32_t strike = own ? own->timesLive() : 0;
+    if (strike != strike_) {
+        strike_ = strike;
+        struck_.clear();
+    }
+    return std::find(struck_.begin(), struck_.end(), health.id()) != struck_.end();
+}
 
 void damageGiver::onTriggerEnter(Collider& other) {
     SceneObject& touched = other.object();
     if (touched.compareTag("Player")) {
-        if (FirstPersonPlayer* player = onOrAbove<FirstPersonPlayer>(touched))
-            player->applyDamage(kPlayerDamage, nullptr, false);
-        else Log::warning(object().path(), ": damageGiver touched a player without the kit's health");
+        if (FirstPersonPlayer* player = onOrAbove<FirstPersonPlayer>(touched)) {
+            if (!struckThisStrike(*player)) {
+                remember(*player);
+                player->applyDamage(kPlayerDamage, nullptr, false);
+            }
+        } else if (!warned_) {
+            // The story's player has no kit health: its fights are lost or won by the story.
+            Log::warning(object().path(), ": damageGiver touched a player without the kit's health");
+            warned_ = true;
+        }
     }
+    // A touch the character does not count (another tag, or within its guard) leaves the strike free
+    // to hurt it later.
     if (HealthManager_AA* health = onOrAbove<HealthManager_AA>(touched))
-        health->collisionHit(object(), transform().position(), true);
+        if (!struckThisStrike(*health) && health->collisionHit(object(), transform().position(), true))
+            remember(*health);
 }
 
 void damageGiver::onCollisionEnter(const Collision& collision) {
     if (!collision.object) return;
     if (HealthManager_AA* health = onOrAbove<HealthManager_AA>(*collision.object)) {
         const bool hasContact = collision.pointCount > 0;
-        health->collisionHit(object(), hasContact ? collision.points[0].point : transform().position(), true);
+        if (!struckThisStrike(*health) &&
+            health->collisionHit(object(), hasContact ? collision.points[0].point : transform().position(), true))
+            remember(*health);
     }
 }
 

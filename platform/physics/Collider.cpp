@@ -19,7 +19,10 @@ Rigidbody* Collider::attachedRigidbody() const {
     return body != nullptr && body->enabled() ? body : nullptr;
 }
 
-void Collider::onEnabled() { PhysicsSystem::of(engine()).colliderEnabled(*this); }
+void Collider::onEnabled() {
+    ++timesLive_;
+    PhysicsSystem::of(engine()).colliderEnabled(*this);
+}
 
 void Collider::onDisabled() {
     if (system_ != nullptr) system_->colliderDisabled(*this);

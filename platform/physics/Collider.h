@@ -45,6 +45,8 @@ public:
 
     // The world collider; null before the component first went live, and when it was refused.
     ColliderId worldId() const { return id_; }
+    // How many times the collider has gone live: a switched collider (a fist) strikes once per spell.
+    std::uint32_t timesLive() const { return timesLive_; }
 
     void onEnabled() override;
     void onDisabled() override;
@@ -86,6 +88,7 @@ private:
     BodyRole role_ = BodyRole::None;
     Ref<Rigidbody> rigidbody_;
     std::uint32_t liveIndex_ = kNotLive;  // place in the system's list of live colliders
+    std::uint32_t timesLive_ = 0;
     // What was last handed to the world, so that only changes are pushed.
     Vec3 pushedPosition_;
     Quat pushedRotation_;

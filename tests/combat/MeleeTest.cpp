@@ -221,5 +221,61 @@ TEST(Health, TheFistsHurtThePlayersKitHealthByTwentyFive) {
     EXPECT_FLOAT_EQ(player->hitPoints(), before - 25);
 }
 
+// The escape's player: a trigger body and the sphere the punches switch, both on the object
+// tagged "Player", and a fighter whose fist, when on, reaches over both of them.
+std::string playerInReach() {
+    return std::string(test::kFloor) + R"J(,
+  {"name": "Hero", "tag": "Player", "position": [0, 0, 0], "components": [
+    {"class": "CapsuleCollider", "isTrigger": true, "center": [0, 1, 0], "radius": 0.4, "height": 1.8},
+    {"class": "Rigidbody", "isKinematic": true},
+    {"class": "SphereCollider", "enabled": false, "isTrigger": true, "radius": 0.6},
+    {"class": "FirstPersonPlayer"}]},
+  {"name": "Thug", "tag": "Flesh", "position": [0, 0, 1.2], "components": [
+    {"class": "Animator", "controller": "Animators/Fighter"}, {"class": "NavMeshAgent", "enabled": false, "speed": 4},
+    {"class": "FightingPed_AA", "navAgent": ".", "punchRate": 100, "enemycol": ["./Fist"]},
+    {"class": "HealthManager_AA", "HP": 100, "EnemyTag": "PlayerFist"}], "children": [
+      {"name": "Fist", "components": [{"class": "SphereCollider", "enabled": false, "isTrigger": true, "radius": 2},
+        {"class": "damageGiver", "DamageToGive": 10}]}]})J";
+}
+
+TEST(Health, AStrikeHurtsThePlayerOnceHoweverManyOfItsCollidersItTouches) {
+    Arena a(playerInReach());
+    auto* player = a.get<FirstPersonPlayer>("/Hero");
+    a.run(Frames{2});
+    const float before = player->hitPoints();
+    for (int strike = 1; strike <= 2; ++strike) {
+        SCOPED_TRACE(strike);
+        a.fighter().rate = 101;
+        a.run(Frames{2});
+        ASSERT_TRUE(a.get<SphereCollider>("/Thug/Fist")->enabled()) << "the punch is thrown";
+        a.run(Seconds{1.0});
+        EXPECT_FLOAT_EQ(player->hitPoints(), before - 25.0f * static_cast<float>(strike))
+            << "the fist is in the body and the switched sphere at once";
+        a.run(Seconds{0.6});
+        EXPECT_FALSE(a.get<SphereCollider>("/Thug/Fist")->enabled());
+    }
+}
+
+// What a fighter's fist meets besides the player's body: the player's own fist, and other
+// fighters, whose hits come only from the player's fist.
+TEST(Health, AFightersFistHurtsNeitherThePlayersFistNorAnotherFighter) {
+    Arena a(arena({0, 0, -20}, {0, 0, 20}) + R"J(,
+  {"name": "Rival", "tag": "Flesh", "position": [3, 0, 20], "components": [
+    {"class": "CapsuleCollider", "center": [0, 1, 0]},
+    {"class": "HealthManager_AA", "HP": 100, "EnemyTag": "PlayerFist"}]})J");
+    a.run(Frames{1});
+    auto* player = a.get<FirstPersonPlayer>("/Hero");
+    const float before = player->hitPoints();
+    auto* fist = a.get<damageGiver>("/Thug/Fist");
+    fist->onTriggerEnter(*a.get<Collider>("/PlayerFist"));
+    fist->onTriggerEnter(*a.get<Collider>("/Rival"));
+    EXPECT_FLOAT_EQ(player->hitPoints(), before);
+    EXPECT_EQ(a.get<HealthManager_AA>("/Rival")->hp, 100);
+    EXPECT_EQ(a.health().hp, 100);
+    // The player's fist still counts on the fighter it meets.
+    a.get<damageGiver>("/PlayerFist")->onTriggerEnter(*a.get<Collider>("/Rival"));
+    EXPECT_EQ(a.get<HealthManager_AA>("/Rival")->hp, 75);
+}
+
 }  // namespace
 }  // namespace cb
