@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <set>
 
+#include <unistd.h>
+
 #include "app/GameHost.h"
 #include "mission/GlobalScripts.h"
 #include "mission/My_Game_Manager.h"
@@ -98,7 +100,8 @@ protected:
     }
     fs::path shot(const std::string& name) {
         const char* dir = std::getenv("CELLBLOCK_SCREENSHOTS");
-        const fs::path folder = dir ? fs::path(dir) : fs::temp_directory_path() / "cellblock-window-test";
+        const fs::path folder =
+            dir ? fs::path(dir) : fs::temp_directory_path() / ("cellblock-window-test-" + std::to_string(::getpid()));
         const fs::path file = folder / (name + ".png");
         window_->draw(engine());
         EXPECT_EQ(window_->capture(file), "");

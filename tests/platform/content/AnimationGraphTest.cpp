@@ -1,4 +1,5 @@
 #include "platform/content/AnimationGraph.h"
+#include "tests/support/ContentFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -299,8 +300,8 @@ TEST(AnimationGraph, ErrorLinesReadFilePointerAndProblem) {
 }
 
 TEST(AnimationGraph, LoadFileReportsUnreadableAndMalformedFiles) {
-    const auto folder = std::filesystem::temp_directory_path() / "cellblock-anim-test";
-    std::filesystem::create_directories(folder);
+    const test::ContentFolder scratch;  // a folder of this run's own, gone with the test
+    const auto& folder = scratch.root();
     const auto broken = folder / "broken.json";
     std::ofstream(broken) << R"({"states": [)";
 
@@ -320,7 +321,6 @@ TEST(AnimationGraph, LoadFileReportsUnreadableAndMalformedFiles) {
     const auto loaded = AnimationGraph::loadFile(good, "anim/good.json");
     ASSERT_TRUE(loaded) << loaded.errors.str();
     EXPECT_EQ(loaded.graph->name(), "anim/good.json");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
