@@ -94,14 +94,21 @@ protected:
         }
         ASSERT_TRUE(opening_.host->start());
     }
+    void TearDown() override {
+        // Pictures asked for by CELLBLOCK_SCREENSHOTS stay; the run's own scratch pictures go.
+        std::error_code ec;
+        if (!std::getenv("CELLBLOCK_SCREENSHOTS")) fs::remove_all(scratch(), ec);
+    }
+    static fs::path scratch() {
+        return fs::temp_directory_path() / ("cellblock-window-test-" + std::to_string(::getpid()));
+    }
     Engine& engine() { return opening_.host->engine(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) window_->frame(engine());
     }
     fs::path shot(const std::string& name) {
         const char* dir = std::getenv("CELLBLOCK_SCREENSHOTS");
-        const fs::path folder =
-            dir ? fs::path(dir) : fs::temp_directory_path() / ("cellblock-window-test-" + std::to_string(::getpid()));
+        const fs::path folder = dir ? fs::path(dir) : scratch();
         const fs::path file = folder / (name + ".png");
         window_->draw(engine());
         EXPECT_EQ(window_->capture(file), "");
