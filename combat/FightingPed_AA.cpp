@@ -32,7 +32,10 @@ const bool registered = registerClass<F>("FightingPed_AA", [](auto& c) {
 });
 }  // namespace
 
-void FightingPed_AA::onStarted() { animator = getComponent<Animator>(); }
+void FightingPed_AA::onStarted() {
+    animator = getComponent<Animator>();
+    patrol_ = getComponent<PatrolWalker>();
+}
 
 void FightingPed_AA::onTick() {
     SceneObject* player = combat::playerOfDirector(*this);
@@ -47,7 +50,7 @@ void FightingPed_AA::onTick() {
             agent->setEnabled(false);
         }
     } else {
-        if (PatrolWalker* walker = getComponent<PatrolWalker>()) {
+        if (PatrolWalker* walker = patrol_.get()) {
             if (distance < max_followdistance) walker->setMoving(false);
             else if (distance > max_followdistance) walker->setMoving(true);
         }

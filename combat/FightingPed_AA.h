@@ -22,6 +22,7 @@ namespace cb {
 
 class Animator;
 class NavMeshAgent;
+class PatrolWalker;
 class SphereCollider;
 
 class FightingPed_AA : public Component {
@@ -55,7 +56,8 @@ public:
 
 private:
     void strike(SceneObject& player);
-    Ref<SceneObject> player_;  // whose sphere collider the punch switched
+    Ref<SceneObject> player_;   // whose sphere collider the punch switched
+    Ref<PatrolWalker> patrol_;  // taken once at start: the tick hands the patrol over
 };
 
 }  // namespace cb
