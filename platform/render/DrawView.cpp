@@ -47,8 +47,7 @@ void DrawView::collect(const Engine& engine) {
 
 void DrawView::collectWidgets(const SceneObject& object, const Canvas& canvas, const WidgetBox& parent) {
     if (object.destroyPending() || !object.activeInHierarchy()) return;
-    const WidgetRect* place = object.getComponent<WidgetRect>();
-    const WidgetBox rect = place && !place->destroyPending() ? place->placeIn(parent) : parent;
+    const WidgetBox rect = boxInParent(object, parent);
     for (const auto& c : object.components()) {
         if (!shows(*c)) continue;
         DrawnWidget w;

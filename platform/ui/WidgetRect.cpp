@@ -1,5 +1,8 @@
 #include "platform/ui/WidgetRect.h"
 
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
+
 #include <array>
 #include <utility>
 
@@ -15,6 +18,27 @@ WidgetBox WidgetRect::placeIn(const WidgetBox& parent) const {
     const Vec2 share = anchor_.share;
     const Vec2 anchorPoint{parent.at.x + parent.size.x * share.x, parent.at.y + parent.size.y * share.y};
     return {{anchorPoint.x + position_.x - size_.x * share.x, anchorPoint.y + position_.y - size_.y * share.y}, size_};
+}
+
+WidgetBox boxInParent(const SceneObject& object, const WidgetBox& parent) {
+    const WidgetRect* place = object.getComponent<WidgetRect>();
+    return place && !place->destroyPending() ? place->placeIn(parent) : parent;
+}
+
+namespace {
+WidgetBox boxBelow(const SceneObject& object, const SceneObject& top, const Canvas& canvas) {
+    if (&object == &top) return {{0.0f, 0.0f}, canvas.size()};
+    return boxInParent(object, boxBelow(*object.parent(), top, canvas));
+}
+}  // namespace
+
+std::optional<WidgetBox> boxOnCanvas(const SceneObject& object) {
+    const SceneObject* top = nullptr;
+    const Canvas* canvas = nullptr;
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (const Canvas* c = o->getComponent<Canvas>()) top = o, canvas = c;
+    if (!canvas) return std::nullopt;
+    return boxBelow(object, *top, *canvas);
 }
 
 namespace field {

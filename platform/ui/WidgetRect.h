@@ -12,6 +12,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+#include <optional>
+
 namespace cb {
 
 // A rectangle in canvas units: top left corner and size.
@@ -50,6 +52,13 @@ private:
     Vec2 position_;
     static const bool registered_;
 };
+
+// The one layout rule, for whoever draws, hit-tests or follows a widget: an object takes the
+// rectangle its WidgetRect places inside its parent's, or fills its parent's without one; a canvas
+// spans its own size from the origin, and a canvas inside another is laid out on the outer one.
+WidgetBox boxInParent(const SceneObject& object, const WidgetBox& parent);
+// `object`'s rectangle on the outermost canvas above it; none when no canvas holds it.
+std::optional<WidgetBox> boxOnCanvas(const SceneObject& object);
 
 namespace field {
 template <> struct Traits<Anchor> {

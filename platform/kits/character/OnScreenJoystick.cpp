@@ -7,7 +7,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/Canvas.h"
 
 namespace cb {
 
@@ -47,27 +46,9 @@ void OnScreenJoystick::onDisabled() {
     heldByPointer_ = false;
 }
 
-namespace {
-// An object's rectangle inside the canvas object `top`, laid out the way the drawn view does it:
-// the canvas spans its own size from the origin, and each object below is placed by its
-// WidgetRect in its parent's rectangle, or fills it without one.
-WidgetBox boxIn(const SceneObject& object, const SceneObject& top, const Canvas& canvas) {
-    if (&object == &top) return {{0.0f, 0.0f}, canvas.size()};
-    const WidgetBox parent = boxIn(*object.parent(), top, canvas);
-    const WidgetRect* place = object.getComponent<WidgetRect>();
-    return place && !place->destroyPending() ? place->placeIn(parent) : parent;
-}
-}  // namespace
-
 std::optional<WidgetBox> OnScreenJoystick::box() const {
     if (!getComponent<WidgetRect>()) return std::nullopt;
-    // A canvas inside another is laid out on the outer one.
-    const SceneObject* top = nullptr;
-    const Canvas* canvas = nullptr;
-    for (const SceneObject* o = &object(); o; o = o->parent())
-        if (const Canvas* c = o->getComponent<Canvas>()) top = o, canvas = c;
-    if (!canvas) return std::nullopt;
-    return boxIn(object(), *top, *canvas);
+    return boxOnCanvas(object());
 }
 
 void OnScreenJoystick::onTick() {
