@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <span>
 #include <sstream>
 
 #include <unistd.h>
@@ -109,6 +110,14 @@ struct Outcome {
     std::string out, err;
 };
 
+// A few lines played after a scene starts, the exit code they must give and a part of what they
+// must write to the error stream.
+struct LinesCase {
+    const char* lines;
+    int code;
+    const char* message;
+};
+
 class ScenarioRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +142,15 @@ protected:
         o.out = out.str();
         o.err = err.str();
         return o;
+    }
+
+    // Plays each case on its own after `start SCENE`.
+    void expectEach(const char* scene, std::span<const LinesCase> cases) {
+        for (const LinesCase& c : cases) {
+            Outcome miss = run(std::string("start ") + scene + "\n" + c.lines + "\n");
+            EXPECT_EQ(miss.code, c.code) << c.lines << miss.err;
+            EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.lines << " gave " << miss.err;
+        }
     }
 
     fs::path dir_;
@@ -336,11 +354,7 @@ expect field ScenarioCounter.count 12
 )");
     EXPECT_EQ(o.code, 0) << o.err;
 
-    struct Case {
-        const char* line;
-        int code;
-        const char* message;
-    } cases[] = {
+    const LinesCase cases[] = {
         {"tap /Canvas/Shop", 1, "expected a tappable button at /Canvas/Shop, got /Canvas/Shop, not interactable"},
         {"tap /Canvas/Hidden", 1, "expected a tappable button at /Canvas/Hidden, got /Canvas/Hidden, inactive"},
         {"tap /Canvas/Title", 1, "expected a button to tap at /Canvas/Title, got no Button on /Canvas/Title"},
@@ -354,11 +368,7 @@ expect field ScenarioCounter.count 12
         {"expect interstitials 1", 1, "expected interstitials 1, got 0"},
         {"enter /Canvas/Play Player", 2, "/Canvas/Play has no collider"},
     };
-    for (const auto& c : cases) {
-        Outcome miss = run(std::string("start Menu\n") + c.line + "\n");
-        EXPECT_EQ(miss.code, c.code) << c.line << miss.err;
-        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.line << " gave " << miss.err;
-    }
+    expectEach("Menu", cases);
 }
 
 TEST_F(ScenarioRun, EnterAndExitGoThroughTheRealPhysicsStep) {
@@ -604,11 +614,7 @@ expect time 2.25 0.02
 )");
     EXPECT_EQ(o.code, 0) << o.err;
 
-    struct Case {
-        const char* lines;
-        int code;
-        const char* message;
-    } cases[] = {
+    const LinesCase cases[] = {
         {"frames 6\nexpect time 0.2", 1, "walk.cbs:3: expected time 0.2, got 0.1 s"},
         {"activate /World/Nope", 1, "walk.cbs:2: expected an object to activate at /World/Nope, got no child \"Nope\""},
         {"deactivate Nope", 2, "walk.cbs:2: expected a registered class, got \"Nope\""},
@@ -616,11 +622,7 @@ expect time 2.25 0.02
         {"expect ended /Intro", 1, "walk.cbs:2: expected ended /Intro, got not played to its end"},
         {"expect ended /World/Door", 1, "walk.cbs:2: expected ended /World/Door"},
     };
-    for (const auto& c : cases) {
-        Outcome miss = run(std::string("start Arena\n") + c.lines + "\n");
-        EXPECT_EQ(miss.code, c.code) << c.lines << miss.err;
-        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.lines << " gave " << miss.err;
-    }
+    expectEach("Arena", cases);
 }
 
 TEST_F(ScenarioRun, NotHoldsWhenItsClauseDoesNotAndAReferenceToNothingNeverPasses) {
@@ -642,11 +644,7 @@ expect not log "boss armed"
 )");
     EXPECT_EQ(o.code, 0) << o.err;
 
-    struct Case {
-        const char* line;
-        int code;
-        const char* message;
-    } cases[] = {
+    const LinesCase cases[] = {
         {"expect not active /Canvas", 1, "walk.cbs:2: expected not active /Canvas, got active"},
         {"expect not text /Canvas/Title \"Main Menu\"", 1, "got \"Main Menu\""},
         {"expect not value /Canvas/Music 1", 1, "expected not value /Canvas/Music 1, got 1"},
@@ -663,11 +661,7 @@ expect not log "boss armed"
         {"expect not param /Hero Nope 1", 1, "got no parameter \"Nope\""},
         {"expect not field /Logic:ScenarioCounter.target 1", 2, "an int, float, bool or text field"},
     };
-    for (const auto& c : cases) {
-        Outcome miss = run(std::string("start Menu\n") + c.line + "\n");
-        EXPECT_EQ(miss.code, c.code) << c.line << miss.err;
-        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.line << " gave " << miss.err;
-    }
+    expectEach("Menu", cases);
 
     // `until not` waits for the clause to stop holding; one that names nothing keeps waiting.
     Outcome armed = run(R"(start Arena
@@ -708,11 +702,7 @@ tap-op /Logic2:ScenarioCounter.Bump
               std::string::npos)
         << narrowed.err;
 
-    struct Case {
-        const char* line;
-        int code;
-        const char* message;
-    } cases[] = {
+    const LinesCase cases[] = {
         // Without REF both buttons that report count, whichever component they report to.
         {"tap-op ScenarioCounter.Report", 1, "got 2: /Canvas/Play /Canvas/Other"},
         {"tap-op /Nope:ScenarioCounter.Report", 1, "got no root object \"Nope\""},
@@ -720,11 +710,7 @@ tap-op /Logic2:ScenarioCounter.Bump
         {"tap-op /Logic:ScenarioCounter.Nope", 2, "expected an operation of ScenarioCounter, got \"Nope\""},
         {"expect events 3", 1, "expected events 3, got 0 events"},
     };
-    for (const auto& c : cases) {
-        Outcome miss = run(std::string("start Menu\n") + c.line + "\n");
-        EXPECT_EQ(miss.code, c.code) << c.line << miss.err;
-        EXPECT_NE(miss.err.find(c.message), std::string::npos) << c.line << " gave " << miss.err;
-    }
+    expectEach("Menu", cases);
 }
 
 TEST_F(ScenarioRun, DefinitionsRunWhereDoStandsAndAFailureSaysWhereItWasDoneFrom) {
