@@ -15,7 +15,7 @@
 #include "frontend/PlayerSelection.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
-#include "platform/content/ContentLibrary.h"
+#include "platform/content/ContentLocator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/prefs/SqlitePrefStore.h"
@@ -354,8 +354,16 @@ int autoplay(const AutoPlayOptions& options) { return autoplay(options, std::cou
 
 AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std::ostream& err) {
     AutoPlaySummary summary;
-    const std::filesystem::path root =
-        options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;
+    std::filesystem::path root = options.contentRoot;
+    if (root.empty()) {
+        const ContentSearch search = ContentLocator::forThisProgram();
+        if (!search.found()) {
+            err << "autoplay: " << search.str() << '\n';
+            summary.exitCode = kScenarioUnusable;
+            return summary;
+        }
+        root = search.folder();
+    }
     const std::filesystem::path folder = options.walkthroughs.empty() ? root / "walkthroughs" : options.walkthroughs;
     std::vector<PlannedLevel> plan;
     if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
@@ -388,7 +396,7 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
         }
     }
     GameHostSettings settings;
-    settings.contentRoot = options.contentRoot;
+    settings.contentRoot = root;
     settings.prefsFile = options.prefs;
     settings.fps = options.fps;
     settings.seed = options.seed;

@@ -48,7 +48,7 @@ struct AutoPlayOptions {
     double fps = 60;
     std::optional<std::filesystem::path> trace;
     std::filesystem::path walkthroughs;  // empty: the content folder's "walkthroughs"
-    std::filesystem::path contentRoot;   // empty: ContentLibrary::defaultRoot()
+    std::filesystem::path contentRoot;   // empty: the folder ContentLocator finds
     AutoPlayWatcher watch;               // empty: headless
 };
 

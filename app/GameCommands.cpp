@@ -13,6 +13,7 @@
 #include "app/terminal/TerminalFrontEnd.h"
 #include "platform/content/ContentFormat.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/ContentLocator.h"
 #include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -71,6 +72,8 @@ int play(const PlayOptions& options) {
     GameHostOpening opening = GameHost::open(settings);
     if (!opening.host) {
         if (!opening.storeRefusal.empty()) std::fprintf(stderr, "cellblock play: %s\n", opening.storeRefusal.c_str());
+        else if (!opening.contentRefusal.empty())
+            std::fprintf(stderr, "cellblock play: %s\n", opening.contentRefusal.c_str());
         else std::fputs(opening.contentErrors.str().c_str(), stderr);
         return 2;
     }
@@ -118,6 +121,10 @@ int validateContent(std::FILE* out) {
         errors = std::move(opening.contentErrors);
         if (opening.host) errors.append(opening.host->content().validateAll(opening.host->engine()));
     }
+    if (!opening.contentRefusal.empty()) {
+        std::fprintf(stderr, "cellblock validate: %s\n", opening.contentRefusal.c_str());
+        return 2;
+    }
     errno = 0;
     if (!errors.empty()) {
         std::fputs(errors.str().c_str(), out);
@@ -144,9 +151,14 @@ int printSchema(std::FILE* out) {
 
 int formatContentFiles(bool check, const std::vector<std::string>& files) {
     namespace fs = std::filesystem;
-    const fs::path root = ContentLibrary::defaultRoot();
+    const ContentSearch search = ContentLocator::forThisProgram();
+    const fs::path root = search.folder();  // names the files given, when there is one
     std::vector<fs::path> paths(files.begin(), files.end());
     if (paths.empty()) {
+        if (!search.found()) {
+            std::fprintf(stderr, "cellblock fmt: %s\n", search.str().c_str());
+            return 2;
+        }
         std::error_code ec;
         for (const auto& entry : fs::recursive_directory_iterator(root, ec))
             if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
@@ -160,7 +172,7 @@ int formatContentFiles(bool check, const std::vector<std::string>& files) {
     int unformatted = 0, broken = 0;
     for (const auto& path : paths) {
         std::error_code ec;
-        fs::path shown = fs::relative(path, root, ec);
+        fs::path shown = root.empty() ? fs::path() : fs::relative(path, root, ec);
         std::string name =
             ec || shown.empty() || shown.native().starts_with("..") ? path.string() : shown.generic_string();
         std::ifstream in(path, std::ios::binary);

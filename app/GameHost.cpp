@@ -5,6 +5,7 @@
 #include "mission/MissionHooks.h"
 #include "platform/audio/AudioLog.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/ContentLocator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MemoryPrefStore.h"
 #include "platform/prefs/PrefStoreOpening.h"
@@ -16,8 +17,15 @@ namespace cb {
 
 GameHostOpening GameHost::open(const GameHostSettings& settings) {
     GameHostOpening opening;
-    const std::filesystem::path root =
-        settings.contentRoot.empty() ? ContentLibrary::defaultRoot() : settings.contentRoot;
+    std::filesystem::path root = settings.contentRoot;
+    if (root.empty()) {
+        const ContentSearch search = ContentLocator::forThisProgram();
+        if (!search.found()) {
+            opening.contentRefusal = search.str();
+            return opening;
+        }
+        root = search.folder();
+    }
     std::unique_ptr<GameHost> host(new GameHost());
     host->content_ = ContentLibrary::open(root, opening.contentErrors);
     if (!host->content_) return opening;

@@ -39,7 +39,7 @@ class Input;
 class PrefStore;
 
 struct GameHostSettings {
-    std::filesystem::path contentRoot;  // empty: ContentLibrary::defaultRoot()
+    std::filesystem::path contentRoot;  // empty: the folder ContentLocator finds
     // The preference store: `prefs` when given (tests); else, with `savedProgress` or a
     // `prefsFile`, the player's store by the program's rule (the file named, or the data
     // folder's); else a fresh one in memory.
@@ -57,6 +57,7 @@ class GameHost;
 struct GameHostOpening {
     std::unique_ptr<GameHost> host;  // null when the content or the store cannot be used
     ContentErrors contentErrors;     // every located problem of content that did not open
+    std::string contentRefusal;      // no content folder was found: each place looked, and why
     std::string storeRefusal;        // why the store was refused; empty otherwise
 };
 

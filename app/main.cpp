@@ -13,6 +13,7 @@
 #include "platform/core/EngineSystem.h"
 #endif
 #include "app/RunRules.h"
+#include "app/VersionText.h"
 #include "app/scenario/ScenarioProgram.h"
 
 namespace {
@@ -48,6 +49,7 @@ const CLI::Validator kSeedRule(
 int main(int argc, char** argv) {
     CLI::App app{"Cellblock"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", cb::versionText, "print the version and where the content is found");
     const CLI::Validator fpsRule = numberRule(cb::run_rules::fpsProblem, "frames per second");
 
     cb::PlayOptions play;

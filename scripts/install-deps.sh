@@ -2,7 +2,7 @@
 # Installs the Debian packages Cellblock builds against, skipping those already present.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache dpkg-dev desktop-file-utils
   nlohmann-json3-dev libcli11-dev libsqlite3-dev
   libbullet-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev

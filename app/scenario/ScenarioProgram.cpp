@@ -68,6 +68,10 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
         err << options.script << ": " << opening.storeRefusal << '\n';
         return kScenarioUnusable;
     }
+    if (!opening.host && !opening.contentRefusal.empty()) {
+        err << options.script << ": " << opening.contentRefusal << '\n';
+        return kScenarioUnusable;
+    }
     if (!opening.host) {
         const std::filesystem::path root =
             options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;

@@ -23,7 +23,7 @@ struct ScenarioOptions {
     std::optional<double> fps;                   // --fps: frames per second of the run's clock; a script
                                                  // that says `fps N` must agree (default: its N, or 60)
     std::uint64_t seed = 0;                      // --seed: the run's random generator
-    std::filesystem::path contentRoot;           // empty: ContentLibrary::defaultRoot()
+    std::filesystem::path contentRoot;           // empty: the folder ContentLocator finds
 };
 
 int runScenarioFile(const ScenarioOptions& options);

@@ -9,16 +9,13 @@
 #include <sstream>
 
 #include "platform/content/ContentLimits.h"
+#include "platform/content/ContentLocator.h"
 #include "platform/content/ContentPath.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageText.h"
-
-#ifndef CELLBLOCK_SOURCE_DIR
-#define CELLBLOCK_SOURCE_DIR "."
-#endif
 
 namespace cb {
 
@@ -149,10 +146,7 @@ void reportSpawnCycles(const SpawnGraph& graph, ContentErrors& errors) {
 
 ContentLibrary::~ContentLibrary() = default;
 
-fs::path ContentLibrary::defaultRoot() {
-    if (const char* env = std::getenv("CELLBLOCK_CONTENT"); env && *env) return env;
-    return fs::path(CELLBLOCK_SOURCE_DIR) / "content";
-}
+fs::path ContentLibrary::defaultRoot() { return ContentLocator::forThisProgram().folder(); }
 
 std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::string& displayName,
                                               ContentErrors& errors) {

@@ -86,7 +86,7 @@ public:
 
     // Reads the build list, the templates and the resources. Null with errors when any is unusable.
     static std::unique_ptr<ContentLibrary> open(const std::filesystem::path& root, ContentErrors& errors);
-    // The content folder of this checkout (CELLBLOCK_CONTENT overrides, for installed builds).
+    // The content folder this program finds (ContentLocator.h); empty when it finds none.
     static std::filesystem::path defaultRoot();
 
     const std::filesystem::path& root() const { return root_; }
