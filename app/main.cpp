@@ -96,7 +96,13 @@ int main(int argc, char** argv) {
     fmtCommand->add_flag("--check", formatCheck, "write nothing; fail when a file is not in the layout");
     fmtCommand->add_option("files", formatFiles, "only these files");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // The library prints what it refused; its own codes (105, 106, ...) would say nothing a
+        // caller could rely on, so every refusal of unusable input is the program's one status.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     if (*playCommand) {
         if (!playSeed.empty()) play.seed = cb::run_rules::parseSeed(playSeed).value_or(0);
 #ifdef CELLBLOCK_HAS_WINDOW

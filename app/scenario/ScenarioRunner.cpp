@@ -6,6 +6,7 @@
 #include "app/scenario/TraceWriter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 
 namespace cb {
 
@@ -13,8 +14,13 @@ using namespace scenario;
 
 namespace {
 
+// What was expected is the script's own text (the command, the references it names), so it is
+// escaped here, once, as what was got already is where it was read: a line holding a terminal's
+// control sequence shows the sequence, never works it.
 std::string messageOf(const Command& command, const Outcome& o) {
-    return "expected " + (o.expected.empty() ? command.text : o.expected) + ", got " + o.got;
+    return "expected " +
+           textForMessage(o.expected.empty() ? command.text : o.expected, script_limits::kMaxExpectedShownBytes) +
+           ", got " + o.got;
 }
 
 }  // namespace
@@ -33,7 +39,7 @@ ScenarioResult ScenarioRunner::run(const Script& script) {
     auto stop = [&](const Command& command, const Outcome& o) {
         result.exitCode = o.code;
         result.line = command.line;
-        result.message = script.file + ":" + std::to_string(command.line) + ": " + messageOf(command, o) +
+        result.message = shownFile(script.file) + ":" + std::to_string(command.line) + ": " + messageOf(command, o) +
                          (doneFrom.empty() ? "" : " (" + doneFrom + ")");
         return result;
     };

@@ -7,11 +7,16 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/scenario/ScriptLimits.h"
+#include "platform/core/MessageText.h"
+
 namespace cb::scenario {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string quoted(const fs::path& path) { return quoteForMessage(path.native(), script_limits::kMaxShownPathBytes); }
 
 bool sameFile(const fs::path& a, const fs::path& b) {
     struct stat left {
@@ -30,12 +35,12 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::vector<fs::path>& keep,
                                              std::string& error) {
     const auto refuse = [&](const std::string& why) {
-        error = "the trace file \"" + path.string() + "\" is refused: " + why + "; nothing was touched";
+        error = "the trace file " + quoted(path) + " is refused: " + why + "; nothing was touched";
         return nullptr;
     };
     if (path.empty()) return refuse("the path is empty");
     for (const fs::path& needed : keep)
-        if (sameFile(path, needed)) return refuse("it is \"" + needed.string() + "\", which the run uses");
+        if (sameFile(path, needed)) return refuse("it is " + quoted(needed) + ", which the run uses");
 
     fs::path target = path;
     struct stat info {};
@@ -55,7 +60,7 @@ std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::ve
     std::string side = target.string() + ".XXXXXX";
     const int fd = ::mkstemp(side.data());
     if (fd < 0) {
-        error = "the trace file \"" + path.string() + "\" cannot be written: " + std::strerror(errno);
+        error = "the trace file " + quoted(path) + " cannot be written: " + std::strerror(errno);
         return nullptr;
     }
     ::fchmod(fd, mode);
@@ -63,7 +68,7 @@ std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::ve
     std::unique_ptr<TraceFile> trace(new TraceFile(target, side));
     trace->out_.open(side, std::ios::binary | std::ios::trunc);
     if (!trace->out_) {
-        error = "the trace file \"" + path.string() + "\" cannot be written";
+        error = "the trace file " + quoted(path) + " cannot be written";
         return nullptr;
     }
     return trace;
@@ -81,13 +86,13 @@ TraceFile::~TraceFile() {
 bool TraceFile::finish(std::string& error) {
     out_.close();
     if (out_.fail()) {
-        error = "the trace file \"" + target_.string() + "\" could not be written";
+        error = "the trace file " + quoted(target_) + " could not be written";
         return false;
     }
     std::error_code ec;
     fs::rename(side_, target_, ec);
     if (ec) {
-        error = "the trace could not be put in place at \"" + target_.string() + "\": " + ec.message();
+        error = "the trace could not be put in place at " + quoted(target_) + ": " + ec.message();
         return false;
     }
     finished_ = true;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <sstream>
 
@@ -789,6 +790,45 @@ expect scene Second
     EXPECT_EQ(o.code, 0) << o.err;
 }
 
+TEST_F(ScenarioRun, ControlCharactersInWhatAScriptSaysAreEscapedInBothHalvesOfAMessage) {
+    // A terminal's control sequences (set the title, clear the screen) written into a script: each
+    // failure shows them as escapes, what was expected as well as what was got.
+    const LinesCase cases[] = {
+        {"expect active \"/World/\x1B]0;pwned\x07\"", 1, "expected active \"/World/\\x1B]0;pwned\\x07\", got "},
+        {"tap \"/World/\x1B[2J\"", 1, "expected a button to tap at /World/\\x1B[2J, got "},
+        {"walk-to \"/World/\x1B[2J\"", 1, "/World/\\x1B[2J"},
+        {"expect text \"/World/\x1B[2J\" \"\x1B[31mred\"", 1, "expected text \"/World/\\x1B[2J\" \"\\x1B[31mred\""},
+        {"expect log \"\x1B[2J\"", 1, "expected log \"\\x1B[2J\", got none"},
+        // A log line that holds one, in the lines a failed `expect log` shows.
+        {"call ScenarioCounter.LoadScene \"\x1B]2;title\x07\"\nframes 1\nexpect log never", 1,
+         "\n  scene '\\x1B]2;title\\x07' is not in the build list\n"},
+    };
+    expectEach("Arena", cases);
+    for (const LinesCase& c : cases) {
+        const Outcome o = run(std::string("start Arena\n") + c.lines + "\n");
+        EXPECT_EQ(o.err.find_first_of("\x1B\x07"), std::string::npos) << c.lines << " gave " << o.err;
+    }
+
+    // A script's own name, in what a pass and a failure print.
+    const fs::path evil = dir_ / "evil\x1B[2J.cbs";
+    std::ofstream(evil, std::ios::binary) << "start Arena\n";
+    ScenarioOptions options;
+    options.script = evil.string();
+    options.contentRoot = fixtureContent();
+    std::ostringstream out, err;
+    EXPECT_EQ(runScenarioFile(options, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), (dir_ / "evil\\x1B[2J.cbs").string() + ": passed, 1 command\n");
+    std::ofstream(evil, std::ios::binary) << "start Arena\nexpect scene Menu\n";
+    std::ostringstream failedOut, failedErr;
+    EXPECT_EQ(runScenarioFile(options, failedOut, failedErr), 1);
+    EXPECT_EQ(failedErr.str().rfind((dir_ / "evil\\x1B[2J.cbs:2: expected scene Menu").string(), 0), 0u)
+        << failedErr.str();
+    std::ofstream(evil, std::ios::binary) << "fly\n";
+    std::ostringstream badOut, badErr;
+    EXPECT_EQ(runScenarioFile(options, badOut, badErr), 2);
+    EXPECT_EQ(badErr.str().rfind((dir_ / "evil\\x1B[2J.cbs:1: unknown command").string(), 0), 0u) << badErr.str();
+}
+
 TEST_F(ScenarioRun, AFailedLogExpectationShowsTheLastLinesThatWereThere) {
     Outcome none = run("start Arena\nexpect log \"boss armed\"\n");
     EXPECT_EQ(none.code, 1);
@@ -841,7 +881,7 @@ TEST_F(ScenarioRun, TheScriptsFrameRateAndTheFpsOptionMustAgree) {
         options.fps = bad;
         Outcome refused = run("start Arena\n", options);
         EXPECT_EQ(refused.code, 2) << bad;
-        EXPECT_NE(refused.err.find("walk.cbs: expected --fps from 1 to 1000, got "), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("walk.cbs: expected --fps from 10 to 1000, got "), std::string::npos) << refused.err;
     }
     Outcome late = run("start Arena\nfps 30\n");
     EXPECT_EQ(late.code, 2);
@@ -887,6 +927,35 @@ TEST_F(ScenarioRun, ScriptsThatCannotBeReadWholeOrWaitBeyondAnyRunAreRefusedBefo
               std::string::npos)
         << forever.err;
     EXPECT_EQ(readFile(*options.trace), "");
+
+    // Frames have the same bound as waits: a day of the run's clock, at the run's own rate,
+    // whether the script, --fps or the default of 60 sets it.
+    const struct {
+        const char* script;
+        std::optional<double> fps;
+        const char* message;
+    } frames[] = {
+        {"start Arena\nframes 5184001\n", std::nullopt,
+         "walk.cbs:2: expected the number of frames of at most 5184000 (a day of the run's clock at 60 fps), got "
+         "5184001"},
+        {"start Arena\nframes 864001\n", 10,
+         "walk.cbs:2: expected the number of frames of at most 864000 (a day of the run's clock at 10 fps), got "
+         "864001"},
+        {"fps 10\nstart Arena\nframes 864001\n", std::nullopt,
+         "walk.cbs:3: frames: expected the number of frames of at most 864000 (a day of the run's clock at 10 fps), "
+         "got 864001"},
+        {"start Arena\nframes 2147483647\n", std::nullopt,
+         "walk.cbs:2: frames: expected the number of frames of at most 86400000 (a day of the run's clock at 1000 "
+         "fps)"},
+    };
+    for (const auto& f : frames) {
+        ScenarioOptions rate = options;
+        rate.fps = f.fps;
+        Outcome refused = run(f.script, rate);
+        EXPECT_EQ(refused.code, 2) << f.script;
+        EXPECT_NE(refused.err.find(f.message), std::string::npos) << f.script << " gave " << refused.err;
+        EXPECT_EQ(readFile(*options.trace), "");
+    }
 
     // A script with a byte-order mark runs; one with bytes that are not UTF-8 is reported, not a crash.
     EXPECT_EQ(run("\xEF\xBB\xBFstart Arena\nexpect scene Arena\n").code, 0);
