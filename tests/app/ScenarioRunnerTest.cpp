@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -11,6 +12,9 @@
 #include <span>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/GameHost.h"
@@ -553,6 +557,63 @@ TEST_F(ScenarioRun, TheTraceReplacesAnOldOneWholeThroughALinkAndLeavesNoSideFile
     EXPECT_EQ(run("frames 1\nexpect pref agree 1\n", options).code, 1);
     EXPECT_NE(readFile(*options.trace).find("\"result\":\"failed\""), std::string::npos);
     EXPECT_EQ(listing(dir_ / "out").size(), 2u);
+}
+
+// The real program, stopped by each signal that ends it while it writes its trace: the old trace
+// stays whole and no side file is left.
+TEST_F(ScenarioRun, ARunStoppedByASignalLeavesNoSideFileOfItsTrace) {
+    std::string script = "start\n";
+    for (int i = 0; i < 200; ++i) script += "wait 86400\n";
+    std::ofstream(dir_ / "long.cbs", std::ios::binary) << script;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::ofstream(dir_ / "t.jsonl", std::ios::binary) << "an old trace\n";
+        const std::string program = CELLBLOCK_PROGRAM, scriptPath = (dir_ / "long.cbs").string(),
+                          tracePath = (dir_ / "t.jsonl").string();
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()),    const_cast<char*>("run"),
+                                   const_cast<char*>(scriptPath.c_str()), const_cast<char*>("--trace"),
+                                   const_cast<char*>(tracePath.c_str()),  nullptr};
+        // The child starts with the default action for every signal, whatever this process has.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigfillset(&defaults);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), &files, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+
+        // Once the side file is there, the run is writing.
+        bool writing = false;
+        for (int tries = 0; tries < 1000 && !writing; ++tries) {
+            for (const auto& [name, bytes] : listing(dir_)) writing = writing || name.starts_with("t.jsonl.");
+            if (!writing) ::usleep(10000);
+        }
+        EXPECT_TRUE(writing) << "no side file appeared";
+        ::kill(child, signal);
+        int status = 0;
+        pid_t ended = 0;
+        for (int tries = 0; tries < 1000 && ended == 0; ++tries) {
+            ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == 0) ::usleep(10000);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "signal " << signal << " did not end the run";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+        const std::map<std::string, std::string> left = {{"long.cbs", script}, {"t.jsonl", "an old trace\n"}};
+        EXPECT_EQ(listing(dir_), left) << "signal " << signal;
+    }
 }
 
 TEST_F(ScenarioRun, AStorePathThatCannotBeAStoreIsRefusedAndNothingIsLeftBehind) {
