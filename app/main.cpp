@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     std::string playSeed;
     auto* playCommand = app.add_subcommand("play", "play from the start-up scene");
     playCommand->add_option("--prefs", play.prefs, "the preference store to use");
+    playCommand->add_option("--analytics", play.analytics, "append analytics events here (else beside the store)");
     playCommand->add_option("--seconds", play.seconds, "how long to play (headless: 10 when not given)")
         ->check(numberRule(cb::run_rules::secondsProblem, "seconds"));
     auto* terminalFlag = playCommand->add_flag("--terminal", play.terminal, "play in the terminal even with a display");
