@@ -9,6 +9,7 @@
 #include "app/GameHost.h"
 #include "app/RunRules.h"
 #include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/ScriptLimits.h"
 #include "app/scenario/ScriptParser.h"
 #include "app/scenario/TraceFile.h"
 #include "app/scenario/TraceWriter.h"
@@ -37,6 +38,10 @@ constexpr double kSceneLoadSeconds = 15;
 // Screens a run may pass: each level's, and a few front-end screens between modes. A front end
 // that sends the bot in circles ends the run here instead of holding it.
 constexpr int kScreensPerLevel = 8;
+// All walkthroughs of a run together may be as big as one script: each is held parsed for the
+// whole run, at some tens of bytes a byte of script, so 31 files at the size limit of one would
+// cost over a gigabyte. The shipped ones are some forty kilobytes in all.
+constexpr std::size_t kMaxWalkthroughBytes = script_limits::kMaxScriptBytes;
 
 struct PlannedLevel {
     bool escape = false;
@@ -344,7 +349,10 @@ std::string winProblem(const Script& script, std::size_t win, double fps) {
 // Reads every walkthrough the run needs; names each that cannot be used.
 bool readPlan(const std::filesystem::path& folder, double fps, std::vector<PlannedLevel>& plan, std::ostream& err) {
     bool usable = true;
+    std::size_t read = 0;  // bytes of the walkthroughs parsed so far
+    bool overBudget = false;
     auto add = [&](bool escape, int level) {
+        if (overBudget) return;
         PlannedLevel l;
         l.escape = escape;
         l.level = level;
@@ -356,7 +364,21 @@ bool readPlan(const std::filesystem::path& folder, double fps, std::vector<Plann
             usable = false;
             return;
         }
+        // Past the budget nothing more is read: the size on disk says so first, what was read
+        // says so for a file that grew in between.
+        const auto refuseOver = [&](std::uintmax_t bytes) {
+            err << "autoplay: " << levelName(l) << ": " << shownFile(l.file.string())
+                << ": expected the walkthroughs together to be at most " << kMaxWalkthroughBytes << " bytes, got "
+                << read + bytes << " with this one\n";
+            usable = false;
+            overBudget = true;
+        };
+        if (const std::uintmax_t size = std::filesystem::file_size(l.file, ec);
+            !ec && read + std::min<std::uintmax_t>(size, script_limits::kMaxScriptBytes) > kMaxWalkthroughBytes)
+            return refuseOver(size);
         ParseResult parsed = parseScriptFile(l.file.string());
+        if (read + parsed.bytes > kMaxWalkthroughBytes) return refuseOver(parsed.bytes);
+        read += parsed.bytes;
         if (!parsed.ok()) {
             for (const auto& e : parsed.errors) err << "autoplay: " << levelName(l) << ": " << e.str() << '\n';
             usable = false;

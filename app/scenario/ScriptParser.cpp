@@ -862,6 +862,7 @@ ParseResult parseScript(std::string_view text, const std::string& file) {
     text = withoutByteOrderMark(text);
     ParseResult result;
     result.script.file = file;
+    result.bytes = text.size();
     if (text.size() > script_limits::kMaxScriptBytes) {
         result.errors.push_back({file, 0,
                                  "the script is " + std::to_string(text.size()) + " bytes, over the limit of " +
@@ -879,6 +880,10 @@ ParseResult parseScript(std::string_view text, const std::string& file) {
         pos = eol + 1;
     }
     builder.finish();
+    // Lists grow by doubling as lines are read; what is kept for the run is only what was read.
+    result.script.commands.shrink_to_fit();
+    for (Definition& d : result.script.definitions) d.commands.shrink_to_fit();
+    result.script.definitions.shrink_to_fit();
     return result;
 }
 

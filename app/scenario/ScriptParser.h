@@ -252,6 +252,7 @@ struct Script {
 
 struct ParseResult {
     Script script;
+    std::size_t bytes = 0;           // of the text parsed (a file refused unread: 0)
     std::vector<ParseError> errors;  // every bad line; the script is unusable when not empty
     bool ok() const { return errors.empty(); }
 };

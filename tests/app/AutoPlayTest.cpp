@@ -179,6 +179,13 @@ TEST(AutoPlay, ALevelThatCannotBeFinishedSaysWhichLevelLineAndExpectation) {
     }
 }
 
+// A walkthrough of `frames 1` lines, about that many bytes long.
+std::string framesWalkthrough(std::size_t bytes) {
+    std::string text = "define win\n";
+    while (text.size() + 13 < bytes) text += "frames 1\n";
+    return text + "end\n";
+}
+
 TEST(AutoPlay, AWalkthroughThatCannotBeUsedIsNamedBeforeAnyLevelIsPlayed) {
     struct Case {
         test::Files replaced;
@@ -200,6 +207,11 @@ TEST(AutoPlay, AWalkthroughThatCannotBeUsedIsNamedBeforeAnyLevelIsPlayed) {
          {"story-06.cbs:2: expected no set-up inside win",
           "got prefs set Total_Currency int -999 (in cheat, done from "
           "pay at line 5)"}},
+        // Each under the size limit of a script, but together past it: every walkthrough is held
+        // parsed for the whole run, so all of them together are bounded as one script is.
+        {{{"story-00.cbs", framesWalkthrough(600000)}, {"story-01.cbs", framesWalkthrough(600000)}},
+         {},
+         {"story level 1: ", "story-01.cbs: expected the walkthroughs together to be at most 1048576 bytes, got "}},
         // A bound the run would only meet at that level: frames beyond a day of the run's clock.
         {{{"escape-8.cbs", "define win\nframes 5184001\nend\n"}},
          {},
