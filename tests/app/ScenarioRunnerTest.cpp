@@ -28,6 +28,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb {
 namespace {
@@ -870,6 +871,18 @@ TEST_F(ScenarioRun, ControlCharactersInWhatAScriptSaysAreEscapedInBothHalvesOfAM
         EXPECT_EQ(o.err.find_first_of("\x1B\x07"), std::string::npos) << c.lines << " gave " << o.err;
     }
 
+    // What was got names the content's own objects: one whose name holds a control sequence shows
+    // it escaped too.
+    test::ContentFolder content({{"build.json", R"({"scenes": [{"name": "Hall", "file": "scenes/Hall.json"}]})"},
+                                 {"scenes/Hall.json", R"({"objects": [{"name": "Door\u001b]0;pwned\u0007",
+                                     "active": false, "components": [{"class": "Button"}]}]})"}});
+    ScenarioOptions hall;
+    hall.contentRoot = content.root();
+    const Outcome inactive = run("start Hall\ntap Button\n", hall);
+    EXPECT_EQ(inactive.code, 1) << inactive.err;
+    EXPECT_NE(inactive.err.find("got /Door\\x1B]0;pwned\\x07, inactive"), std::string::npos) << inactive.err;
+    EXPECT_EQ(inactive.err.find_first_of("\x1B\x07"), std::string::npos) << inactive.err;
+
     // A script's own name, in what a pass and a failure print.
     const fs::path evil = dir_ / "evil\x1B[2J.cbs";
     std::ofstream(evil, std::ios::binary) << "start Arena\n";
@@ -1022,7 +1035,8 @@ TEST_F(ScenarioRun, ScriptsThatCannotBeReadWholeOrWaitBeyondAnyRunAreRefusedBefo
     EXPECT_EQ(run("\xEF\xBB\xBFstart Arena\nexpect scene Arena\n").code, 0);
     Outcome notText = run("start \"\xFF\xFE\"\n");
     EXPECT_EQ(notText.code, 2);
-    EXPECT_NE(notText.err.find("walk.cbs:1: expected a scene of the build list, got \"\xEF\xBF\xBD\xEF\xBF\xBD\""),
+    // (The bytes read as replacement characters, which the message helper shows as escapes.)
+    EXPECT_NE(notText.err.find("walk.cbs:1: expected a scene of the build list, got \"\\u{FFFD}\\u{FFFD}\""),
               std::string::npos)
         << notText.err;
 }
