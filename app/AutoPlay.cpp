@@ -9,6 +9,7 @@
 #include "app/GameHost.h"
 #include "app/RunRules.h"
 #include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/ScriptLimits.h"
 #include "app/scenario/ScriptParser.h"
 #include "app/scenario/TraceFile.h"
 #include "app/scenario/TraceWriter.h"
@@ -37,6 +38,10 @@ constexpr double kSceneLoadSeconds = 15;
 // Screens a run may pass: each level's, and a few front-end screens between modes. A front end
 // that sends the bot in circles ends the run here instead of holding it.
 constexpr int kScreensPerLevel = 8;
+// All walkthroughs of a run together may be as big as one script: each is held parsed for the
+// whole run, at some tens of bytes a byte of script, so 31 files at the size limit of one would
+// cost over a gigabyte. The shipped ones are some forty kilobytes in all.
+constexpr std::size_t kMaxWalkthroughBytes = script_limits::kMaxScriptBytes;
 
 struct PlannedLevel {
     bool escape = false;
@@ -164,7 +169,7 @@ bool AutoPlayer::playLevel(PlannedLevel& level) {
     const std::string director = level.escape ? "My_Game_Manager1" : "My_Game_Manager";
     if (!step(name + ": the success panel", "expect active " + director + ".SuccessPanel")) {
         progress("lost");
-        err_ << "autoplay: " << name << ": " << level.file.string() << ":" << level.winLine
+        err_ << "autoplay: " << name << ": " << shownFile(level.file.string()) << ":" << level.winLine
              << ": expected its win definition to end on the success panel\n";
         return false;
     }
@@ -300,22 +305,80 @@ int AutoPlayer::play(std::vector<PlannedLevel>& plan, AutoPlaySummary& summary) 
     return kScenarioPassed;
 }
 
+// The commands that make a run's starting point rather than play it. `win` runs in the scene and
+// on the store the real buttons led to, so one of these there would rewrite the player's
+// progress or jump the run to a scene of its own.
+bool isSetUp(const CommandBody& body) {
+    return std::holds_alternative<PrefsClear>(body) || std::holds_alternative<PrefsSet>(body) ||
+           std::holds_alternative<SetLevel>(body) || std::holds_alternative<SetSeed>(body) ||
+           std::holds_alternative<SetFps>(body) || std::holds_alternative<Start>(body) ||
+           std::holds_alternative<Forget>(body);
+}
+
+// What `win` would run that autoplay cannot: a set-up command, or more frames than a day of the
+// run's clock, in `win` itself or in any definition it does, however deep. Each definition is
+// looked at once. The message, located, when there is one; "" otherwise.
+std::string winProblem(const Script& script, std::size_t win, double fps) {
+    std::vector<bool> seen(script.definitions.size(), false);
+    auto look = [&](auto& self, std::size_t at, const std::string& doneFrom) -> std::string {
+        if (at >= seen.size() || seen[at]) return {};
+        seen[at] = true;
+        const Definition& definition = script.definitions[at];
+        for (const Command& command : definition.commands) {
+            const std::string where = shownFile(script.file) + ":" + std::to_string(command.line) + ": ";
+            const std::string inside =
+                at == win ? std::string() : " (in " + definition.name + ", done from " + doneFrom + ")";
+            if (isSetUp(command.body))
+                return where + "expected no set-up inside win (it plays on from the scene the buttons loaded), got " +
+                       command.text + inside;
+            if (const Frames* frames = std::get_if<Frames>(&command.body))
+                if (std::string expected = run_rules::framesProblem(frames->count, fps); !expected.empty())
+                    return where + "expected the number of frames " + expected + ", got " +
+                           std::to_string(frames->count) + inside;
+            if (const Do* d = std::get_if<Do>(&command.body))
+                if (std::string problem =
+                        self(self, d->definition, definition.name + " at line " + std::to_string(command.line));
+                    !problem.empty())
+                    return problem;
+        }
+        return {};
+    };
+    return look(look, win, "win");
+}
+
 // Reads every walkthrough the run needs; names each that cannot be used.
-bool readPlan(const std::filesystem::path& folder, std::vector<PlannedLevel>& plan, std::ostream& err) {
+bool readPlan(const std::filesystem::path& folder, double fps, std::vector<PlannedLevel>& plan, std::ostream& err) {
     bool usable = true;
+    std::size_t read = 0;  // bytes of the walkthroughs parsed so far
+    bool overBudget = false;
     auto add = [&](bool escape, int level) {
+        if (overBudget) return;
         PlannedLevel l;
         l.escape = escape;
         l.level = level;
         l.file = folder / walkthroughFileName(escape, level);
         std::error_code ec;
         if (!std::filesystem::exists(l.file, ec)) {
-            err << "autoplay: " << levelName(l) << ": expected its walkthrough " << l.file.string()
+            err << "autoplay: " << levelName(l) << ": expected its walkthrough " << shownFile(l.file.string())
                 << ", got no such file\n";
             usable = false;
             return;
         }
+        // Past the budget nothing more is read: the size on disk says so first, what was read
+        // says so for a file that grew in between.
+        const auto refuseOver = [&](std::uintmax_t bytes) {
+            err << "autoplay: " << levelName(l) << ": " << shownFile(l.file.string())
+                << ": expected the walkthroughs together to be at most " << kMaxWalkthroughBytes << " bytes, got "
+                << read + bytes << " with this one\n";
+            usable = false;
+            overBudget = true;
+        };
+        if (const std::uintmax_t size = std::filesystem::file_size(l.file, ec);
+            !ec && read + std::min<std::uintmax_t>(size, script_limits::kMaxScriptBytes) > kMaxWalkthroughBytes)
+            return refuseOver(size);
         ParseResult parsed = parseScriptFile(l.file.string());
+        if (read + parsed.bytes > kMaxWalkthroughBytes) return refuseOver(parsed.bytes);
+        read += parsed.bytes;
         if (!parsed.ok()) {
             for (const auto& e : parsed.errors) err << "autoplay: " << levelName(l) << ": " << e.str() << '\n';
             usable = false;
@@ -330,8 +393,13 @@ bool readPlan(const std::filesystem::path& folder, std::vector<PlannedLevel>& pl
                 found = true;
             }
         if (!found) {
-            err << "autoplay: " << levelName(l) << ": " << l.file.string()
+            err << "autoplay: " << levelName(l) << ": " << shownFile(l.file.string())
                 << ": expected a definition of win, got none\n";
+            usable = false;
+            return;
+        }
+        if (std::string problem = winProblem(l.script, l.win, fps); !problem.empty()) {
+            err << "autoplay: " << levelName(l) << ": " << problem << '\n';
             usable = false;
             return;
         }
@@ -367,20 +435,20 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
     const std::filesystem::path folder = options.walkthroughs.empty() ? root / "walkthroughs" : options.walkthroughs;
     std::vector<PlannedLevel> plan;
     if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
-        err << "autoplay: expected a folder of walkthroughs at " << folder.string() << ", got none\n";
+        err << "autoplay: expected a folder of walkthroughs at " << shownFile(folder.string()) << ", got none\n";
         summary.exitCode = kScenarioUnusable;
         return summary;
     }
-    if (!readPlan(folder, plan, err)) {
-        summary.exitCode = kScenarioUnusable;
-        return summary;
-    }
-    summary.levelsPlanned = static_cast<int>(plan.size());
     if (std::string expected = run_rules::fpsProblem(options.fps); !expected.empty()) {
         err << "autoplay: expected --fps " << expected << ", got " << num(options.fps) << '\n';
         summary.exitCode = kScenarioUnusable;
         return summary;
     }
+    if (!readPlan(folder, options.fps, plan, err)) {
+        summary.exitCode = kScenarioUnusable;
+        return summary;
+    }
+    summary.levelsPlanned = static_cast<int>(plan.size());
 
     std::unique_ptr<TraceFile> trace;
     if (options.trace) {
@@ -404,7 +472,8 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
     if (!opening.host) {
         if (!opening.storeRefusal.empty()) err << "autoplay: " << opening.storeRefusal << '\n';
         else
-            err << "autoplay: expected usable content in " << root.string() << ", got\n" << opening.contentErrors.str();
+            err << "autoplay: expected usable content in " << shownFile(root.string()) << ", got\n"
+                << opening.contentErrors.str();
         summary.exitCode = kScenarioUnusable;
         return summary;
     }

@@ -11,8 +11,10 @@
 //   the walkthrough folder), run by the scenario runner in the scene the buttons loaded; then the
 //   success panel must be shown, and its next button leads on (the next level, the end of a mode,
 //   the level panel, the main menu), wherever it leads.
-// - Every walkthrough is read and checked before the first frame: a missing or unusable file, or
-//   one without `define win`, stops the run at once, naming it (exit 2).
+// - Every walkthrough is read and checked before the first frame: a missing or unusable file, one
+//   without `define win`, a `win` that runs set-up (prefs, level, seed, start, forget; itself or
+//   through what it does) or more frames than a day of the run's clock, or walkthroughs together
+//   larger than one script may be (1 MiB), stops the run at once, naming it (exit 2).
 // - A level that cannot be finished stops the run with the level, the walkthrough line and what
 //   it expected (exit 1). Every wait is bounded: the walkthroughs' own bounds, and the bot's own
 //   (a scene to load, a button to appear) in the run's clock; the number of screens passed is

@@ -63,7 +63,7 @@ int play(const PlayOptions& options) {
     GameHostSettings settings;
     settings.savedProgress = true;  // the chosen store, or the data folder's
     settings.prefsFile = options.prefs;
-    const auto analyticsFile = Analytics::defaultPath();
+    const auto analyticsFile = options.analytics ? options.analytics : GameHost::analyticsBeside(options.prefs);
     settings.analyticsFile = analyticsFile;
     settings.fps = options.fps;
     settings.seed = options.seed;
@@ -74,6 +74,8 @@ int play(const PlayOptions& options) {
         if (!opening.storeRefusal.empty()) std::fprintf(stderr, "cellblock play: %s\n", opening.storeRefusal.c_str());
         else if (!opening.contentRefusal.empty())
             std::fprintf(stderr, "cellblock play: %s\n", opening.contentRefusal.c_str());
+        else if (!opening.analyticsRefusal.empty())
+            std::fprintf(stderr, "cellblock play: %s\n", opening.analyticsRefusal.c_str());
         else std::fputs(opening.contentErrors.str().c_str(), stderr);
         return 2;
     }

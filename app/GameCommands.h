@@ -18,8 +18,9 @@ class GameHost;
 using WindowPlayer = std::function<int(GameHost& host, double seconds, std::string& why)>;
 
 struct PlayOptions {
-    std::optional<std::filesystem::path> prefs;  // the player's store when not given
-    std::optional<double> seconds;               // headless: 10 when not given; else no limit
+    std::optional<std::filesystem::path> prefs;      // the player's store when not given
+    std::optional<std::filesystem::path> analytics;  // events appended here; else beside the store
+    std::optional<double> seconds;                   // headless: 10 when not given; else no limit
     double fps = 60;
     std::uint64_t seed = 0;
     bool terminal = false;  // the text front end even when there is a display

@@ -8,15 +8,62 @@
 #include "platform/content/ContentLocator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MemoryPrefStore.h"
+#include "platform/core/MessageText.h"
 #include "platform/prefs/PrefStoreOpening.h"
+#include "platform/prefs/SqlitePrefStore.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
 #include "vehicles/VehiclesHooks.h"
 
 namespace cb {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kShownPathBytes = 4096;  // a path is shown whole in a refusal
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec) && !ec;
+    const fs::path x = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    if (ec) return false;
+    const fs::path y = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ec && x == y;
+}
+
+// Why events cannot be appended at `file` on a run whose store is at `store`; "" when they can.
+std::string analyticsProblem(const fs::path& file, const std::optional<fs::path>& store) {
+    if (file.empty()) return "the path is empty";
+    if (store)
+        for (const fs::path& own : SqlitePrefStore::filesOf(*store))
+            if (sameFile(file, own))
+                return "it is " + quoteForMessage(own.native(), kShownPathBytes) + ", a file of the store";
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return "it exists and is not a regular file";
+    return {};
+}
+
+}  // namespace
+
+std::optional<fs::path> GameHost::analyticsBeside(const std::optional<fs::path>& prefsFile) {
+    if (prefsFile) return prefsFile->parent_path() / "analytics.jsonl";
+    return Analytics::defaultPath();  // in the data folder, beside its store
+}
+
 GameHostOpening GameHost::open(const GameHostSettings& settings) {
     GameHostOpening opening;
+    if (settings.analyticsFile) {
+        std::optional<fs::path> store = settings.prefsFile;
+        if (!store && settings.savedProgress && !settings.prefs) store = SqlitePrefStore::defaultPath();
+        if (std::string why = analyticsProblem(*settings.analyticsFile, store); !why.empty()) {
+            opening.analyticsRefusal = "the analytics file " +
+                                       quoteForMessage(settings.analyticsFile->native(), kShownPathBytes) +
+                                       " is refused: " + why + "; nothing was touched";
+            return opening;
+        }
+    }
     std::filesystem::path root = settings.contentRoot;
     if (root.empty()) {
         const ContentSearch search = ContentLocator::forThisProgram();

@@ -11,6 +11,9 @@
 //   (the content was read, the store left untouched).
 // - The player's saved progress is opened by the program's one rule (openPrefStore: the path
 //   chosen, or the data folder's store when none).
+// - An analytics file is refused, before anything is opened, when its path is empty, names one
+//   of the store's own files (the store, its lock, its journal) or something that is not a
+//   regular file: events appended there would damage the store or never end.
 // - Whatever a program leaves out gets the headless stand-in: an in-memory preference store,
 //   analytics kept in memory, a web opener that checks and logs every address without launching
 //   anything. No service is ever missing, so a button never has to guess.
@@ -55,15 +58,21 @@ struct GameHostSettings {
 class GameHost;
 
 struct GameHostOpening {
-    std::unique_ptr<GameHost> host;  // null when the content or the store cannot be used
+    std::unique_ptr<GameHost> host;  // null when the content, the store or the analytics file cannot be used
     ContentErrors contentErrors;     // every located problem of content that did not open
     std::string contentRefusal;      // no content folder was found: each place looked, and why
     std::string storeRefusal;        // why the store was refused; empty otherwise
+    std::string analyticsRefusal;    // why the analytics file was refused (nothing touched); empty otherwise
 };
 
 class GameHost {
 public:
     static GameHostOpening open(const GameHostSettings& settings);
+
+    // Where the analytics of a run on a store go: analytics.jsonl beside the store, the chosen
+    // one or (none chosen) the data folder's; nothing without either. A run on another store
+    // keeps its events with it, never among the player's own.
+    static std::optional<std::filesystem::path> analyticsBeside(const std::optional<std::filesystem::path>& prefsFile);
     ~GameHost();
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;

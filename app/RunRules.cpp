@@ -77,4 +77,15 @@ std::string timeScaleProblem(double scale) {
     return "from 0 to " + shown(kMaxTimeScale);
 }
 
+long long maxFrames(double fps) {
+    if (!fpsProblem(fps).empty()) fps = kMaxFps;
+    return static_cast<long long>(std::floor(kMaxSeconds * fps + 1e-6));
+}
+
+std::string framesProblem(long long frames, double fps) {
+    if (frames >= 0 && frames <= maxFrames(fps)) return {};
+    if (frames < 0) return "of 0 or more";
+    return "of at most " + std::to_string(maxFrames(fps)) + " (a day of the run's clock at " + shown(fps) + " fps)";
+}
+
 }  // namespace cb::run_rules

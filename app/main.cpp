@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     std::string playSeed;
     auto* playCommand = app.add_subcommand("play", "play from the start-up scene");
     playCommand->add_option("--prefs", play.prefs, "the preference store to use");
+    playCommand->add_option("--analytics", play.analytics, "append analytics events here (else beside the store)");
     playCommand->add_option("--seconds", play.seconds, "how long to play (headless: 10 when not given)")
         ->check(numberRule(cb::run_rules::secondsProblem, "seconds"));
     auto* terminalFlag = playCommand->add_flag("--terminal", play.terminal, "play in the terminal even with a display");
@@ -98,7 +99,13 @@ int main(int argc, char** argv) {
     fmtCommand->add_flag("--check", formatCheck, "write nothing; fail when a file is not in the layout");
     fmtCommand->add_option("files", formatFiles, "only these files");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // The library prints what it refused; its own codes (105, 106, ...) would say nothing a
+        // caller could rely on, so every refusal of unusable input is the program's one status.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     if (*playCommand) {
         if (!playSeed.empty()) play.seed = cb::run_rules::parseSeed(playSeed).value_or(0);
 #ifdef CELLBLOCK_HAS_WINDOW

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "app/RunRules.h"
+
 #include "mission/GlobalScripts.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -29,8 +31,13 @@ Outcome CommandRunner::validate(const Command& command) const {
             else if constexpr (std::is_same_v<T, Expect>) return refs_.validateRef(c.what.ref);
             else if constexpr (std::is_same_v<T, Until>) return refs_.validateRef(c.condition.ref);
             else if constexpr (std::is_same_v<T, Call>) return refs_.validateOp(c.op);
-            else if constexpr (std::is_same_v<T, WalkTo> || std::is_same_v<T, DriveTo> || std::is_same_v<T, Fight> ||
-                               std::is_same_v<T, Shoot>)
+            else if constexpr (std::is_same_v<T, Frames>) {
+                const double fps = 1.0 / engine_.settings().frameDelta;
+                if (std::string expected = run_rules::framesProblem(c.count, fps); !expected.empty())
+                    return Outcome::unusable("the number of frames " + expected, std::to_string(c.count));
+                return Outcome::ok();
+            } else if constexpr (std::is_same_v<T, WalkTo> || std::is_same_v<T, DriveTo> || std::is_same_v<T, Fight> ||
+                                 std::is_same_v<T, Shoot>)
                 return refs_.validateRef(c.target);
             else if constexpr (std::is_same_v<T, TapOp>) {
                 if (c.component)

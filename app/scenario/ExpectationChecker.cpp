@@ -5,6 +5,7 @@
 #include "mission/GlobalScripts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 #include "platform/core/PrefStore.h"
 
 namespace cb::scenario {
@@ -18,11 +19,13 @@ std::string countText(int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A log line holds whatever the game logged (names and texts of the content among them), escaped
+// as every outside text in a message is.
 std::string shortLine(const std::string& text) {
-    if (text.size() <= kLogLineShownBytes) return text;
+    if (text.size() <= kLogLineShownBytes) return textForMessage(text, text.size());
     std::size_t cut = kLogLineShownBytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "...";
+    return textForMessage(std::string_view(text).substr(0, cut), cut) + "...";
 }
 
 }  // namespace

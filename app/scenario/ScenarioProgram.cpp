@@ -25,6 +25,7 @@ constexpr double kDefaultFps = 60;
 int runScenarioFile(const ScenarioOptions& options) { return runScenarioFile(options, std::cout, std::cerr); }
 
 int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string shown = shownFile(options.script);
     ParseResult parsed = parseScriptFile(options.script);
     if (!parsed.ok()) {
         for (const auto& e : parsed.errors) err << e.str() << '\n';
@@ -32,14 +33,14 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
     }
     if (options.fps) {
         if (std::string expected = run_rules::fpsProblem(*options.fps); !expected.empty()) {
-            err << options.script << ": expected --fps " << expected << ", got " << num(*options.fps) << '\n';
+            err << shown << ": expected --fps " << expected << ", got " << num(*options.fps) << '\n';
             return kScenarioUnusable;
         }
         const Script& script = parsed.script;
         if (script.fps && *script.fps != *options.fps) {
             const int line = script.commands.empty() ? 0 : script.commands.front().line;
-            err << options.script << ":" << line << ": expected --fps to agree with the script's fps "
-                << num(*script.fps) << ", got --fps " << num(*options.fps) << '\n';
+            err << shown << ":" << line << ": expected --fps to agree with the script's fps " << num(*script.fps)
+                << ", got --fps " << num(*options.fps) << '\n';
             return kScenarioUnusable;
         }
     }
@@ -52,7 +53,7 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
             for (auto& file : SqlitePrefStore::filesOf(*options.prefs)) keep.push_back(std::move(file));
         std::string why;
         if (!(trace = TraceFile::create(*options.trace, keep, why))) {
-            err << options.script << ": " << why << '\n';
+            err << shown << ": " << why << '\n';
             return kScenarioUnusable;
         }
     }
@@ -65,7 +66,7 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
     settings.seed = options.seed;
     GameHostOpening opening = GameHost::open(settings);
     if (!opening.host && !opening.storeRefusal.empty()) {
-        err << options.script << ": " << opening.storeRefusal << '\n';
+        err << shown << ": " << opening.storeRefusal << '\n';
         return kScenarioUnusable;
     }
     if (!opening.host && !opening.contentRefusal.empty()) {
@@ -76,7 +77,7 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
         const std::filesystem::path root =
             options.contentRoot.empty() ? ContentLibrary::defaultRoot() : options.contentRoot;
         const ContentErrors& contentErrors = opening.contentErrors;
-        err << options.script << ": expected usable content in " << root.string() << ", got " << contentErrors.size()
+        err << shown << ": expected usable content in " << shownFile(root.string()) << ", got " << contentErrors.size()
             << (contentErrors.size() == 1 ? " problem" : " problems") << '\n'
             << contentErrors.str();
         return kScenarioUnusable;
@@ -93,11 +94,11 @@ int runScenarioFile(const ScenarioOptions& options, std::ostream& out, std::ostr
     if (result.exitCode != kScenarioPassed) {
         err << result.message << '\n';
     } else if (traced) {
-        out << options.script << ": passed, " << result.commandsRun
-            << (result.commandsRun == 1 ? " command" : " commands") << '\n';
+        out << shown << ": passed, " << result.commandsRun << (result.commandsRun == 1 ? " command" : " commands")
+            << '\n';
     }
     if (!traced) {
-        err << options.script << ": " << traceProblem << '\n';
+        err << shown << ": " << traceProblem << '\n';
         if (result.exitCode == kScenarioPassed) return kScenarioUnusable;
     }
     return result.exitCode;

@@ -6,6 +6,7 @@
 #include "app/scenario/TraceWriter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageText.h"
 
 namespace cb {
 
@@ -13,8 +14,27 @@ using namespace scenario;
 
 namespace {
 
+// Both halves hold outside text: what was expected is the script's own (the command, the
+// references it names), what was got names the content's objects and texts. Each goes through the
+// message helper here, once, so a control sequence in either shows as escapes and never works the
+// terminal; what was got keeps the lines it is laid out in (a log, a list of problems). Text
+// escaped where it was read passes through unchanged.
+std::string shownLines(std::string_view text) {
+    std::string out;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find('\n', from);
+        out += textForMessage(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from),
+                              script_limits::kMaxExpectedShownBytes);
+        if (end == std::string_view::npos) return out;
+        out += '\n';
+        from = end + 1;
+    }
+}
+
 std::string messageOf(const Command& command, const Outcome& o) {
-    return "expected " + (o.expected.empty() ? command.text : o.expected) + ", got " + o.got;
+    return "expected " +
+           textForMessage(o.expected.empty() ? command.text : o.expected, script_limits::kMaxExpectedShownBytes) +
+           ", got " + shownLines(o.got);
 }
 
 }  // namespace
@@ -33,7 +53,7 @@ ScenarioResult ScenarioRunner::run(const Script& script) {
     auto stop = [&](const Command& command, const Outcome& o) {
         result.exitCode = o.code;
         result.line = command.line;
-        result.message = script.file + ":" + std::to_string(command.line) + ": " + messageOf(command, o) +
+        result.message = shownFile(script.file) + ":" + std::to_string(command.line) + ": " + messageOf(command, o) +
                          (doneFrom.empty() ? "" : " (" + doneFrom + ")");
         return result;
     };

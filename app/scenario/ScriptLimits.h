@@ -12,5 +12,9 @@ inline constexpr std::size_t kMaxLineBytes = 4096;        // a command with the 
 inline constexpr int kMaxDoDepth = 16;                    // `do` inside definitions done by `do`
 inline constexpr std::size_t kMaxCommandsRun = 1u << 20;  // commands a script runs, definitions expanded
 inline constexpr std::size_t kMaxShownBytes = 80;         // of one word echoed in a message
+// What a failure expected (a command line, with what it names) and a file's name are shown whole,
+// escaped, up to these.
+inline constexpr std::size_t kMaxExpectedShownBytes = 2 * kMaxLineBytes;
+inline constexpr std::size_t kMaxShownPathBytes = 4096;
 
 }  // namespace cb::script_limits

@@ -544,7 +544,11 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
     } else if (name == "key") {
         Key key;
         key.name = r.text("the key name");
-        if (std::optional<KeyCode> code = keyCodeOf(key.name)) key.code = *code;
+        // As a person types a key's name: `key F down` and `key Left Shift down` are meant too.
+        std::string lower = key.name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (std::optional<KeyCode> code = keyCodeOf(lower)) key.code = *code;
         else if (!r.failed()) r.fail("unknown key " + quote(key.name));
         std::string dir = r.text("down or up");
         if (!r.failed() && dir != "down" && dir != "up") r.fail("expected down or up, got " + quote(dir));
@@ -743,6 +747,14 @@ public:
             return fail(error);
         }
         if (const SetFps* fps = std::get_if<SetFps>(&*body)) script_.fps = fps->fps;
+        // A day of the run's clock; the run checks again at its own rate when `fps` leaves it open.
+        if (const Frames* frames = std::get_if<Frames>(&*body)) {
+            const std::string expected =
+                run_rules::framesProblem(frames->count, script_.fps.value_or(run_rules::kMaxFps));
+            if (!expected.empty())
+                return fail("frames: expected the number of frames " + expected + ", got " +
+                            std::to_string(frames->count));
+        }
         add({number_, std::string(commandText), std::move(*body)}, 1);
     }
 
@@ -850,6 +862,7 @@ ParseResult parseScript(std::string_view text, const std::string& file) {
     text = withoutByteOrderMark(text);
     ParseResult result;
     result.script.file = file;
+    result.bytes = text.size();
     if (text.size() > script_limits::kMaxScriptBytes) {
         result.errors.push_back({file, 0,
                                  "the script is " + std::to_string(text.size()) + " bytes, over the limit of " +
@@ -867,6 +880,10 @@ ParseResult parseScript(std::string_view text, const std::string& file) {
         pos = eol + 1;
     }
     builder.finish();
+    // Lists grow by doubling as lines are read; what is kept for the run is only what was read.
+    result.script.commands.shrink_to_fit();
+    for (Definition& d : result.script.definitions) d.commands.shrink_to_fit();
+    result.script.definitions.shrink_to_fit();
     return result;
 }
 

@@ -16,7 +16,8 @@
 // - `fps N` may only be the first command. `define NAME` ... `end` names the commands between;
 //   `do NAME` runs them. A name is defined once, before it is done; definitions do not nest and
 //   never do themselves.
-// - Words echoed in messages are cut short, with control and invisible characters escaped.
+// - Words echoed in messages are cut short, with control and invisible characters escaped; so are
+//   file names (shownFile), never cut.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,10 @@
 #include <variant>
 #include <vector>
 
+#include "app/scenario/ScriptLimits.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
+#include "platform/core/MessageText.h"
 #include "platform/core/PrefValue.h"
 
 namespace cb::scenario {
@@ -219,12 +222,18 @@ struct Command {
     CommandBody body;
 };
 
+// A script's (or any file's) name as output shows it: whole, with control and invisible characters
+// escaped, so a name such as "evil\x1B[2J.cbs" cannot work the reader's terminal.
+inline std::string shownFile(std::string_view path) { return textForMessage(path, script_limits::kMaxShownPathBytes); }
+
 struct ParseError {
     std::string file;
     int line = 0;
     std::string message;
     // `FILE:LINE: message`, or `FILE: message` for the file as a whole (line 0).
-    std::string str() const { return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message; }
+    std::string str() const {
+        return shownFile(file) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message;
+    }
 };
 
 // `define NAME` ... `end`: the commands between, run where `do NAME` stands.
@@ -243,6 +252,7 @@ struct Script {
 
 struct ParseResult {
     Script script;
+    std::size_t bytes = 0;           // of the text parsed (a file refused unread: 0)
     std::vector<ParseError> errors;  // every bad line; the script is unusable when not empty
     bool ok() const { return errors.empty(); }
 };

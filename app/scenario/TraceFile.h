@@ -6,6 +6,8 @@
 //   the files beside it), compared by identity (device and inode, links followed) and, for files
 //   not made yet, by name; and a path that exists but is not a regular file (or a link to one).
 // - A link is followed: the trace replaces the file it points at, and the link stays.
+// - A signal that ends the process while the trace is written (SIGINT, SIGTERM, SIGHUP, where
+//   nothing else handles it) removes the side file first; one trace at a time is looked after so.
 // - Main thread only.
 
 #include <filesystem>

@@ -179,6 +179,13 @@ TEST(AutoPlay, ALevelThatCannotBeFinishedSaysWhichLevelLineAndExpectation) {
     }
 }
 
+// A walkthrough of `frames 1` lines, about that many bytes long.
+std::string framesWalkthrough(std::size_t bytes) {
+    std::string text = "define win\n";
+    while (text.size() + 13 < bytes) text += "frames 1\n";
+    return text + "end\n";
+}
+
 TEST(AutoPlay, AWalkthroughThatCannotBeUsedIsNamedBeforeAnyLevelIsPlayed) {
     struct Case {
         test::Files replaced;
@@ -192,6 +199,25 @@ TEST(AutoPlay, AWalkthroughThatCannotBeUsedIsNamedBeforeAnyLevelIsPlayed) {
           "escape level 9: expected its walkthrough "}},
         {{{"escape-4.cbs", "# no win here\nframes 1\n"}}, {}, {"escape-4.cbs: expected a definition of win, got none"}},
         {{{"story-12.cbs", "define win\nwlak-to Player\nend\n"}}, {}, {"story level 12: ", "story-12.cbs:2: "}},
+        // `win` plays on from where the buttons led, on the player's store: no set-up, however deep.
+        {{{"story-06.cbs",
+           "define cheat\nprefs set Total_Currency int -999\nend\ndefine pay\ndo cheat\nend\n"
+           "define win\nframes 1\ndo pay\nend\n"}},
+         {},
+         {"story-06.cbs:2: expected no set-up inside win",
+          "got prefs set Total_Currency int -999 (in cheat, done from "
+          "pay at line 5)"}},
+        // Each under the size limit of a script, but together past it: every walkthrough is held
+        // parsed for the whole run, so all of them together are bounded as one script is.
+        {{{"story-00.cbs", framesWalkthrough(600000)}, {"story-01.cbs", framesWalkthrough(600000)}},
+         {},
+         {"story level 1: ", "story-01.cbs: expected the walkthroughs together to be at most 1048576 bytes, got "}},
+        // A bound the run would only meet at that level: frames beyond a day of the run's clock.
+        {{{"escape-8.cbs", "define win\nframes 5184001\nend\n"}},
+         {},
+         {"escape level 8: ",
+          "escape-8.cbs:2: expected the number of frames of at most 5184000 (a day of the run's "
+          "clock at 60 fps), got 5184001"}},
     };
     for (const Case& c : cases) {
         Walkthroughs w(c.replaced, c.removed);
@@ -201,6 +227,21 @@ TEST(AutoPlay, AWalkthroughThatCannotBeUsedIsNamedBeforeAnyLevelIsPlayed) {
         for (const std::string& m : c.messages) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.trace, "");  // nothing ran: no trace was begun
+    }
+}
+
+TEST(AutoPlay, EverySetUpCommandIsRefusedInsideWin) {
+    for (const char* command :
+         {"prefs clear", "prefs set Mission1 int 1", "level 3", "seed 4", "start Story", "start", "forget"}) {
+        Walkthroughs w(test::Files{{"escape-1.cbs", std::string("define win\n") + command + "\nend\n"}});
+        const BotRun run = autoplayOn(w.folder.root());
+        EXPECT_EQ(run.summary.exitCode, 2) << command;
+        EXPECT_NE(run.err.find("escape-1.cbs:2: expected no set-up inside win (it plays on from the scene the "
+                               "buttons loaded), got " +
+                               std::string(command) + "\n"),
+                  std::string::npos)
+            << command << ": " << run.err;
+        EXPECT_EQ(run.trace, "") << command;
     }
 }
 

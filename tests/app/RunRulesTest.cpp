@@ -49,12 +49,15 @@ TEST(RunRules, NumbersAreFiniteDecimalsAndEachQuantityHasItsRange) {
         double value;
         const char* problem;  // "" when the value is fine
     } cases[] = {
-        {fpsProblem, 1, ""},
+        {fpsProblem, 10, ""},
         {fpsProblem, 1000, ""},
-        {fpsProblem, 0.5, "from 1 to 1000"},
-        {fpsProblem, 1001, "from 1 to 1000"},
-        {fpsProblem, nan, "from 1 to 1000"},
-        {fpsProblem, inf, "from 1 to 1000"},
+        // Below ten a frame holds one decision of the game over too many physics steps.
+        {fpsProblem, 1, "from 10 to 1000"},
+        {fpsProblem, 9.5, "from 10 to 1000"},
+        {fpsProblem, 0.5, "from 10 to 1000"},
+        {fpsProblem, 1001, "from 10 to 1000"},
+        {fpsProblem, nan, "from 10 to 1000"},
+        {fpsProblem, inf, "from 10 to 1000"},
         {secondsProblem, 0, ""},
         {secondsProblem, 86400, ""},
         {secondsProblem, -5, "of 0 or more"},

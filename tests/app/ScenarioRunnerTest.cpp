@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/GameHost.h"
@@ -23,6 +28,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
+#include "tests/support/ContentFolder.h"
 
 namespace cb {
 namespace {
@@ -554,6 +560,63 @@ TEST_F(ScenarioRun, TheTraceReplacesAnOldOneWholeThroughALinkAndLeavesNoSideFile
     EXPECT_EQ(listing(dir_ / "out").size(), 2u);
 }
 
+// The real program, stopped by each signal that ends it while it writes its trace: the old trace
+// stays whole and no side file is left.
+TEST_F(ScenarioRun, ARunStoppedByASignalLeavesNoSideFileOfItsTrace) {
+    std::string script = "start\n";
+    for (int i = 0; i < 200; ++i) script += "wait 86400\n";
+    std::ofstream(dir_ / "long.cbs", std::ios::binary) << script;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::ofstream(dir_ / "t.jsonl", std::ios::binary) << "an old trace\n";
+        const std::string program = CELLBLOCK_PROGRAM, scriptPath = (dir_ / "long.cbs").string(),
+                          tracePath = (dir_ / "t.jsonl").string();
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()),    const_cast<char*>("run"),
+                                   const_cast<char*>(scriptPath.c_str()), const_cast<char*>("--trace"),
+                                   const_cast<char*>(tracePath.c_str()),  nullptr};
+        // The child starts with the default action for every signal, whatever this process has.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigfillset(&defaults);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), &files, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+
+        // Once the side file is there, the run is writing.
+        bool writing = false;
+        for (int tries = 0; tries < 1000 && !writing; ++tries) {
+            for (const auto& [name, bytes] : listing(dir_)) writing = writing || name.starts_with("t.jsonl.");
+            if (!writing) ::usleep(10000);
+        }
+        EXPECT_TRUE(writing) << "no side file appeared";
+        ::kill(child, signal);
+        int status = 0;
+        pid_t ended = 0;
+        for (int tries = 0; tries < 1000 && ended == 0; ++tries) {
+            ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == 0) ::usleep(10000);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "signal " << signal << " did not end the run";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+        const std::map<std::string, std::string> left = {{"long.cbs", script}, {"t.jsonl", "an old trace\n"}};
+        EXPECT_EQ(listing(dir_), left) << "signal " << signal;
+    }
+}
+
 TEST_F(ScenarioRun, AStorePathThatCannotBeAStoreIsRefusedAndNothingIsLeftBehind) {
     fs::create_directory(dir_ / "Docs");
     std::ofstream(dir_ / "notes.txt") << "a note";
@@ -789,6 +852,57 @@ expect scene Second
     EXPECT_EQ(o.code, 0) << o.err;
 }
 
+TEST_F(ScenarioRun, ControlCharactersInWhatAScriptSaysAreEscapedInBothHalvesOfAMessage) {
+    // A terminal's control sequences (set the title, clear the screen) written into a script: each
+    // failure shows them as escapes, what was expected as well as what was got.
+    const LinesCase cases[] = {
+        {"expect active \"/World/\x1B]0;pwned\x07\"", 1, "expected active \"/World/\\x1B]0;pwned\\x07\", got "},
+        {"tap \"/World/\x1B[2J\"", 1, "expected a button to tap at /World/\\x1B[2J, got "},
+        {"walk-to \"/World/\x1B[2J\"", 1, "/World/\\x1B[2J"},
+        {"expect text \"/World/\x1B[2J\" \"\x1B[31mred\"", 1, "expected text \"/World/\\x1B[2J\" \"\\x1B[31mred\""},
+        {"expect log \"\x1B[2J\"", 1, "expected log \"\\x1B[2J\", got none"},
+        // A log line that holds one, in the lines a failed `expect log` shows.
+        {"call ScenarioCounter.LoadScene \"\x1B]2;title\x07\"\nframes 1\nexpect log never", 1,
+         "\n  scene '\\x1B]2;title\\x07' is not in the build list\n"},
+    };
+    expectEach("Arena", cases);
+    for (const LinesCase& c : cases) {
+        const Outcome o = run(std::string("start Arena\n") + c.lines + "\n");
+        EXPECT_EQ(o.err.find_first_of("\x1B\x07"), std::string::npos) << c.lines << " gave " << o.err;
+    }
+
+    // What was got names the content's own objects: one whose name holds a control sequence shows
+    // it escaped too.
+    test::ContentFolder content({{"build.json", R"({"scenes": [{"name": "Hall", "file": "scenes/Hall.json"}]})"},
+                                 {"scenes/Hall.json", R"({"objects": [{"name": "Door\u001b]0;pwned\u0007",
+                                     "active": false, "components": [{"class": "Button"}]}]})"}});
+    ScenarioOptions hall;
+    hall.contentRoot = content.root();
+    const Outcome inactive = run("start Hall\ntap Button\n", hall);
+    EXPECT_EQ(inactive.code, 1) << inactive.err;
+    EXPECT_NE(inactive.err.find("got /Door\\x1B]0;pwned\\x07, inactive"), std::string::npos) << inactive.err;
+    EXPECT_EQ(inactive.err.find_first_of("\x1B\x07"), std::string::npos) << inactive.err;
+
+    // A script's own name, in what a pass and a failure print.
+    const fs::path evil = dir_ / "evil\x1B[2J.cbs";
+    std::ofstream(evil, std::ios::binary) << "start Arena\n";
+    ScenarioOptions options;
+    options.script = evil.string();
+    options.contentRoot = fixtureContent();
+    std::ostringstream out, err;
+    EXPECT_EQ(runScenarioFile(options, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), (dir_ / "evil\\x1B[2J.cbs").string() + ": passed, 1 command\n");
+    std::ofstream(evil, std::ios::binary) << "start Arena\nexpect scene Menu\n";
+    std::ostringstream failedOut, failedErr;
+    EXPECT_EQ(runScenarioFile(options, failedOut, failedErr), 1);
+    EXPECT_EQ(failedErr.str().rfind((dir_ / "evil\\x1B[2J.cbs:2: expected scene Menu").string(), 0), 0u)
+        << failedErr.str();
+    std::ofstream(evil, std::ios::binary) << "fly\n";
+    std::ostringstream badOut, badErr;
+    EXPECT_EQ(runScenarioFile(options, badOut, badErr), 2);
+    EXPECT_EQ(badErr.str().rfind((dir_ / "evil\\x1B[2J.cbs:1: unknown command").string(), 0), 0u) << badErr.str();
+}
+
 TEST_F(ScenarioRun, AFailedLogExpectationShowsTheLastLinesThatWereThere) {
     Outcome none = run("start Arena\nexpect log \"boss armed\"\n");
     EXPECT_EQ(none.code, 1);
@@ -841,7 +955,7 @@ TEST_F(ScenarioRun, TheScriptsFrameRateAndTheFpsOptionMustAgree) {
         options.fps = bad;
         Outcome refused = run("start Arena\n", options);
         EXPECT_EQ(refused.code, 2) << bad;
-        EXPECT_NE(refused.err.find("walk.cbs: expected --fps from 1 to 1000, got "), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("walk.cbs: expected --fps from 10 to 1000, got "), std::string::npos) << refused.err;
     }
     Outcome late = run("start Arena\nfps 30\n");
     EXPECT_EQ(late.code, 2);
@@ -888,11 +1002,41 @@ TEST_F(ScenarioRun, ScriptsThatCannotBeReadWholeOrWaitBeyondAnyRunAreRefusedBefo
         << forever.err;
     EXPECT_EQ(readFile(*options.trace), "");
 
+    // Frames have the same bound as waits: a day of the run's clock, at the run's own rate,
+    // whether the script, --fps or the default of 60 sets it.
+    const struct {
+        const char* script;
+        std::optional<double> fps;
+        const char* message;
+    } frames[] = {
+        {"start Arena\nframes 5184001\n", std::nullopt,
+         "walk.cbs:2: expected the number of frames of at most 5184000 (a day of the run's clock at 60 fps), got "
+         "5184001"},
+        {"start Arena\nframes 864001\n", 10,
+         "walk.cbs:2: expected the number of frames of at most 864000 (a day of the run's clock at 10 fps), got "
+         "864001"},
+        {"fps 10\nstart Arena\nframes 864001\n", std::nullopt,
+         "walk.cbs:3: frames: expected the number of frames of at most 864000 (a day of the run's clock at 10 fps), "
+         "got 864001"},
+        {"start Arena\nframes 2147483647\n", std::nullopt,
+         "walk.cbs:2: frames: expected the number of frames of at most 86400000 (a day of the run's clock at 1000 "
+         "fps)"},
+    };
+    for (const auto& f : frames) {
+        ScenarioOptions rate = options;
+        rate.fps = f.fps;
+        Outcome refused = run(f.script, rate);
+        EXPECT_EQ(refused.code, 2) << f.script;
+        EXPECT_NE(refused.err.find(f.message), std::string::npos) << f.script << " gave " << refused.err;
+        EXPECT_EQ(readFile(*options.trace), "");
+    }
+
     // A script with a byte-order mark runs; one with bytes that are not UTF-8 is reported, not a crash.
     EXPECT_EQ(run("\xEF\xBB\xBFstart Arena\nexpect scene Arena\n").code, 0);
     Outcome notText = run("start \"\xFF\xFE\"\n");
     EXPECT_EQ(notText.code, 2);
-    EXPECT_NE(notText.err.find("walk.cbs:1: expected a scene of the build list, got \"\xEF\xBF\xBD\xEF\xBF\xBD\""),
+    // (The bytes read as replacement characters, which the message helper shows as escapes.)
+    EXPECT_NE(notText.err.find("walk.cbs:1: expected a scene of the build list, got \"\\u{FFFD}\\u{FFFD}\""),
               std::string::npos)
         << notText.err;
 }

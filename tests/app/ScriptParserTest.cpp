@@ -131,6 +131,16 @@ TEST(ScriptParser, EveryCommandParsesIntoItsTypedForm) {
     }
     EXPECT_FALSE(std::get<Key>(parseOne("key escape up").body).down);
     EXPECT_EQ(std::get<Key>(parseOne("key \"left shift\" down").body).code, KeyCode::LeftShift);
+    // Key names read as a person types them, in any case; the name stays as written for messages.
+    const struct {
+        const char* line;
+        KeyCode code;
+    } keys[] = {{"key F down", KeyCode::F},
+                {"key f down", KeyCode::F},
+                {"key \"Left Shift\" down", KeyCode::LeftShift},
+                {"key SPACE up", KeyCode::Space}};
+    for (const auto& k : keys) EXPECT_EQ(std::get<Key>(parseOne(k.line).body).code, k.code) << k.line;
+    EXPECT_EQ(std::get<Key>(parseOne("key F down").body).name, "F");
 }
 
 TEST(ScriptParser, ExpectationsAndUntilConditionsShareOneForm) {
