@@ -183,12 +183,14 @@ void grid(Raster& r, const MapView& view, const Frame& f) {
     for (float x = std::ceil(f.west / kGridMetres) * kGridMetres; x <= f.east; x += kGridMetres) {
         const float px = view.toPixel({x, 0}).x;
         r.line({px, 0}, {px, static_cast<float>(view.height)}, line, 1, 0.10f);
-        r.text(static_cast<int>(px) + 3, 3, metres(x), kFaintInk);
+        if (px + 3 + static_cast<float>(Raster::textWidth(metres(x), kLabelScale)) < static_cast<float>(view.width))
+            r.text(static_cast<int>(px) + 3, 3, metres(x), kFaintInk, kLabelScale);
     }
     for (float z = std::ceil(f.south / kGridMetres) * kGridMetres; z <= f.north; z += kGridMetres) {
         const float py = view.toPixel({0, z}).y;
         r.line({0, py}, {static_cast<float>(view.width), py}, line, 1, 0.10f);
-        r.text(3, static_cast<int>(py) + 3, metres(z), kFaintInk);
+        if (py + 3 + static_cast<float>(Raster::textHeight(kLabelScale)) < static_cast<float>(view.height))
+            r.text(3, static_cast<int>(py) + 3, metres(z), kFaintInk, kLabelScale);
     }
 }
 
@@ -398,7 +400,7 @@ MapPicture MapPainter::paint(const LevelSurvey& survey, std::span<const PathSamp
                     }
                 });
         if (anyLater)
-            key.item("not shown at first", [](Raster& on, Pixel p) { symbol(on, MarkKind::Checkpoint, p, 0, true); });
+            key.item("not shown at first", [](Raster& on, Pixel p) { symbol(on, MarkKind::Prop, p, 0, true); });
         if (!survey.navPolygons.empty())
             key.item("navigation mesh", [](Raster& on, Pixel p) {
                 on.fillRect(p.x - 9, p.y - 7, p.x + 9, p.y + 7, kGround);

@@ -303,6 +303,39 @@ TEST(LevelMap, EveryLevelNameIsAWalkthroughsName) {
     }
 }
 
+TEST(MapPainter, PaintsGroundWallsMeshAndThingsNorthUp) {
+    // A 40 m square of ground, a wall along its north edge, the mesh over its south half, and a
+    // start with a checkpoint 10 m to its east: drawn without a game, from the survey alone.
+    LevelSurvey survey;
+    survey.group = "Test Yard";
+    survey.frame = {0, 40, 0, 40};
+    survey.solids.push_back({{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, false});
+    survey.solids.push_back({{{0, 38}, {40, 38}, {40, 40}, {0, 40}}, 3, true});
+    survey.navPolygons.push_back({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+    survey.marks.push_back({MarkKind::Start, "Start", {10, 10}, 90, {}, false, true, {}, false});
+    survey.marks.push_back({MarkKind::Checkpoint, "East", {20, 10}, 0, {}, false, true, {}, false});
+    survey.marks.push_back({MarkKind::Checkpoint, "Later", {30, 30}, 0, {}, true, true, {}, false});
+    const MapPicture picture = MapPainter::paint(survey, {}, "test");
+    const MapView& v = picture.view;
+    auto at = [&](GroundPoint p) {
+        const Pixel px = v.toPixel(p);
+        return picture.raster.at(static_cast<int>(px.x), static_cast<int>(px.y));
+    };
+    // North is up, east to the right.
+    EXPECT_LT(v.toPixel({0, 40}).y, v.toPixel({0, 0}).y);
+    EXPECT_LT(v.toPixel({0, 0}).x, v.toPixel({40, 0}).x);
+    EXPECT_EQ(at({10, 10}), MapPainter::colourOf(MarkKind::Start));
+    EXPECT_EQ(at({20, 10}), MapPainter::colourOf(MarkKind::Checkpoint));
+    // What is not shown at first is hollow: its centre is white, its edge its colour.
+    EXPECT_EQ(at({30, 30}), (Rgb{255, 255, 255}));
+    const Rgb wall = at({25, 39}), openGround = at({25, 33}), meshGround = at({25, 3});
+    EXPECT_LT(wall.r + wall.g + wall.b, 300) << "a wall is dark";
+    EXPECT_GT(openGround.r + openGround.g + openGround.b, 600) << "the ground is light";
+    EXPECT_NE(meshGround, openGround) << "the mesh tints the ground it covers";
+    EXPECT_GT(meshGround.g, meshGround.r);
+    EXPECT_EQ(picture.raster.at(v.left - 1, v.top + 5), picture.raster.at(1, v.top + 5)) << "outside the map is paper";
+}
+
 TEST(BitmapFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {
     std::set<BitmapFont::Glyph> seen;
     for (char c = ' '; c <= '~'; ++c) {
