@@ -148,6 +148,17 @@ std::vector<GroundPoint> carOutline(const Mark& m) {
     return corners;
 }
 
+// The pixels a vehicle or a car marker covers, around its outline.
+Box boundsOf(const MapView& view, const Mark& m) {
+    const std::vector<Pixel> corners = toPixels(view, m.footprint.empty() ? carOutline(m) : m.footprint);
+    Box b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const Pixel& c : corners) {
+        b.x0 = std::min(b.x0, c.x), b.y0 = std::min(b.y0, c.y);
+        b.x1 = std::max(b.x1, c.x), b.y1 = std::max(b.y1, c.y);
+    }
+    return b;
+}
+
 void footprint(Raster& r, const MapView& view, const Mark& m) {
     std::vector<GroundPoint> ground = m.footprint;
     if (ground.empty() && m.kind == MarkKind::Vehicle) ground = carOutline(m);
@@ -198,10 +209,11 @@ class Labeller {
 public:
     Labeller(Raster& raster, std::vector<Box> taken) : r_(raster), taken_(std::move(taken)) {}
 
-    void place(const std::string& text, Pixel at, Rgb colour) {
+    // Beside `at`, beyond `reach` pixels of it where there is room.
+    void place(const std::string& text, Pixel at, float reach, Rgb colour) {
         const float w = static_cast<float>(Raster::textWidth(text, kLabelScale)) + 4;
         const float h = static_cast<float>(Raster::textHeight(kLabelScale)) + 4;
-        const float gap = kSymbol + 2;
+        const float gap = reach + 2;
         const std::array<Pixel, 16> offsets{{
             {gap, -h / 2},
             {-gap - w, -h / 2},
@@ -364,11 +376,21 @@ MapPicture MapPainter::paint(const LevelSurvey& survey, std::span<const PathSamp
                     const Pixel tip = along(p, m.heading, 17);
                     taken.push_back({tip.x - 5, tip.y - 5, tip.x + 5, tip.y + 5});
                 }
+                // A vehicle's name goes beside it, not over it.
+                if (m.kind == MarkKind::Vehicle || m.kind == MarkKind::CarMarker) taken.push_back(boundsOf(local, m));
             }
     Labeller names(map, std::move(taken));
     for (MarkKind kind : kNameOrder)
         for (const Mark& m : survey.marks)
-            if (m.kind == kind) names.place(m.label, local.toPixel(m.at), darker(colourOf(kind)));
+            if (m.kind == kind) {
+                const Pixel p = local.toPixel(m.at);
+                float reach = kSymbol;
+                if (m.kind == MarkKind::Vehicle || m.kind == MarkKind::CarMarker) {
+                    const Box b = boundsOf(local, m);
+                    reach = std::max({reach, p.x - b.x0, b.x1 - p.x, p.y - b.y0, b.y1 - p.y});
+                }
+                names.place(m.label, p, reach, darker(colourOf(kind)));
+            }
 
     // --- The picture: title, map, key ---
     const int width = std::max(local.width + 2 * kPad, 640);
