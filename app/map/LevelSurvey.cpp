@@ -13,8 +13,15 @@
 #include "level/CheckPoints.h"
 #include "level/CoinsCollection.h"
 #include "level/DestinationPoint.h"
+#include "level/DorOpen.h"
+#include "level/DorOpenJail.h"
+#include "level/DorOpenJailother.h"
+#include "level/GateOpen.h"
+#include "level/HomeDoorOpen.h"
 #include "level/Level_T_Check_Point.h"
 #include "level/ZOLM_PathDestination.h"
+#include "level/doorOpen.h"
+#include "level/prisonGateOpen.h"
 #include "mission/My_Game_Manager.h"
 #include "mission/My_Game_Manager1.h"
 #include "platform/core/Engine.h"
@@ -64,6 +71,8 @@ std::optional<MarkKind> kindOf(const SceneObject& o, bool inLevel) {
     if (hasAny<DestinationPoint>(o)) return MarkKind::Destination;
     if (hasAny<CoinsCollection>(o)) return MarkKind::Coin;
     if (hasAny<GunPickup>(o)) return MarkKind::Pickup;
+    if (hasAny<doorOpen, DorOpen, DorOpenJail, DorOpenJailother, GateOpen, HomeDoorOpen, prisonGateOpen>(o))
+        return MarkKind::Door;
     if (hasAny<ZOLM_PathDestination>(o)) return MarkKind::GuideTarget;
     if (!inLevel) return std::nullopt;
     if (hasAny<SkinnedMeshRenderer>(o)) return MarkKind::Figure;
@@ -87,7 +96,7 @@ std::vector<GroundPoint> outlineOf(const BoxCollider& box) {
 const BoxCollider* footprintBox(const SceneObject& o, MarkKind kind) {
     std::vector<BoxCollider*> boxes;
     o.getComponents(boxes);
-    const bool wantTrigger = kind == MarkKind::Checkpoint || kind == MarkKind::Destination;
+    const bool wantTrigger = kind == MarkKind::Checkpoint || kind == MarkKind::Destination || kind == MarkKind::Door;
     for (const BoxCollider* b : boxes)
         if (b->trigger() == wantTrigger) return b;
     return nullptr;
@@ -288,6 +297,7 @@ const char* kindName(MarkKind kind) {
         case MarkKind::Vehicle: return "vehicle";
         case MarkKind::CarMarker: return "car marker";
         case MarkKind::Pickup: return "weapon";
+        case MarkKind::Door: return "door";
         case MarkKind::Figure: return "figure";
         case MarkKind::Prop: return "prop";
     }

@@ -11,8 +11,9 @@
 //   fighters (FightingPed_AA, AICharacterDamage, NpcBrain, NpcShooter, NpcDamage), vehicles
 //   (VehicleStatus, CarController, BikeController, VehicleController, TrafficDriver,
 //   SplineFollower), checkpoints (CheckPoints, Level_T_Check_Point, Arrow_Level), destinations
-//   (DestinationPoint), coins (CoinsCollection), weapon pickups (GunPickup), guide targets
-//   (ZOLM_PathDestination); in the level's group also figures (a SkinnedMeshRenderer) and props
+//   (DestinationPoint), coins (CoinsCollection), weapon pickups (GunPickup), doors and gates
+//   (doorOpen, DorOpen, DorOpenJail, DorOpenJailother, GateOpen, HomeDoorOpen, prisonGateOpen),
+//   guide targets (ZOLM_PathDestination); in the level's group also figures (a SkinnedMeshRenderer) and props
 //   (a MeshRenderer). The start is the director's `PlayerPositions` entry; a car marker is a
 //   director's car marker that lies in the level's group or that the director parked the
 //   player's car on.
@@ -43,6 +44,7 @@ enum class MarkKind {
     Vehicle,
     CarMarker,
     Pickup,
+    Door,
     Figure,
     Prop
 };

@@ -28,13 +28,13 @@ constexpr float kGridMetres = 10;
 constexpr float kSymbol = 9;  // pixels from a symbol's centre to its edge, near enough
 
 // Drawn in this order, so what matters most lies on top.
-constexpr std::array kDrawOrder{MarkKind::Prop,       MarkKind::Figure,    MarkKind::GuideTarget, MarkKind::Coin,
-                                MarkKind::Pickup,     MarkKind::CarMarker, MarkKind::Vehicle,     MarkKind::Destination,
-                                MarkKind::Checkpoint, MarkKind::Fighter,   MarkKind::Start};
+constexpr std::array kDrawOrder{MarkKind::Prop,        MarkKind::Figure,     MarkKind::GuideTarget, MarkKind::Door,
+                                MarkKind::Coin,        MarkKind::Pickup,     MarkKind::CarMarker,   MarkKind::Vehicle,
+                                MarkKind::Destination, MarkKind::Checkpoint, MarkKind::Fighter,     MarkKind::Start};
 // Named in this order, so the names that matter most get the best places; and the key's order.
-constexpr std::array kNameOrder{MarkKind::Start,       MarkKind::Checkpoint, MarkKind::Destination, MarkKind::Fighter,
-                                MarkKind::Vehicle,     MarkKind::CarMarker,  MarkKind::Coin,        MarkKind::Pickup,
-                                MarkKind::GuideTarget, MarkKind::Figure,     MarkKind::Prop};
+constexpr std::array kNameOrder{MarkKind::Start,   MarkKind::Checkpoint,  MarkKind::Destination, MarkKind::Fighter,
+                                MarkKind::Vehicle, MarkKind::CarMarker,   MarkKind::Door,        MarkKind::Coin,
+                                MarkKind::Pickup,  MarkKind::GuideTarget, MarkKind::Figure,      MarkKind::Prop};
 
 struct Box {
     float x0, y0, x1, y1;
@@ -132,6 +132,13 @@ void symbol(Raster& r, MarkKind kind, Pixel p, float heading, bool hollow) {
             if (kind == MarkKind::CarMarker) r.ring(p, 3, 2, c);
             break;
         case MarkKind::Pickup: diamond(r, p, 6, c, hollow); break;
+        case MarkKind::Door: {
+            // A door leaf across the way it faces.
+            const Pixel a = along(p, heading + 90, 7), b = along(p, heading - 90, 7);
+            r.line(a, b, hollow ? kWhite : c, 5);
+            if (hollow) r.line(a, b, c, 1.5f);
+            break;
+        }
         case MarkKind::Figure: disc(r, p, 5, c, hollow); break;
         case MarkKind::Prop: square(r, p, 5, c, hollow); break;
     }
@@ -299,6 +306,7 @@ Rgb MapPainter::colourOf(MarkKind kind) {
         case MarkKind::Vehicle: return {31, 100, 220};
         case MarkKind::CarMarker: return {31, 100, 220};
         case MarkKind::Pickup: return {0, 160, 190};
+        case MarkKind::Door: return {150, 90, 30};
         case MarkKind::Figure: return {140, 100, 80};
         case MarkKind::Prop: return {120, 125, 135};
     }
