@@ -14,6 +14,7 @@
 #endif
 #include "app/RunRules.h"
 #include "app/VersionText.h"
+#include "app/map/MapCommand.h"
 #include "app/scenario/ScenarioProgram.h"
 
 namespace {
@@ -99,6 +100,13 @@ int main(int argc, char** argv) {
     fmtCommand->add_flag("--check", formatCheck, "write nothing; fail when a file is not in the layout");
     fmtCommand->add_option("files", formatFiles, "only these files");
 
+    cb::levelmap::MapOptions map;
+    auto* mapCommand =
+        app.add_subcommand("map", "draw a level from above, with --walkthrough the way its walkthrough went");
+    mapCommand->add_option("level", map.level, "story-00 ... story-20, escape-0 ... escape-9")->required();
+    mapCommand->add_option("--png", map.png, "the picture to write (else LEVEL-map.png here)");
+    mapCommand->add_flag("--walkthrough", map.walkthrough, "play the level's walkthrough and draw the way it went");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -138,5 +146,6 @@ int main(int argc, char** argv) {
     if (app.got_subcommand("validate")) return cb::validateContent();
     if (app.got_subcommand("schema")) return cb::printSchema();
     if (*fmtCommand) return cb::formatContentFiles(formatCheck, formatFiles);
+    if (*mapCommand) return cb::levelmap::drawLevelMap(map);
     return 0;
 }
