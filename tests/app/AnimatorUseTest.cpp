@@ -48,6 +48,19 @@ const Shortfall kShortfalls[] = {
      R"({"class": "Animator", "controller": "Animators/Escape Fighter"})", R"({"class": "Animator"})",
      "templates/escape-fighter.json: /object/components/4/animator: the Animator of \"/Fighter\" has no graph, so "
      "what FightingPed_AA sets on it (\"speed\", \"canPunch\", \"yaw\", \"hitnumber\") shows nothing"},
+    // The tap tasks: each tap's animation shows on the animator it is set on.
+    {"the escape's push-ups without their graph", "scenes/escape/level-6.json",
+     R"({"class": "Animator", "controller": "Animators/Push Ups"})", R"({"class": "Animator"})",
+     "/_anim: the Animator of \"/Levels/Level 6/Push Ups\" has no graph, so what Punishment sets on it "
+     "(\"DoPushUp\") shows nothing"},
+    {"the beating guard playing a graph without the blow", "scenes/escape/level-7.json",
+     R"("controller": "Animators/Punishment Guard")", R"("controller": "Animators/Jail Gate")",
+     "/_PoliceMananim: the animation graph \"Animators/Jail Gate\" of \"/Levels/Level 7/Guard\" has no "
+     "parameter \"DoPushUp\" (bool) that punishmentPhenti sets"},
+    {"the story's jail gate without its graph", "scenes/story/level-07.json",
+     R"({"class": "Animator", "controller": "Animators/Jail Gate"})", R"({"class": "Animator"})",
+     "/Gateanim: the Animator of \"/Levels/Level 07/Break Door/Gate\" has no graph, so what DoorBreakController "
+     "sets on it (\"JailGateOpen\") shows nothing"},
 };
 
 TEST(AnimatorUse, ValidateReportsAParameterTheAnimatorsGraphLacks) {
