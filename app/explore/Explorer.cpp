@@ -206,6 +206,7 @@ private:
     std::unique_ptr<LogCapture> log_;  // the run's log, restarts included
     std::size_t logScanned_ = 0;
     std::set<std::string> seen_;                // what this run already reported
+    std::set<std::string> unreachable_;         // targets a move of this run could not reach
     std::map<const Text*, std::string> texts_;  // what each text read at the last look
     int header_ = 0;                            // lines of the replay before its commands
 };
@@ -394,6 +395,7 @@ bool ExploreRun::tryMove(const std::string& text, std::vector<RawFinding>& found
                          bool& abandoned) {
     auto c = line(text);
     if (!c) return true;
+    const std::uint64_t framesBefore = engine_->time().frameCount();
     const ScenarioResult r = exec(*c);
     if (r.exitCode == kScenarioPassed) {
         commit(*c);
@@ -405,6 +407,7 @@ bool ExploreRun::tryMove(const std::string& text, std::vector<RawFinding>& found
         abandoned = true;
         return false;
     }
+    if (engine_->time().frameCount() == framesBefore) return true;  // refused at once: nothing to take back
     ++restarts;
     if (!restart(problem)) {
         abandoned = true;
@@ -424,12 +427,15 @@ void ExploreRun::wander(std::vector<RawFinding>& found, int& restarts, std::stri
         bool ok = true;
         if (pick < 0.55) {
             bool driving = false;
-            const std::vector<std::string> places = targets(driving);
+            std::vector<std::string> places = targets(driving);
+            std::erase_if(places, [&](const std::string& p) { return unreachable_.count(p) > 0; });
             if (places.empty()) continue;
-            const std::string& to = places[std::uniform_int_distribution<std::size_t>(0, places.size() - 1)(rng_)];
+            const std::string to = places[std::uniform_int_distribution<std::size_t>(0, places.size() - 1)(rng_)];
+            const int before = restarts;
             ok = tryMove((driving ? "drive-to " : "walk-to ") + inQuotes(to) +
                              (driving ? " within 5 timeout 25" : " within 1.5 timeout 15"),
                          found, restarts, problem, abandoned);
+            if (restarts != before) unreachable_.insert(to);
         } else if (pick < 0.7) {
             const std::vector<std::string> fighters = armedFighters();
             if (fighters.empty()) continue;
@@ -458,6 +464,7 @@ bool ExploreRun::play(std::uint64_t seed, int run, std::vector<RawFinding>& foun
     rng_.seed(seed);
     done_.clear();
     seen_.clear();
+    unreachable_.clear();
     texts_.clear();
     log_ = std::make_unique<LogCapture>();
     logScanned_ = 0;
@@ -515,6 +522,7 @@ bool ExploreRun::play(std::uint64_t seed, int run, std::vector<RawFinding>& foun
     };
     // Plays one step of the finish: false when the run cannot go on.
     auto step = [&](const Command& c, bool retried) -> bool {
+        const std::uint64_t framesBefore = engine_->time().frameCount();
         const ScenarioResult r = exec(c);
         if (r.exitCode == kScenarioPassed) {
             commit(c);
@@ -535,6 +543,10 @@ bool ExploreRun::play(std::uint64_t seed, int run, std::vector<RawFinding>& foun
             }
         } else if (isMove(c)) {
             if (playerDead()) return false;
+            if (engine_->time().frameCount() == framesBefore) {
+                if (!retried && !retry) retry = c;  // refused at once: nothing to take back
+                return true;
+            }
             if (++takenBack > kMaxRestarts) {
                 found.push_back({"soft-lock", r.message, replay(c.text)});
                 return false;

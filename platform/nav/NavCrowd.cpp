@@ -250,19 +250,19 @@ struct NavCrowd::Impl {
         ag.params.updateFlags = flags(slot.params);
 
         // Over the last two radii of a path the crowd scales the agent's speed down by the distance
-        // left, which would leave it creeping towards a goal it should brake to. We undo that scale.
-        // While braking (the stopping distance plus those two radii from the end) velocity sampling
-        // and separation go: sampled at such low speeds it would halve them again, and the push
-        // away from what stands at the goal (a chased player's obstacle, a fighter beside it) does
-        // not shrink with the speed, so it would hold the agent outside its stopping distance for
-        // good, creeping and never arriving.
+        // left, which would leave it creeping towards a goal it should brake to. We undo that scale,
+        // and drop velocity sampling there: sampled at such low speeds it would halve them again.
+        // Separation goes for the whole of the braking stretch (the stopping distance and those two
+        // radii): its push away from what stands at the goal (a chased player's obstacle, a fighter
+        // beside it) does not shrink with the speed, so it would hold the agent outside its
+        // stopping distance for good, creeping and never arriving.
         if (endsAtGoal(ag)) {
             const float slowRadius = 2.0f * ag.params.radius;
             const float toEnd = dtVdist2D(ag.npos, &ag.cornerVerts[3 * (ag.ncorners - 1)]);
             if (slowRadius > 0.0f && toEnd < slowRadius) limit *= slowRadius / std::max(toEnd, 1e-3f);
+            if (toEnd < slowRadius) ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
             if (toEnd < slowRadius + slot.params.stoppingDistance)
-                ag.params.updateFlags &=
-                    static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+                ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_SEPARATION);
         }
         ag.params.maxSpeed = limit;
     }
