@@ -29,7 +29,10 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WidgetRect.h"
 
 namespace cb {
 
@@ -110,6 +113,37 @@ bool under(const SceneObject& o, const SceneObject* ancestor) {
     return false;
 }
 
+// Why a person cannot read `text` where it stands: on no canvas, off the screen, or under a
+// widget drawn after it (an image of at least half opacity over the text's middle); empty when
+// it can be read. `cover` is set to what lies over it. Widgets are drawn in scene order, each
+// canvas over the ones before it, so what comes later in the scene lies on top.
+std::string unreadable(const Text& text, const SceneObject*& cover) {
+    cover = nullptr;
+    const SceneObject& o = text.object();
+    const std::optional<WidgetBox> box = boxOnCanvas(o);
+    if (!box) return "on no canvas";
+    const SceneObject* outer = nullptr;
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (at->getComponent<Canvas>()) outer = at;
+    const Vec2 screen = outer ? outer->getComponent<Canvas>()->size() : Vec2{};
+    const Vec2 middle{box->at.x + box->size.x * 0.5f, box->at.y + box->size.y * 0.5f};
+    if (!WidgetBox{{0, 0}, screen}.contains(middle)) return "outside the screen";
+    bool after = false;
+    o.scene().forEachObject([&](SceneObject& other) {
+        if (cover) return false;
+        if (&other == &o) {
+            after = true;
+            return true;
+        }
+        if (!after || !other.activeInHierarchy() || under(other, &o)) return true;
+        const Image* image = other.getComponent<Image>();
+        if (!image || !image->enabled() || image->color().a < 0.5f) return true;
+        if (const auto over = boxOnCanvas(other); over && over->contains(middle)) cover = &other;
+        return true;
+    });
+    return cover ? "covered by " + cover->path() : std::string();
+}
+
 struct LevelPlan {
     std::string name;  // "story-13"
     bool escape = false;
@@ -157,6 +191,7 @@ public:
 
 struct RawFinding {
     std::string kind, detail, script;
+    std::string key;  // the same finding in another run has the same key
 };
 
 class ExploreRun {
@@ -205,10 +240,14 @@ private:
     std::vector<Command> done_;        // every command kept, in order (the replay's body)
     std::unique_ptr<LogCapture> log_;  // the run's log, restarts included
     std::size_t logScanned_ = 0;
-    std::set<std::string> seen_;                // what this run already reported
-    std::set<std::string> unreachable_;         // targets a move of this run could not reach
-    std::map<const Text*, std::string> texts_;  // what each text read at the last look
-    int header_ = 0;                            // lines of the replay before its commands
+    std::set<std::string> seen_;         // what this run already reported
+    std::set<std::string> unreachable_;  // targets a move of this run could not reach
+    struct Seen {
+        std::string text;
+        bool showing = false;
+    };
+    std::map<const Text*, Seen> texts_;  // what each text read at the last look
+    int header_ = 0;                     // lines of the replay before its commands
 };
 
 std::optional<Command> ExploreRun::line(const std::string& text) {
@@ -312,8 +351,11 @@ bool ExploreRun::restart(std::string& problem) {
 }
 
 void ExploreRun::inspect(std::vector<RawFinding>& found) {
-    auto report = [&](const std::string& kind, const std::string& detail, const std::string& last) {
-        if (seen_.insert(kind + '\n' + shapeOf(detail)).second) found.push_back({kind, detail, replay(last)});
+    // `key`: what makes two findings the same one (their detail less its numbers, unless given).
+    auto report = [&](const std::string& kind, const std::string& detail, const std::string& last,
+                      const std::string& key = {}) {
+        const std::string same = kind + '\n' + (key.empty() ? shapeOf(detail) : key);
+        if (seen_.insert(same).second) found.push_back({kind, detail, replay(last), same});
     };
     const auto& lines = log_->lines();
     for (; logScanned_ < lines.size(); ++logScanned_) {
@@ -338,20 +380,33 @@ void ExploreRun::inspect(std::vector<RawFinding>& found) {
         watch_.outside.reset();
         watch_.hasArea = false;  // once a run
     }
-    // Texts the rules changed since the last look must be where a person reads them.
+    // Texts the rules changed or showed since the last look must be where a person reads them
+    // (while the pause panel is up, nothing below it need be). One finding for each thing that
+    // stands in the way, naming the texts it hides.
     std::vector<Text*> texts;
-    engine_->scene().findAll(texts, true);
+    engine_->scene().findAll(texts, false);
+    const bool paused = shown("PausePanel");
+    std::map<std::string, std::pair<std::vector<std::string>, std::string>> unread;  // why -> texts, replay line
     for (Text* t : texts) {
-        std::string& last = texts_[t];
-        if (t->text() == last) continue;
-        last = t->text();
-        if (last.empty()) continue;
-        const std::string expectation = "expect drawn " + inQuotes(uniquePath(t->object()));
-        auto c = line(expectation);
-        if (!c) continue;
-        const ScenarioResult r = exec(*c);
-        if (r.exitCode == kScenarioFailed)
-            report("not drawn", inQuotes(last) + ": " + r.message.substr(r.message.find(": ") + 2), expectation);
+        Seen& last = texts_[t];
+        const bool showing = t->enabled() && t->object().activeInHierarchy() && !t->text().empty();
+        const bool news = showing && (!last.showing || t->text() != last.text);
+        last = {t->text(), showing};
+        if (!news || paused) continue;
+        const SceneObject* cover = nullptr;
+        const std::string why = unreadable(*t, cover);
+        if (why.empty()) continue;
+        auto& [names, expectation] = unread[cover ? why : why + " (" + t->object().path() + ")"];
+        names.push_back(inQuotes(t->text()) + " on " + uniquePath(t->object()));
+        if (cover) expectation = "expect inactive " + inQuotes(uniquePath(*cover));
+    }
+    for (const auto& [why, entry] : unread) {
+        const auto& [names, expectation] = entry;
+        std::string list;
+        for (std::size_t i = 0; i < names.size() && i < 3; ++i) list += (i ? ", " : "") + names[i];
+        if (names.size() > 3) list += " and " + std::to_string(names.size() - 3) + " more";
+        report("not drawn", why + ": " + list,
+               "# here " + list + " cannot be read: " + why + (expectation.empty() ? "" : "\n" + expectation), why);
     }
 }
 
@@ -497,7 +552,7 @@ bool ExploreRun::play(std::uint64_t seed, int run, std::vector<RawFinding>& foun
         if (r.exitCode != kScenarioPassed) {
             // The walkthrough itself does not hold as written: a finding of its own.
             inspect(found);
-            found.push_back({"soft-lock", "the walkthrough as written: " + r.message, replay(win[i].text)});
+            found.push_back({"soft-lock", "the walkthrough as written: " + r.message, replay(win[i].text), {}});
             return true;
         }
         commit(win[i]);
@@ -548,7 +603,7 @@ bool ExploreRun::play(std::uint64_t seed, int run, std::vector<RawFinding>& foun
                 return true;
             }
             if (++takenBack > kMaxRestarts) {
-                found.push_back({"soft-lock", r.message, replay(c.text)});
+                found.push_back({"soft-lock", r.message, replay(c.text), {}});
                 return false;
             }
             ++restarts;
@@ -576,7 +631,8 @@ bool ExploreRun::play(std::uint64_t seed, int run, std::vector<RawFinding>& foun
         found.push_back({"soft-lock",
                          (shown("FailPanel") ? "the level was lost on the way to its end" : "the level never ended") +
                              (firstMiss.empty() ? std::string() : "; first miss: " + firstMiss),
-                         replay("expect active " + plan_.director() + ".SuccessPanel")});
+                         replay("expect active " + plan_.director() + ".SuccessPanel"),
+                         {}});
     return true;
 }
 
@@ -719,7 +775,7 @@ ExploreReport explore(const ExploreOptions& options, std::ostream& out, std::ost
                 continue;
             }
             for (RawFinding& f : found) {
-                const std::string key = f.kind + '\n' + shapeOf(f.detail);
+                const std::string key = f.key.empty() ? f.kind + '\n' + shapeOf(f.detail) : f.key;
                 if (auto it = byShape.find(key); it != byShape.end()) {
                     ++levelFindings[it->second].runsShowing;
                     continue;
