@@ -793,8 +793,9 @@ ExploreReport explore(const ExploreOptions& options, std::ostream& out, std::ost
             }
         }
         for (ExploreFinding& f : levelFindings) {
-            out << f.level << ": " << f.kind << " (" << f.runsShowing << " of " << options.runs << " runs; first run "
-                << f.run << ", seed " << f.seed << "): " << f.detail << '\n';
+            out << f.level << ": " << f.kind << " (" << f.runsShowing << " of " << options.runs
+                << (options.runs == 1 ? " run" : " runs") << "; first run " << f.run << ", seed " << f.seed
+                << "): " << f.detail << '\n';
             if (options.scripts) {
                 f.scriptFile = (*options.scripts / (f.level + "-run" + std::to_string(f.run) + "-" +
                                                     std::to_string(report.findings.size()) + ".cbs"))
@@ -813,8 +814,9 @@ ExploreReport explore(const ExploreOptions& options, std::ostream& out, std::ost
         err << "explore: " << traceProblem << '\n';
         report.exitCode = kScenarioUnusable;
     }
-    out << "explore: " << report.runs << " runs over " << plans.size() << " level" << (plans.size() == 1 ? "" : "s")
-        << ", " << report.findings.size() << " finding" << (report.findings.size() == 1 ? "" : "s") << '\n';
+    out << "explore: " << report.runs << (report.runs == 1 ? " run" : " runs") << " over " << plans.size() << " level"
+        << (plans.size() == 1 ? "" : "s") << ", " << report.findings.size() << " finding"
+        << (report.findings.size() == 1 ? "" : "s") << '\n';
     if (report.exitCode == 0 && !report.findings.empty()) report.exitCode = kScenarioFailed;
     return report;
 }
