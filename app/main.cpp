@@ -7,6 +7,7 @@
 
 #include "app/AutoPlay.h"
 #include "app/GameCommands.h"
+#include "app/explore/ExploreCommand.h"
 #ifdef CELLBLOCK_HAS_WINDOW
 #include "app/window/WindowPlay.h"
 #include "app/window/WindowWatch.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     autoplayCommand->add_option("--walkthroughs", autoplayWalkthroughs,
                                 "the folder of walkthroughs (else the content's)");
 
+    const auto exploreCommand = cb::addExploreCommand(app);
     app.add_subcommand("validate", "check every scene, template and resource");
     app.add_subcommand("schema", "print the JSON Schema of scene files");
     bool formatCheck = false;
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
         }
         return cb::autoplay(autoplay);
     }
+    if (exploreCommand->chosen()) return exploreCommand->run();
     if (app.got_subcommand("validate")) return cb::validateContent();
     if (app.got_subcommand("schema")) return cb::printSchema();
     if (*fmtCommand) return cb::formatContentFiles(formatCheck, formatFiles);

@@ -2,6 +2,7 @@
 
 #include "combat/Kills.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorUse.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ListEntry.h"
 #include "platform/kits/character/PatrolWalker.h"
@@ -29,6 +30,11 @@ const bool registered = registerClass<F>("FightingPed_AA", [](auto& c) {
     c.op("numbertozero", &F::numbertozero)
         .op("re_offcollider", &F::re_offcollider)
         .op("backrealplayer", &F::backrealplayer);
+    c.check(animatorTakes(&F::animator, "animator",
+                          {{"speed", AnimationParameterType::Float},
+                           {"canPunch", AnimationParameterType::Bool},
+                           {"yaw", AnimationParameterType::Float},
+                           {"hitnumber", AnimationParameterType::Int}}));
 });
 }  // namespace
 

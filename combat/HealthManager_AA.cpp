@@ -4,6 +4,7 @@
 #include "combat/Kills.h"
 #include "combat/damageGiver.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorUse.h"
 #include "platform/audio/AudioPoint.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -33,6 +34,17 @@ const bool registered = registerClass<H>("HealthManager_AA", [](auto& c) {
         .op("ResetTook", &H::ResetTook)
         .op("Donee", &H::Donee)
         .op("Finish", &H::Finish);
+    // The hit reaction and the death play on the character's own animator; a fighter's death
+    // also says which.
+    c.check([](const H& h, CheckContext& ctx) {
+        const Animator* anim = h.getComponent<Animator>();
+        if (!anim) return;
+        std::vector<AnimatorUse> uses{{"Bodyhit", AnimationParameterType::Trigger},
+                                      {"Dead", AnimationParameterType::Trigger}};
+        if (h.object().compareTag("Flesh") || h.object().compareTag("Enemy"))
+            uses.push_back({"type", AnimationParameterType::Int});
+        checkAnimatorTakes(*anim, uses, h.className(), "", ctx);
+    });
 });
 
 // The damage giver of a striking object: on it, or on the nearest object above it.

@@ -2,6 +2,7 @@
 
 #include "level/Directors.h"
 #include "level/TapTask.h"
+#include "platform/anim/AnimatorUse.h"
 
 namespace cb {
 
@@ -17,6 +18,8 @@ const bool registered = registerClass<D>("DoorBreakController", [](auto& c) {
         .field("PainClip", &D::PainClip)
         .field("once", &D::once);
     c.op("BreakDoorBtn", &D::BreakDoorBtn);
+    c.check(animatorTakes(&D::_anim, "_anim", {{level::kBackIdle, AnimationParameterType::Bool}}));
+    c.check(animatorTakes(&D::Gateanim, "Gateanim", {{level::kJailGateOpen, AnimationParameterType::Bool}}));
 });
 
 }  // namespace

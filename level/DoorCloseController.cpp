@@ -3,6 +3,7 @@
 #include "level/Directors.h"
 #include "level/TapTask.h"
 #include "mission/MissionRules.h"
+#include "platform/anim/AnimatorUse.h"
 
 namespace cb {
 
@@ -18,6 +19,8 @@ const bool registered = registerClass<D>("DoorCloseController", [](auto& c) {
         .field("indexfiller", &D::indexfiller)
         .field("once", &D::once);
     c.op("CloseBreakDoorBtn", &D::CloseBreakDoorBtn);
+    c.check(animatorTakes(&D::_anim, "_anim", {{level::kBackIdle, AnimationParameterType::Bool}}));
+    c.check(animatorTakes(&D::Gateanim, "Gateanim", {{level::kJailGateOpen, AnimationParameterType::Bool}}));
 });
 
 }  // namespace

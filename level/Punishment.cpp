@@ -2,6 +2,7 @@
 
 #include "level/Directors.h"
 #include "level/TapTask.h"
+#include "platform/anim/AnimatorUse.h"
 
 namespace cb {
 
@@ -19,6 +20,7 @@ const bool registered = registerClass<P>("Punishment", [](auto& c) {
         .field("PainClip", &P::PainClip)
         .field("once", &P::once);
     c.op("PunishBtn", &P::PunishBtn).op("booloff", &P::booloff);
+    c.check(animatorTakes(&P::_anim, "_anim", {{kPushUp, AnimationParameterType::Bool}}));
 });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "level/Directors.h"
 #include "level/TapTask.h"
+#include "platform/anim/AnimatorUse.h"
 
 namespace cb {
 
@@ -20,6 +21,7 @@ const bool registered = registerClass<P>("punishmentController", [](auto& c) {
         .field("PainClip", &P::PainClip)
         .field("once", &P::once);
     c.op("PunishBtn", &P::PunishBtn);
+    c.check(animatorTakes(&P::_anim, "_anim", {{kPushUp, AnimationParameterType::Bool}}));
 });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "level/Directors.h"
 #include "level/TapTask.h"
+#include "platform/anim/AnimatorUse.h"
 
 namespace cb {
 
@@ -23,6 +24,8 @@ const bool registered = registerClass<P>("punishmentPhenti", [](auto& c) {
         .field("PrisonerScreaming", &P::PrisonerScreaming)
         .field("once", &P::once);
     c.op("PunishBtn", &P::PunishBtn).op("booloff", &P::booloff).op("PrisonerBoolOff", &P::PrisonerBoolOff);
+    c.check(animatorTakes(&P::_PoliceMananim, "_PoliceMananim", {{kPushUp, AnimationParameterType::Bool}}));
+    c.check(animatorTakes(&P::_Prisoneranim, "_Prisoneranim", {{kPushUp, AnimationParameterType::Bool}}));
 });
 
 }  // namespace

@@ -654,6 +654,18 @@ void SceneBuilder::runChecks() {
         if (!info) continue;
         Checker checker(errors_, o.file, o.pointer, failed_);
         for (const auto& check : info->checks) check(*o.component, checker);
+        for (const FieldInfo& f : info->fields) {
+            if (f.isList || f.typeName != field::Traits<BindingList>::name) continue;
+            const auto* bindings = static_cast<const BindingList*>(f.locate(*o.component, f.member));
+            for (std::size_t i = 0; i < bindings->entries().size(); ++i) {
+                const Binding& b = bindings->entries()[i];
+                const Component* target = b.target.get();
+                const ClassInfo* targetInfo = target ? target->classInfo() : nullptr;
+                if (!targetInfo) continue;
+                for (const auto& check : targetInfo->bindingChecks)
+                    check(*target, b, f.name + "/" + std::to_string(i), checker);
+            }
+        }
     }
 }
 

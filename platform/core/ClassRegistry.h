@@ -20,7 +20,8 @@
 // - A field that is a plain record of fields: c.record("Panels", &C::Panels, [](auto& r) {
 //   r.field("Map", &Panels::Map); }), written in content as a nested object (records nest).
 // - A content check: c.check([](const C& c, cb::CheckContext& ctx) { ... ctx.problem(...); }),
-//   run by `cellblock validate` on every component of the class it builds.
+//   run by `cellblock validate` on every component of the class it builds; c.checkBinding(...)
+//   the same for every binding that calls one of the class's operations.
 // - Operations take nothing, or one int, float, bool or std::string argument.
 // - Registering a name twice is a programming error, reported on stderr at start-up.
 
@@ -227,6 +228,10 @@ struct ClassInfo {
     // Rules across fields and objects that one field's type cannot state; `cellblock validate`
     // runs them on every built component of the class.
     std::vector<std::function<void(const Component&, CheckContext&)>> checks;
+    // Rules on a binding anywhere in content that calls one of this class's operations (its
+    // argument names something the target must have); reported at the binding, as `where`.
+    std::vector<std::function<void(const Component&, const Binding&, const std::string& where, CheckContext&)>>
+        bindingChecks;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OpInfo* op(std::string_view opName) const;
@@ -594,6 +599,14 @@ public:
     // A content check of this class: `check(const T&, CheckContext&)` reports what is wrong.
     template <typename Check> ClassBuilder& check(Check rule) {
         info_.checks.push_back([rule](const Component& c, CheckContext& ctx) { rule(static_cast<const T&>(c), ctx); });
+        return *this;
+    }
+
+    // A content check of every binding that calls this class: `rule(const T& target, const
+    // Binding&, const std::string& where, CheckContext&)`.
+    template <typename Check> ClassBuilder& checkBinding(Check rule) {
+        info_.bindingChecks.push_back([rule](const Component& c, const Binding& b, const std::string& where,
+                                             CheckContext& ctx) { rule(static_cast<const T&>(c), b, where, ctx); });
         return *this;
     }
 

@@ -21,8 +21,17 @@ constexpr float kSameDestination = 1e-3f;
 // A destination moved less than this (a chased target) moves the end of the path instead of
 // searching again.
 constexpr float kRetargetReach = 1.0f;
-// How far past the stopping distance still counts as arrived.
+// Braking aims this much inside the stopping distance, so that the agent comes to rest within
+// it and not a float's width outside: what stands at the stopping distance is in reach (a
+// fighter strikes from there, measuring centre to centre, a little more than along the floor
+// where the two stand at different heights).
+constexpr float kRestInside = 0.05f;
+// How far short of its resting place braking may leave an agent and still count as arrived.
 constexpr float kArriveSlack = 0.02f;
+
+// Where braking brings the agent to rest, and how near counts as arrived: the path length left.
+float restingAt(float stoppingDistance) { return std::max(stoppingDistance - kRestInside, 0.0f); }
+float arrivedWithin(float stoppingDistance) { return restingAt(stoppingDistance) + kArriveSlack; }
 
 const float kZero[3]{0.0f, 0.0f, 0.0f};
 
@@ -213,8 +222,8 @@ struct NavCrowd::Impl {
 
         if (slot.stopped) {
             holdStill(slot);
-        } else if (remaining(ag, slot.params.stoppingDistance + kArriveSlack + 1.0f) <=
-                   slot.params.stoppingDistance + kArriveSlack) {
+        } else if (const float within = arrivedWithin(slot.params.stoppingDistance);
+                   remaining(ag, within + 1.0f) <= within) {
             arrive(slot, ag);
         }
         return true;
@@ -232,7 +241,7 @@ struct NavCrowd::Impl {
     void brake(Slot& slot, dtCrowdAgent& ag, float dt) {
         const float speed = std::max(slot.params.speed, 0.0f);
         const float acceleration = std::max(slot.params.acceleration, 0.0f);
-        const float stop = slot.params.stoppingDistance;
+        const float stop = restingAt(slot.params.stoppingDistance);
         const float brakingDistance = acceleration > 0.0f ? speed * speed / (2.0f * acceleration) : 0.0f;
         const float gap = std::max(remaining(ag, stop + brakingDistance + speed * dt + 0.1f) - stop, 0.0f);
 
@@ -243,16 +252,17 @@ struct NavCrowd::Impl {
         // Over the last two radii of a path the crowd scales the agent's speed down by the distance
         // left, which would leave it creeping towards a goal it should brake to. We undo that scale,
         // and drop velocity sampling there: sampled at such low speeds it would halve them again.
-        // Separation goes too: its push away from agents standing near (a still obstacle, say)
-        // does not shrink with the speed, and would hold the agent short of its goal for good.
+        // Separation goes for the whole of the braking stretch (the stopping distance and those two
+        // radii): its push away from what stands at the goal (a chased player's obstacle, a fighter
+        // beside it) does not shrink with the speed, so it would hold the agent outside its
+        // stopping distance for good, creeping and never arriving.
         if (endsAtGoal(ag)) {
             const float slowRadius = 2.0f * ag.params.radius;
             const float toEnd = dtVdist2D(ag.npos, &ag.cornerVerts[3 * (ag.ncorners - 1)]);
-            if (slowRadius > 0.0f && toEnd < slowRadius) {
-                limit *= slowRadius / std::max(toEnd, 1e-3f);
-                ag.params.updateFlags &=
-                    static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
-            }
+            if (slowRadius > 0.0f && toEnd < slowRadius) limit *= slowRadius / std::max(toEnd, 1e-3f);
+            if (toEnd < slowRadius) ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+            if (toEnd < slowRadius + slot.params.stoppingDistance)
+                ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_SEPARATION);
         }
         ag.params.maxSpeed = limit;
     }
@@ -620,8 +630,8 @@ void NavCrowd::update(float dt) {
             continue;
         }
         if (!c.walking(slot, *ag)) continue;
-        const float stop = slot.params.stoppingDistance + kArriveSlack;
-        if (c.remaining(*ag, stop + 1.0f) <= stop) c.arrive(slot, *ag);
+        const float within = arrivedWithin(slot.params.stoppingDistance);
+        if (c.remaining(*ag, within + 1.0f) <= within) c.arrive(slot, *ag);
     }
 }
 

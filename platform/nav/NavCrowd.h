@@ -14,8 +14,11 @@
 //   destination off the mesh, or a disabled or unplaced agent, returns false, keeps the previous
 //   destination and logs a line naming the agent (once, until a destination is accepted again).
 // - The agent walks until the rest of its path is no longer than its stopping distance, brakes to
-//   rest there and reports hasArrived(). The same destination given again is a no-op; a slightly
-//   moved one (a chased target) moves the end of the current path without a new search.
+//   rest a few centimetres inside it (never outside: what it stops for is in reach) and reports
+//   hasArrived(). On that last stretch it no longer pushes away from agents standing near (a
+//   chased player's obstacle), whose push would hold it outside for good. The same destination
+//   given again is a no-op; a slightly moved one (a chased target) moves the end of the current
+//   path without a new search.
 // - stop() keeps the destination and brings the agent to rest; resume() walks on.
 //
 // Time:

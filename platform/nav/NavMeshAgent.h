@@ -24,7 +24,8 @@
 //   until a destination is accepted again). A scene without a mesh refuses silently: its build
 //   failure was logged.
 // - It walks until the rest of its path is no longer than stoppingDistance, brakes to rest
-//   there and reports hasArrived. stop() / setIsStopped(true) keeps the destination and halts.
+//   just inside it (never outside, however near other agents or obstacles stand) and reports
+//   hasArrived. stop() / setIsStopped(true) keeps the destination and halts.
 // - Without a destination, remainingDistance is 0 and pathCorners is empty.
 
 #include <span>

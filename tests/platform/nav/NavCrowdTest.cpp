@@ -112,6 +112,47 @@ TEST(NavCrowd, FollowsAMovingDestinationToItsStoppingDistance) {
     EXPECT_GT(groundDistance(crowd.position(fighter), player), 2.0f - 0.5f);
 }
 
+// A fighter closing on a player who stands still: the player is an avoided obstacle (a stand-in
+// agent that never moves), and the fighter must come to rest inside its stopping distance of
+// him, never held outside it by keeping away from him. From every side, and with a second
+// fighter closing in beside it.
+TEST(NavCrowd, ComesToRestWithinItsStoppingDistanceOfAStandingObstacle) {
+    const Vec3 starts[] = {{-10, 0, -10}, {8, 0, 0}, {0, 0, 9}, {-3, 0, 6}};
+    for (bool pair : {false, true}) {
+        for (const Vec3 start : starts) {
+            SCOPED_TRACE(testing::Message()
+                         << "from (" << start.x << ", " << start.z << ")" << (pair ? " with another" : ""));
+            NavTestLevel level({floorBox()});
+            NavCrowd& crowd = level.crowd();
+            const Vec3 player{1, 0, 1};
+            NavAgentParams standIn;
+            standIn.radius = 0.4f;
+            standIn.speed = 0.0f;
+            standIn.acceleration = 0.0f;
+            standIn.avoidOthers = false;
+            crowd.createAgent("Player (obstacle)", player, standIn);
+            NavAgentParams fighterParams = withStop(2.0f);
+            fighterParams.speed = 3.0f;
+            const NavAgentId fighter = crowd.createAgent("Fighter", start, fighterParams);
+            NavAgentId other{};
+            if (pair) other = crowd.createAgent("Other", start + Vec3{1.5f, 0, 0}, fighterParams);
+            level.simulate(10.0f, [&] {
+                EXPECT_TRUE(crowd.setDestination(fighter, player));
+                if (pair) {
+                    EXPECT_TRUE(crowd.setDestination(other, player));
+                }
+                return true;
+            });
+            EXPECT_LE(groundDistance(crowd.position(fighter), player), 2.0f);
+            EXPECT_GT(groundDistance(crowd.position(fighter), player), 2.0f - 0.3f);
+            EXPECT_TRUE(crowd.hasArrived(fighter));
+            if (pair) {
+                EXPECT_LE(groundDistance(crowd.position(other), player), 2.0f);
+            }
+        }
+    }
+}
+
 TEST(NavCrowd, TheSameDestinationAgainChangesNothing) {
     NavTestLevel level({floorBox()});
     NavCrowd& crowd = level.crowd();

@@ -1,0 +1,94 @@
+// Fighters of the real content against a player who stands still: in both gameplay scenes the
+// fighter closes in, comes to rest within its striking range and lands its punches. (They used
+// to settle a few centimetres outside it, held off by keeping away from the player's obstacle,
+// and never struck until the player stepped in.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/GameHost.h"
+#include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/ScriptParser.h"
+#include "combat/FightingPed_AA.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
+
+namespace cb {
+namespace {
+
+struct StandingFight {
+    const char* scene;
+    const char* reach;    // commands that bring the player to where the fight starts
+    const char* fighter;  // the object of the fighter that comes for him
+};
+
+const StandingFight kFights[] = {
+    {"Story",
+     "prefs clear\nlevel 1\nstart Story\n"
+     "until active My_Game_Manager.ObjectivePanel within 15\n"
+     "tap /Canvas/ObjectivePanel/Ok\n"
+     "walk-to \"/Levels/Level 01/Till\" within 1 timeout 20\n",
+     "/Levels/Level 01/Guards/Guard 1"},
+    {"Escape",
+     "prefs clear\nprefs set agree int 1\nlevel 5\nstart Escape\n"
+     "until active My_Game_Manager1.ObjectivePanel within 5\n"
+     "tap-op My_Game_Manager1.OnObjectiveOk\n"
+     "walk-to \"/Levels/Level 5/Safe House\" within 1 timeout 20\n"
+     "until active \"My_Game_Manager1.Conversations[0]\" within 2\n"
+     "tap-op My_Game_Manager1.FirstConversationbtn\ntap-op My_Game_Manager1.FirstConversationbtn\n"
+     "tap-op My_Game_Manager1.FirstConversationbtn\ntap-op My_Game_Manager1.FirstConversationbtn\n"
+     "tap-op My_Game_Manager1.nextbtninConversation\n"
+     "walk-to \"/Levels/Level 5/Back Door\" within 1 timeout 20\n",
+     "/Levels/Level 5/Tail"},
+};
+
+TEST(FighterReach, AFighterReachesAndStrikesAPlayerWhoStandsStill) {
+    for (const StandingFight& fight : kFights) {
+        SCOPED_TRACE(fight.scene);
+        GameHostOpening opening = GameHost::open(GameHostSettings{});
+        ASSERT_TRUE(opening.host) << opening.contentErrors.str();
+        Engine& engine = opening.host->engine();
+        LogCapture log;
+        scenario::ParseResult parsed = scenario::parseScript(fight.reach, "reach.cbs");
+        ASSERT_TRUE(parsed.ok()) << parsed.errors.front().str();
+        ScenarioRunner runner(engine, opening.host->prefs());
+        const ScenarioResult reached = runner.run(parsed.script);
+        ASSERT_EQ(reached.exitCode, 0) << reached.message;
+
+        SceneObject* fighterObject = engine.scene().find(fight.fighter);
+        ASSERT_NE(fighterObject, nullptr);
+        auto* fighter = fighterObject->getComponent<FightingPed_AA>();
+        ASSERT_NE(fighter, nullptr);
+        SceneObject* player = engine.scene().find("/Player");
+        ASSERT_NE(player, nullptr);
+        auto* health = player->getComponent<FirstPersonPlayer>();
+        const float hitPointsBefore = health ? health->hitPoints() : 0.0f;
+        const Vec3 standing = player->transform().position();
+        const std::size_t touchesBefore = log.count("touched a player");
+
+        // The player takes his hands off the controls: the fighter must come to him.
+        bool inReach = false;
+        float nearest = 1e9f;
+        for (int frame = 0; frame < 60 * 12 && fighter->temphitnumber == 0; ++frame) {
+            engine.runFrame();
+            inReach = inReach || fighter->canPunch;
+            if (fighter->enabled()) nearest = std::min(nearest, fighter->distance);
+        }
+        EXPECT_TRUE(inReach) << fight.fighter << " came no nearer than " << nearest << " m";
+        EXPECT_NE(fighter->temphitnumber, 0) << fight.fighter << " threw no punch";
+        EXPECT_LE(fighter->distance, FightingPed_AA::kStoppingDistance);
+        EXPECT_LT(distance(player->transform().position(), standing), 0.05f) << "the player was moved";
+
+        // The punch lands: the kit's health falls where the player has it; the fist's touch
+        // is told where he does not.
+        for (int frame = 0; frame < 60 * 2; ++frame) engine.runFrame();
+        if (health) EXPECT_LT(health->hitPoints(), hitPointsBefore);
+        else EXPECT_GT(log.count("touched a player"), touchesBefore);
+    }
+}
+
+}  // namespace
+}  // namespace cb
