@@ -12,7 +12,7 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Releas
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_WERROR=ON -DCELLBLOCK_SANITIZE=ON -DCELLBLOCK_FUZZ=ON \
   -DCELLBLOCK_BENCH=OFF \
   > build-asan.configure.log || { cat build-asan.configure.log; exit 1; }
-cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
+cmake --build build-asan -j "${CELLBLOCK_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 seeds_for() {
   case "$1" in
