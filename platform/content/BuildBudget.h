@@ -8,8 +8,8 @@
 // sizes, field values) is charged to one budget, before it is made, and the build is refused
 // where the budget runs out, with its location, instead of running out of memory.
 //
-// - The costs are rough sizes in memory: enough to bound the build, far above what the game's
-//   scenes spend (the largest uses a few percent of it).
+// - The costs are rough sizes in memory, on the high side: enough to bound the build, far above
+//   what the game's scenes spend (the largest, the story, uses 3 percent of it).
 // - Once spent, every later charge is refused too; the first refusal is the one reported.
 
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace cb::content {
 
 class BuildBudget {
 public:
-    static constexpr std::uintmax_t kBytes = 256u << 20;
+    static constexpr std::uintmax_t kBytes = 64u << 20;
     static constexpr std::uintmax_t kObjectBytes = 1024;    // an object: its transform, name, children
     static constexpr std::uintmax_t kComponentBytes = 256;  // a component and its fields
     static constexpr std::uintmax_t kEntryBytes = 64;       // a list entry, or a JSON value, besides its text
