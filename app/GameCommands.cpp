@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "app/GameHost.h"
 #include "app/terminal/RawTerminal.h"
 #include "app/terminal/TerminalFrontEnd.h"
-#include "platform/content/ContentFormat.h"
+#include "platform/content/ContentFile.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLocator.h"
 #include "platform/content/SchemaExport.h"
@@ -154,16 +153,22 @@ int printSchema(std::FILE* out) {
 int formatContentFiles(bool check, const std::vector<std::string>& files) {
     namespace fs = std::filesystem;
     const ContentSearch search = ContentLocator::forThisProgram();
-    const fs::path root = search.folder();  // names the files given, when there is one
+    // Files given are laid out only inside the content folder, by the loader's path rule.
+    if (!search.found()) {
+        std::fprintf(stderr, "cellblock fmt: %s\n", search.str().c_str());
+        return 2;
+    }
+    const fs::path root = search.folder();
     std::vector<fs::path> paths(files.begin(), files.end());
     if (paths.empty()) {
-        if (!search.found()) {
-            std::fprintf(stderr, "cellblock fmt: %s\n", search.str().c_str());
-            return 2;
-        }
         std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(root, ec))
-            if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
+        // Links are listed as they stand; the content rule decides where they may lead.
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const auto type = it->symlink_status(ec).type();
+            if ((type == fs::file_type::regular || type == fs::file_type::symlink) && it->path().extension() == ".json")
+                paths.push_back(it->path());
+        }
         if (ec) {
             std::fprintf(stderr, "%s: cannot list the content folder (%s)\n", root.string().c_str(),
                          ec.message().c_str());
@@ -172,36 +177,28 @@ int formatContentFiles(bool check, const std::vector<std::string>& files) {
         std::sort(paths.begin(), paths.end());
     }
     int unformatted = 0, broken = 0;
+    errno = 0;
     for (const auto& path : paths) {
-        std::error_code ec;
-        fs::path shown = root.empty() ? fs::path() : fs::relative(path, root, ec);
-        std::string name =
-            ec || shown.empty() || shown.native().starts_with("..") ? path.string() : shown.generic_string();
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "%s: cannot read the file\n", name.c_str());
-            ++broken;
-            continue;
-        }
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ContentErrors errors;
-        auto formatted = content::formatContent(text, name, errors);
-        if (!formatted) {
-            std::fputs(errors.str().c_str(), stderr);
-            ++broken;
-            continue;
-        }
-        if (*formatted == text) continue;
-        ++unformatted;
-        if (check) {
-            std::printf("%s: not in the content layout (run cellblock fmt)\n", name.c_str());
-        } else {
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << *formatted;
-            std::printf("%s: laid out\n", name.c_str());
+        const content::FormattedFile file = content::formatContentFile(root, path, check);
+        const std::string name = textForMessage(file.name, ContentError::kShownNameBytes);
+        switch (file.outcome) {
+            case content::FormattedFile::Outcome::InLayout: break;
+            case content::FormattedFile::Outcome::NotInLayout:
+                ++unformatted;
+                std::printf("%s: not in the content layout (run cellblock fmt)\n", name.c_str());
+                break;
+            case content::FormattedFile::Outcome::LaidOut:
+                ++unformatted;
+                std::printf("%s: laid out\n", name.c_str());
+                break;
+            case content::FormattedFile::Outcome::Refused:
+                ++broken;
+                std::fputs(file.errors.str().c_str(), stderr);
+                break;
         }
     }
-    if (broken) return 2;
-    return check && unformatted ? 1 : 0;
+    const int code = broken ? 2 : check && unformatted ? 1 : 0;
+    return written(stdout, code);
 }
 
 }  // namespace cb

@@ -39,9 +39,10 @@ int validateContent(std::FILE* out = stdout);
 // Prints the JSON Schema of scene files.
 int printSchema(std::FILE* out = stdout);
 // Both: non-zero as well when what they print cannot be written (a full disk), said on stderr.
-// Writes every content file (or the files named, relative to the working folder) in the one
-// layout. With `check`, writes nothing and names the files not in it; non-zero when any, or
-// when a file cannot be read.
+// Writes every content file (or the files named, relative to the working folder; they must be
+// files of the content folder) in the one layout, each replaced whole (platform/content/
+// ContentFile.h). With `check`, writes nothing and names the files not in it; 1 when any. 2 when
+// a file is refused, cannot be read or laid out, or could not be replaced (each said on stderr).
 int formatContentFiles(bool check, const std::vector<std::string>& files);
 
 }  // namespace cb

@@ -7,12 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 seconds=${1:-30}
-targets=(fuzz_scene_loader fuzz_animation_graph fuzz_build_list fuzz_scenario_script)
+targets=(fuzz_scene_loader fuzz_animation_graph fuzz_build_list fuzz_scenario_script fuzz_content_format)
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DCELLBLOCK_WERROR=ON -DCELLBLOCK_SANITIZE=ON -DCELLBLOCK_FUZZ=ON \
   -DCELLBLOCK_BENCH=OFF \
   > build-asan.configure.log || { cat build-asan.configure.log; exit 1; }
-cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
+cmake --build build-asan -j "${CELLBLOCK_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 seeds_for() {
   case "$1" in
@@ -20,6 +20,7 @@ seeds_for() {
     fuzz_animation_graph) echo content/anim ;;
     fuzz_build_list) echo content ;;
     fuzz_scenario_script) echo tests/scenarios ;;
+    fuzz_content_format) echo content tests/fuzz/seeds/fuzz_content_format ;;
   esac
 }
 
@@ -31,6 +32,13 @@ for target in "${targets[@]}"; do
   if [[ "$target" == fuzz_build_list ]]; then
     cp content/build.json "$corpus/seed-build.json"
   else
+    if [[ "$target" == fuzz_scene_loader ]]; then
+      # Each real file as an input that replaces it in the real content (FuzzSceneLoader.cpp).
+      while IFS= read -r -d '' file; do
+        name=${file#content/}
+        { printf '// replaces: %s\n' "$name"; cat "$file"; } > "$corpus/real-${name//\//-}"
+      done < <(find content/scenes content/templates content/build.json content/resources.json -name '*.json' -print0)
+    fi
     for dir in $(seeds_for "$target"); do [[ -e "$dir" ]] && seeds+=("$dir"); done
   fi
   echo "== $target: ${seconds}s"

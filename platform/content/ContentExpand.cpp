@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
+#include <cstdint>
 
 #include "platform/content/ContentError.h"
 
@@ -27,8 +27,8 @@ bool validName(std::string_view name) {
 
 struct Placeholder {
     std::string name;
-    std::vector<std::pair<char, long long>> steps;  // "+1", "*4": counted from an integer, left to right
-    bool asText = false;                            // ":text": written as a text even when it is the whole value
+    std::vector<std::pair<char, std::int64_t>> steps;  // "+1", "*4": counted from an integer, left to right
+    bool asText = false;                               // ":text": written as a text even when it is the whole value
     bool valid = false;
 };
 
@@ -45,9 +45,9 @@ Placeholder parsePlaceholder(std::string_view inner) {
         std::size_t next = inner.find_first_of("+-*", op + 1);
         std::string_view digits =
             inner.substr(op + 1, next == std::string_view::npos ? std::string_view::npos : next - op - 1);
-        long long k = 0;
+        std::int64_t k = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || k > 1000000) return p;
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || k > kMaxStep) return p;
         p.steps.emplace_back(kind, k);
         op = next;
     }
@@ -57,13 +57,15 @@ Placeholder parsePlaceholder(std::string_view inner) {
 
 class Substituter {
 public:
-    Substituter(const Names& names, Problems& problems) : names_(names), problems_(problems) {}
+    Substituter(const Names& names, Problems& problems, BuildBudget& budget)
+        : names_(names), problems_(problems), budget_(budget) {}
 
     json run(const json& value, const std::string& pointer) {
+        if (!spend(BuildBudget::kEntryBytes, pointer)) return nullptr;
         if (value.is_string()) return text(value.get<std::string>(), pointer);
         if (value.is_array()) {
             json out = json::array();
-            for (std::size_t i = 0; i < value.size(); ++i)
+            for (std::size_t i = 0; i < value.size() && !budget_.exhausted(); ++i)
                 out.push_back(run(value[i], pointer + "/" + std::to_string(i)));
             return out;
         }
@@ -76,6 +78,7 @@ public:
                 if (auto it = value.find(key); it != value.end() && it->is_string())
                     bound.push_back(it->get<std::string>());
         for (const auto& [key, item] : value.items()) {
+            if (budget_.exhausted()) break;
             std::string here = at(pointer, key);
             json newKey = text(key, here);
             std::string k = newKey.is_string() ? newKey.get<std::string>() : key;
@@ -91,6 +94,13 @@ public:
     }
 
 private:
+    // Charges what the copy is about to make; the first refusal is reported where it happened.
+    bool spend(std::uintmax_t bytes, const std::string& pointer) {
+        if (budget_.spend(bytes)) return true;
+        if (budget_.takeRefusal()) problems_.push_back({pointer, BuildBudget::refusal()});
+        return false;
+    }
+
     // What a placeholder stands for, or null (reported) when it cannot be replaced.
     const json* lookup(const Placeholder& p, const std::string& whole, const std::string& pointer) {
         if (!p.valid) {
@@ -114,19 +124,35 @@ private:
             problems_.push_back({pointer, quote(p.name) + " is not an integer, so it cannot be counted from"});
             return std::nullopt;
         }
-        long long n = v.get<long long>();
+        // Checked in the type it was read as, before any arithmetic: a huge unsigned value would
+        // read as a negative one, and the most negative one has no magnitude to take.
+        const bool inRange = v.is_number_unsigned()
+                                 ? v.get<std::uint64_t>() <= kMaxCounted
+                                 : v.get<std::int64_t>() >= -kMaxCounted && v.get<std::int64_t>() <= kMaxCounted;
+        if (!inRange) {
+            problems_.push_back({pointer, quote(p.name) + " is " + v.dump() + "; a count starts from an integer from " +
+                                              std::to_string(-kMaxCounted) + " to " + std::to_string(kMaxCounted)});
+            return std::nullopt;
+        }
+        // With |n| and k each at most kMaxCounted, no step overflows; each result is held to the
+        // same range before the next.
+        std::int64_t n = v.get<std::int64_t>();
         for (auto [kind, k] : p.steps) {
-            if (std::abs(n) > 1000000000) {
-                problems_.push_back({pointer, "the count from " + quote(p.name) + " grows too large"});
+            n = kind == '+' ? n + k : kind == '-' ? n - k : n * k;
+            if (n < -kMaxCounted || n > kMaxCounted) {
+                problems_.push_back({pointer, "the count from " + quote(p.name) + " leaves the range from " +
+                                                  std::to_string(-kMaxCounted) + " to " + std::to_string(kMaxCounted)});
                 return std::nullopt;
             }
-            n = kind == '+' ? n + k : kind == '-' ? n - k : n * k;
         }
         return json(n);
     }
 
     json text(const std::string& s, const std::string& pointer) {
-        if (s.find("${") == std::string::npos) return s;
+        if (s.find("${") == std::string::npos) {
+            if (!spend(s.size(), pointer)) return nullptr;
+            return s;
+        }
         std::string out;
         std::size_t pos = 0;
         bool whole = false;
@@ -134,6 +160,7 @@ private:
         while (pos < s.size()) {
             std::size_t open = s.find("${", pos);
             if (open == std::string::npos) {
+                if (!spend(s.size() - pos, pointer)) return nullptr;
                 out += s.substr(pos);
                 break;
             }
@@ -142,11 +169,13 @@ private:
                 problems_.push_back({pointer, "an unclosed placeholder in " + quote(s)});
                 return s;
             }
+            if (!spend(open - pos, pointer)) return nullptr;
             out += s.substr(pos, open - pos);
             std::string token = s.substr(open, close - open + 1);
             Placeholder p = parsePlaceholder(std::string_view(s).substr(open + 2, close - open - 2));
             pos = close + 1;
             if (p.valid && deferred_.count(p.name)) {
+                if (!spend(token.size(), pointer)) return nullptr;
                 out += token;
                 continue;
             }
@@ -155,13 +184,18 @@ private:
             auto value = withOffset(*v, p, pointer);
             if (!value) return s;
             if (open == 0 && pos == s.size() && !p.asText) {
+                // The value itself: a list or an object given costs what it holds, once more.
+                if (!spendOn(*value, pointer)) return nullptr;
                 whole = true;
                 wholeValue = std::move(*value);
                 break;
             }
-            if (value->is_string()) out += value->get<std::string>();
-            else if (value->is_number() || value->is_boolean()) out += value->dump();
-            else {
+            if (value->is_string()) {
+                if (!spend(value->get_ref<const std::string&>().size(), pointer)) return nullptr;
+                out += value->get<std::string>();
+            } else if (value->is_number() || value->is_boolean()) {
+                out += value->dump();
+            } else {
                 problems_.push_back(
                     {pointer, quote(p.name) + " is a list or an object; it cannot be written into a text"});
                 return s;
@@ -171,20 +205,31 @@ private:
         return out;
     }
 
+    bool spendOn(const json& value, const std::string& pointer) {
+        if (!budget_.spendOn(value)) {
+            if (budget_.takeRefusal()) problems_.push_back({pointer, BuildBudget::refusal()});
+            return false;
+        }
+        return true;
+    }
+
     const Names& names_;
     Problems& problems_;
+    BuildBudget& budget_;
     std::multiset<std::string> deferred_;
 };
 
 }  // namespace
 
-json substitute(const json& value, const Names& names, const std::string& pointer, Problems& problems) {
-    return Substituter(names, problems).run(value, pointer);
+json substitute(const json& value, const Names& names, const std::string& pointer, Problems& problems,
+                BuildBudget& budget) {
+    return Substituter(names, problems, budget).run(value, pointer);
 }
 
 bool isRepeat(const json& value) { return value.is_object() && value.contains("repeat") && value.contains("each"); }
 
-std::vector<json> expandRepeat(const json& block, const std::string& pointer, Problems& problems, std::size_t& copies) {
+std::vector<json> expandRepeat(const json& block, const std::string& pointer, Problems& problems, std::size_t& copies,
+                               BuildBudget& budget) {
     std::vector<json> out;
     for (const auto& [key, v] : block.items())
         if (key != "repeat" && key != "as" && key != "index" && key != "each")
@@ -220,12 +265,13 @@ std::vector<json> expandRepeat(const json& block, const std::string& pointer, Pr
     }
     copies += values.size();
     const std::string each = at(pointer, "each");
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < values.size() && !budget.exhausted(); ++i) {
         Names names;
         if (!as.empty()) names[as] = values[i];
         if (!index.empty()) names[index] = static_cast<long long>(i);
-        out.push_back(substitute(block["each"], names, each, problems));
+        out.push_back(substitute(block["each"], names, each, problems, budget));
     }
+    if (budget.exhausted()) out.clear();
     return out;
 }
 
@@ -237,11 +283,13 @@ bool containsRepeat(const json& value) {
     return false;
 }
 
-json expandValue(const json& value, const std::string& pointer, Problems& problems, std::size_t& copies) {
+json expandValue(const json& value, const std::string& pointer, Problems& problems, std::size_t& copies,
+                 BuildBudget& budget) {
+    if (budget.exhausted()) return nullptr;
     if (isRepeat(value)) {
         json out = json::array();
-        for (json& copy : expandRepeat(value, pointer, problems, copies)) {
-            json expanded = expandValue(copy, at(pointer, "each"), problems, copies);
+        for (json& copy : expandRepeat(value, pointer, problems, copies, budget)) {
+            json expanded = expandValue(copy, at(pointer, "each"), problems, copies, budget);
             out.push_back(std::move(expanded));
         }
         return out;
@@ -251,17 +299,18 @@ json expandValue(const json& value, const std::string& pointer, Problems& proble
         for (std::size_t i = 0; i < value.size(); ++i) {
             std::string here = pointer + "/" + std::to_string(i);
             if (isRepeat(value[i])) {
-                for (json& copy : expandRepeat(value[i], here, problems, copies))
-                    out.push_back(expandValue(copy, at(here, "each"), problems, copies));
+                for (json& copy : expandRepeat(value[i], here, problems, copies, budget))
+                    out.push_back(expandValue(copy, at(here, "each"), problems, copies, budget));
             } else {
-                out.push_back(expandValue(value[i], here, problems, copies));
+                out.push_back(expandValue(value[i], here, problems, copies, budget));
             }
         }
         return out;
     }
     if (value.is_object()) {
         json out = json::object();
-        for (const auto& [key, item] : value.items()) out[key] = expandValue(item, at(pointer, key), problems, copies);
+        for (const auto& [key, item] : value.items())
+            out[key] = expandValue(item, at(pointer, key), problems, copies, budget);
         return out;
     }
     return value;

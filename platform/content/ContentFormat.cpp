@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/ContentLimits.h"
+#include "platform/core/MessageText.h"
 
 namespace cb::content {
 
@@ -22,12 +24,17 @@ struct Item {
     bool blankBefore = false;
 };
 
+constexpr std::size_t kHasComments = std::string::npos;
+
 struct Node {
     enum Kind { Scalar, Object, List } kind = Scalar;
     std::string text;  // a scalar as written
     std::vector<Item> items;
     std::vector<std::string> closing;  // comment lines before the closing bracket
     bool blankBeforeClosing = false;
+    // Its width on one line (kHasComments when it holds a comment), worked out once: the writer
+    // asks at every level, and a deep file would otherwise be walked once per level above.
+    mutable std::optional<std::size_t> flatWidth;
 };
 
 class Reader {
@@ -187,36 +194,51 @@ private:
     std::string problem_;
 };
 
-bool hasComments(const Node& node) {
-    if (!node.closing.empty()) return true;
-    for (const Item& item : node.items)
-        if (!item.before.empty() || !item.after.empty() || hasComments(*item.value)) return true;
-    return false;
+// The width of the node on one line, or kHasComments.
+std::size_t flatWidth(const Node& node) {
+    if (node.flatWidth) return *node.flatWidth;
+    std::size_t width = node.text.size();
+    if (node.kind != Node::Scalar) {
+        width = node.closing.empty() ? 2 : kHasComments;
+        for (std::size_t i = 0; i < node.items.size() && width != kHasComments; ++i) {
+            const Item& item = node.items[i];
+            const std::size_t value = flatWidth(*item.value);
+            if (!item.before.empty() || !item.after.empty() || value == kHasComments) width = kHasComments;
+            else width += (i ? 2 : 0) + (node.kind == Node::Object ? item.key.size() + 2 : 0) + value;
+        }
+    }
+    node.flatWidth = width;
+    return width;
 }
 
-// The node on one line, or nothing when it holds a comment.
-std::optional<std::string> flat(const Node& node) {
-    if (node.kind == Node::Scalar) return node.text;
-    if (hasComments(node)) return std::nullopt;
-    std::string out(1, node.kind == Node::Object ? '{' : '[');
+bool hasComments(const Node& node) { return flatWidth(node) == kHasComments; }
+
+void writeFlat(const Node& node, std::string& out) {
+    if (node.kind == Node::Scalar) {
+        out += node.text;
+        return;
+    }
+    out += node.kind == Node::Object ? '{' : '[';
     for (std::size_t i = 0; i < node.items.size(); ++i) {
         if (i) out += ", ";
         if (node.kind == Node::Object) out += node.items[i].key + ": ";
-        out += *flat(*node.items[i].value);
+        writeFlat(*node.items[i].value, out);
     }
     out += node.kind == Node::Object ? '}' : ']';
-    return out;
 }
 
 class Writer {
 public:
     std::string out;
+    // The layout grew past the size of a content file: the writer stopped there.
+    bool tooLong() const { return out.size() > content_limits::kMaxFileBytes; }
 
     // Writes `node` starting at `column` of a line indented by `indent`; `suffix` characters (a
     // comma, closing brackets) follow it on its last line and must fit too.
     void write(const Node& node, std::size_t indent, std::size_t column, std::size_t suffix) {
-        if (auto one = flat(node); one && column + one->size() + suffix <= kWidth) {
-            out += *one;
+        if (tooLong()) return;
+        if (const std::size_t one = flatWidth(node); one != kHasComments && column + one + suffix <= kWidth) {
+            writeFlat(node, out);
             return;
         }
         if (node.kind == Node::Scalar) out += node.text;
@@ -261,8 +283,10 @@ private:
                 forceBreak = true;
                 lineHasMember = true;  // the comment line is done: the member starts below it
             }
-            auto one = flat(*item.value);
-            const std::size_t width = item.key.size() + 2 + (one ? one->size() : 0);
+            if (tooLong()) return;
+            const std::size_t oneWidth = flatWidth(*item.value);
+            const bool one = oneWidth != kHasComments;
+            const std::size_t width = item.key.size() + 2 + (one ? oneWidth : 0);
             // The last member may open its long value on the line it shares: a list of children.
             const bool hangs = closesHere && item.value->kind != Node::Scalar &&
                                !(one && inner + width + after <= kWidth) && col + 1 + item.key.size() + 3 <= kWidth;
@@ -316,8 +340,8 @@ private:
         // [{"class": "Camera", ...}]: one object, opened on the list's line.
         auto firstFits = [&](const Node& o) {
             if (o.items.empty()) return true;
-            auto one = flat(*o.items[0].value);
-            return one && column + 2 + o.items[0].key.size() + 2 + one->size() + 1 <= kWidth;
+            const std::size_t one = flatWidth(*o.items[0].value);
+            return one != kHasComments && column + 2 + o.items[0].key.size() + 2 + one + 1 <= kWidth;
         };
         if (plain && node.items.size() == 1 && node.items[0].value->kind == Node::Object &&
             firstFits(*node.items[0].value)) {
@@ -332,7 +356,7 @@ private:
         if (packable) {
             // Short values share lines.
             std::size_t col = kWidth;
-            for (std::size_t i = 0; i < node.items.size(); ++i) {
+            for (std::size_t i = 0; i < node.items.size() && !tooLong(); ++i) {
                 const std::string& text = node.items[i].value->text;
                 const bool lastOne = i + 1 == node.items.size();
                 std::size_t need = text.size() + (lastOne ? 0 : 1);
@@ -351,7 +375,7 @@ private:
             out += ']';
             return;
         }
-        for (std::size_t i = 0; i < node.items.size(); ++i) {
+        for (std::size_t i = 0; i < node.items.size() && !tooLong(); ++i) {
             const Item& item = node.items[i];
             if (item.blankBefore) out += '\n';
             for (const auto& c : item.before) {
@@ -380,6 +404,8 @@ std::optional<std::string> formatContent(std::string_view text, const std::strin
     // Refused as the loader refuses it, with the loader's words, before any layout.
     auto meaning = ContentLibrary::parseJson(text, displayName, errors);
     if (!meaning) return std::nullopt;
+    // The loader reads past a byte-order mark as if it were not there; the layout has none.
+    text = withoutByteOrderMark(text);
     if (text.find("/*") != std::string_view::npos) {
         // Only when it is a comment: "/*" inside a text (a children list) is fine.
         bool inText = false;
@@ -412,6 +438,14 @@ std::optional<std::string> formatContent(std::string_view text, const std::strin
     writer.write(*root, 0, 0, 0);
     writer.out += '\n';
     for (const auto& c : tail) writer.out += c + "\n";
+    if (writer.tooLong()) {
+        errors.add(ContentError{displayName, "",
+                                "laid out, the file would be larger than " +
+                                    std::to_string(content_limits::kMaxFileBytes) +
+                                    " bytes, the limit of a content file (its indents grow with its nesting); "
+                                    "left as it is"});
+        return std::nullopt;
+    }
     // The layout never changes what the file says.
     ContentErrors again;
     auto check = ContentLibrary::parseJson(writer.out, displayName, again);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
+#include "platform/content/ContentFile.h"
 #include "platform/content/ContentLimits.h"
 #include "platform/content/ContentLocator.h"
 #include "platform/content/ContentPath.h"
@@ -187,24 +187,9 @@ std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::
 
 std::optional<json> ContentLibrary::readJson(const fs::path& path, const std::string& displayName,
                                              ContentErrors& errors) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) {
-        errors.add(ContentError{displayName, "", "cannot read the file (" + ec.message() + ")"});
-        return std::nullopt;
-    }
-    if (size > content_limits::kMaxFileBytes) {
-        errors.add(ContentError{displayName, "",
-                                "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) + " bytes"});
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        errors.add(ContentError{displayName, "", "cannot read the file"});
-        return std::nullopt;
-    }
-    return parseJson(text, displayName, errors);
+    auto read = content::readContentFile(path, displayName, errors);
+    if (!read) return std::nullopt;
+    return parseJson(read->text, displayName, errors);
 }
 
 std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, ContentErrors& errors) {

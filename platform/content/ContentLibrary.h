@@ -33,7 +33,8 @@
 //   by name. A parameter's value is its default; null means every instance must give it. In the
 //   template, a text "${n}" is replaced by the value given (a number stays a number, a list a
 //   list), "Level ${n}" and "${n:text}" have it written into a text, and "${n+1}", "${n-1}",
-//   "${n*4}" (and chains, "${n*4+2}", left to right) count from an integer.
+//   "${n*4}" (and chains, "${n*4+2}", left to right) count from an integer (from -10^9 to 10^9,
+//   by steps of at most 10^6, each result held to that range; anything else is refused).
 // - A repeat block stands for copies of "each" in any list (objects, children, field values),
 //   or as a whole field value: {"repeat": 10, "as": "i", "each": {"name": "Level ${i+1}"}} with
 //   i from 0, or {"repeat": ["line", ...], "as": "line", "index": "k", "each": ...} over a list.
@@ -51,10 +52,12 @@
 // - Every refusal reads `file: /json/pointer: what is wrong`, and all problems of a file are
 //   reported together; a scene with any problem is not built at all (never half-loaded).
 // - Files are bounded: size, nesting depth and NUL bytes are checked before parsing (see
-//   ContentLimits.h). A build is bounded too: the objects it makes, the bytes it includes and
-//   how deep templates instance one another; a template that instances itself (directly or
+//   ContentLimits.h). A build is bounded too: the objects it makes, the bytes it includes, how
+//   deep templates instance one another, and everything it makes in all, every entry and text
+//   charged to one budget (BuildBudget.h); a template that instances itself (directly or
 //   through others) is refused with its ring of templates.
-// - Every file is named from the content folder and read only from inside it (ContentPath.h).
+// - Every file is named from the content folder and read only from inside it (ContentPath.h),
+//   and only when it is a regular file within the size limit (ContentFile.h).
 // - A UTF-8 byte-order mark may open a file.
 
 #include <filesystem>

@@ -42,8 +42,14 @@ ContentPath contentPath(const fs::path& root, std::string_view name) {
 }
 
 ContentPath contentPathOf(const fs::path& root, const fs::path& found) {
-    const std::string shown = found.lexically_relative(root).generic_string();
-    return inside(root, found, shown.empty() ? found.generic_string() : shown);
+    std::error_code ec;
+    const fs::path byName =
+        fs::absolute(found, ec).lexically_normal().lexically_relative(fs::absolute(root, ec).lexically_normal());
+    const bool outsideByName = byName.empty() || climbsOut(byName);
+    const std::string shown = outsideByName ? found.generic_string() : byName.generic_string();
+    ContentPath confined = inside(root, found, shown);
+    if (!confined && outsideByName) return refused(quoteForMessage(shown) + " is outside the content folder");
+    return confined;
 }
 
 }  // namespace cb

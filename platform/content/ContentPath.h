@@ -22,8 +22,9 @@ struct ContentPath {
 
 // A file that content names (a scene's "file", an "include").
 ContentPath contentPath(const std::filesystem::path& root, std::string_view name);
-// A file found by listing a folder of the content (templates, graphs), or one the content folder
-// holds by a fixed name (the build list): refused when a link takes it outside.
+// A file found by listing a folder of the content (templates, graphs), one the content folder
+// holds by a fixed name (the build list), or one named on the command line (fmt): refused when it
+// is outside the folder, or a link takes it outside.
 ContentPath contentPathOf(const std::filesystem::path& root, const std::filesystem::path& found);
 
 }  // namespace cb

@@ -161,7 +161,11 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
             return;
         }
         for (std::size_t i = 0; i < it->size(); ++i) {
-            if (tooManyBytes_ || tooManyObjects_) return;  // reported once, where the bound was passed
+            // Reported once, where the bound was passed.
+            if (tooManyBytes_ || tooManyObjects_ || budget_.exhausted()) {
+                includeStack_.pop_back();
+                return;
+            }
             file_ = file;
             const json& name = (*it)[i];
             if (!name.is_string()) {
@@ -202,6 +206,7 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                     failed_ = true;
                     continue;
                 }
+                if (!spendOn(*doc, at("/include", i))) return;
                 documents_.push_back(std::make_unique<json>(std::move(*doc)));
                 cached->second.document = documents_.back().get();
             } else {
@@ -226,9 +231,9 @@ void SceneBuilder::eachEntry(const json& entry, const std::string& pointer,
         return;
     }
     content::Problems problems;
-    auto copies = content::expandRepeat(entry, pointer, problems, copies_);
+    auto copies = content::expandRepeat(entry, pointer, problems, copies_, budget_);
     report(problems);
-    if (!problems.empty()) return;
+    if (!problems.empty() || budget_.exhausted()) return;
     for (json& copy : copies) {
         documents_.push_back(std::make_unique<json>(std::move(copy)));
         eachEntry(*documents_.back(), at(pointer, "each"), build);
@@ -253,7 +258,7 @@ SceneObject* SceneBuilder::buildObject(const json& object, const std::string& po
         error(pointer, "objects nest deeper than " + std::to_string(content_limits::kMaxDepth));
         return nullptr;
     }
-    if (tooManyObjects_) return nullptr;
+    if (tooManyObjects_ || budget_.exhausted()) return nullptr;
     const bool isInstance = object.contains("template");
     for (const auto& [key, value] : object.items()) {
         bool known = isInstance
@@ -314,17 +319,20 @@ SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& 
     // Parameters: the template's defaults, then what the instance gives.
     const json* parameters = library_.templateParameters(templateName);
     const json* given = object.contains("with") ? &object["with"] : nullptr;
-    if (given || parameters) {
-        content::Names names;
-        bool ok = true;
-        if (given && !given->is_object()) {
-            error(at(pointer, "with"), "expected {parameter: value}");
-            return nullptr;
-        }
-        if (given && !parameters && !given->empty()) {
+    if (given && !given->is_object()) {
+        error(at(pointer, "with"), "expected {parameter: value}");
+        return nullptr;
+    }
+    if (given && !parameters) {
+        if (!given->empty()) {
             error(at(pointer, "with"), "the template " + quote(templateName) + " takes no parameters");
             return nullptr;
         }
+        given = nullptr;  // "with": {} gives nothing, as if it were not written
+    }
+    if (parameters) {
+        content::Names names;
+        bool ok = true;
         std::vector<std::string> declared;
         for (const auto& [key, value] : parameters->items()) declared.push_back(key);
         if (given)
@@ -349,12 +357,12 @@ SceneObject* SceneBuilder::buildInstance(const json& object, const std::string& 
         }
         if (!ok) return nullptr;
         content::Problems problems;
-        auto copy = std::make_unique<json>(content::substitute(*templ, names, "/object", problems));
         std::string savedFile = file_;
         file_ = templateFile;
+        auto copy = std::make_unique<json>(content::substitute(*templ, names, "/object", problems, budget_));
         report(problems);
         file_ = savedFile;
-        if (!problems.empty()) return nullptr;
+        if (!problems.empty() || budget_.exhausted()) return nullptr;
         documents_.push_back(std::move(copy));
         templ = documents_.back().get();
     }
@@ -428,6 +436,7 @@ void SceneBuilder::buildComponents(const json& list, const std::string& pointer,
             error(at(here, "class"), "unknown class " + quote(className));
             continue;
         }
+        if (!spend(content::BuildBudget::kComponentBytes, here)) return;
         Component& c = engine_.addComponent(object, info->create(), info, info->hooks);
         if (auto it = entry.find("enabled"); it != entry.end()) {
             if (it->is_boolean()) c.setEnabled(it->get<bool>());
@@ -584,7 +593,26 @@ bool SceneBuilder::enterTemplate(const std::string& name, const std::string& poi
     return true;
 }
 
+bool SceneBuilder::spend(std::uintmax_t bytes, const std::string& pointer) {
+    if (budget_.spend(bytes)) return true;
+    if (budget_.takeRefusal()) error(pointer, content::BuildBudget::refusal());
+    return false;
+}
+
+bool SceneBuilder::spendEach(std::uintmax_t count, std::uintmax_t bytes, const std::string& pointer) {
+    if (budget_.spendEach(count, bytes)) return true;
+    if (budget_.takeRefusal()) error(pointer, content::BuildBudget::refusal());
+    return false;
+}
+
+bool SceneBuilder::spendOn(const json& value, const std::string& pointer) {
+    if (budget_.spendOn(value)) return true;
+    if (budget_.takeRefusal()) error(pointer, content::BuildBudget::refusal());
+    return false;
+}
+
 bool SceneBuilder::countObject(const std::string& pointer) {
+    if (!spend(content::BuildBudget::kObjectBytes, pointer)) return false;
     if (objectsMade_ < content_limits::kMaxBuildObjects) {
         ++objectsMade_;
         return true;
@@ -634,6 +662,7 @@ private:
 
 bool SceneBuilder::finish() {
     for (const Assignment& a : assignments_) {
+        if (budget_.exhausted()) break;  // reported where it ran out
         file_ = a.file;
         current_ = a.object;
         scope_ = a.scope;
@@ -642,7 +671,7 @@ bool SceneBuilder::finish() {
             loadField(*a.component, key, value, at(a.pointer, key));
         }
     }
-    applyFills();
+    if (!budget_.exhausted()) applyFills();
     current_ = nullptr;
     scope_ = nullptr;
     return !failed_;
@@ -688,6 +717,7 @@ void SceneBuilder::loadField(Component& component, const std::string& key, const
             error(at(pointer, "size"), "expected a number of entries from 0 to " + std::to_string(kMaxFilledEntries));
             return;
         }
+        if (!spendEach(n.get<std::uint64_t>(), content::BuildBudget::kEntryBytes, pointer)) return;
         field->resize(component, 0);
         field->resize(component, static_cast<std::size_t>(n.get<long long>()));
         given.size = n.get<long long>();
@@ -696,6 +726,8 @@ void SceneBuilder::loadField(Component& component, const std::string& key, const
     }
     json storage;
     const json& prepared = prepare(*field, value, pointer, storage);
+    // The component keeps its own copy of what it is given.
+    if (budget_.exhausted() || !spendOn(prepared, pointer)) return;
     fieldPointer_ = pointer;
     field->load(component, prepared, *this, pointer);
     if (field->isList && prepared.is_array()) given.size = static_cast<long long>(prepared.size());
@@ -706,9 +738,10 @@ const json& SceneBuilder::prepare(const FieldInfo& field, const json& value, con
     const json* v = &value;
     if (content::containsRepeat(value)) {
         content::Problems problems;
-        storage = content::expandValue(value, pointer, problems, copies_);
+        storage = content::expandValue(value, pointer, problems, copies_, budget_);
         report(problems);
         v = &storage;
+        if (budget_.exhausted()) return *v;
     }
     // "REF/*" (or "REF/*:Class"): the children of REF, in order.
     if (field.isList && v->is_string()) {
@@ -721,6 +754,9 @@ const json& SceneBuilder::prepare(const FieldInfo& field, const json& value, con
             json list = json::array();
             if (base)
                 for (SceneObject* child : base->children()) {
+                    // Each entry is a name here, a place in the list of listed objects, and then
+                    // the field's entry.
+                    if (!spend(content::BuildBudget::kEntryBytes + 16 + suffix.size(), pointer)) break;
                     listed_.push_back(child);
                     list.push_back("\x01" + std::to_string(listed_.size() - 1) + suffix);
                 }
@@ -773,6 +809,7 @@ Component* SceneBuilder::fillTarget(const std::string& target, const std::string
 void SceneBuilder::applyFills() {
     std::map<std::pair<Component*, std::string>, std::map<long long, Given>> entries;
     for (const Fill& fill : fills_) {
+        if (budget_.exhausted()) return;
         file_ = fill.file;
         current_ = fill.base;
         scope_ = fill.scope;
@@ -790,6 +827,7 @@ void SceneBuilder::applyFills() {
             }
             const ClassInfo* info = component->classInfo();
             for (const auto& [key, value] : fields.items()) {
+                if (budget_.exhausted()) return;
                 std::string where = at(here, key);
                 std::string name = key;
                 long long index = -1;
@@ -853,15 +891,21 @@ void SceneBuilder::applyFills() {
                     continue;
                 }
                 filled[index] = {file_, where, -1, false};
-                if (field->size(*component) <= index) field->resize(*component, static_cast<std::size_t>(index + 1));
+                if (const int size = field->size(*component); size <= index) {
+                    if (!spendEach(static_cast<std::uintmax_t>(index + 1 - size), content::BuildBudget::kEntryBytes,
+                                   where))
+                        return;
+                    field->resize(*component, static_cast<std::size_t>(index + 1));
+                }
                 json storage;
                 const json* v = &value;
                 if (content::containsRepeat(value)) {
                     content::Problems problems;
-                    storage = content::expandValue(value, where, problems, copies_);
+                    storage = content::expandValue(value, where, problems, copies_, budget_);
                     report(problems);
                     v = &storage;
                 }
+                if (!spendOn(*v, where)) return;
                 fieldPointer_ = where;
                 field->loadEntry(*component, static_cast<std::size_t>(index), *v, *this, where);
             }

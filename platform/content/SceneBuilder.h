@@ -60,6 +60,9 @@ public:
     bool knowsResource(const std::string& name) override;
     bool knowsScene(const std::string& name) override;
 
+    // What this build has charged to its budget so far, in bytes (content::BuildBudget).
+    std::uintmax_t spent() const { return budget_.used(); }
+
     // The objects made at the top level of this build, in order.
     const std::vector<SceneObject*>& built() const { return built_; }
 
@@ -126,6 +129,10 @@ private:
     bool enterTemplate(const std::string& name, const std::string& pointer);
     bool countObject(const std::string& pointer);
     bool countIncluded(std::uintmax_t bytes, const std::string& pointer);
+    // Charges what is about to be made to the build's budget; false (reported once) past it.
+    bool spend(std::uintmax_t bytes, const std::string& pointer);
+    bool spendEach(std::uintmax_t count, std::uintmax_t bytes, const std::string& pointer);
+    bool spendOn(const nlohmann::json& value, const std::string& pointer);
     const std::vector<Component*>& componentsOfClass(const ClassInfo* info);
     SceneObject* resolveObjectQuiet(std::string_view ref, std::string& why) const;
 
@@ -143,6 +150,7 @@ private:
     std::vector<Origin> origins_;
     std::vector<SceneObject*> listed_;  // objects of "REF/*" lists, named by position
     std::size_t copies_ = 0;            // made by repeat blocks in this build
+    content::BuildBudget budget_;       // what this build makes in all
     struct Included {
         std::uintmax_t bytes = 0;
         const nlohmann::json* document = nullptr;  // null: refused or unreadable, reported once

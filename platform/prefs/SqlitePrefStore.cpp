@@ -59,6 +59,23 @@ bool isLock(int rc) {
 
 bool isReadOnlyError(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
 
+// Errors of the disk or of the files beside the store, not of what the store holds: a full disk,
+// an I/O error, a journal or shared-memory file that cannot be made or grown. A read cut short is
+// the file's own fault (it is shorter than its header says).
+bool isStorageError(int rc) {
+    if (rc == SQLITE_IOERR_SHORT_READ) return false;
+    switch (rc & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+        case SQLITE_PERM:
+        case SQLITE_NOLFS:
+        case SQLITE_PROTOCOL: return true;
+        default: return false;
+    }
+}
+
 // One-row queries: the text of the columns of each row, joined with '|', gathered.
 int query(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
     sqlite3_stmt* raw = nullptr;
@@ -122,6 +139,14 @@ private:
 }  // namespace
 
 void SqlitePrefStore::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+SqlitePrefStore::Problem SqlitePrefStore::problemOf(sqlite3* db, int rc) {
+    Problem problem{db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    if (isLock(rc)) problem.kind = Problem::Kind::Locked;
+    else if (isReadOnlyError(rc)) problem.kind = Problem::Kind::ReadOnly;
+    else if (isStorageError(rc)) problem.kind = Problem::Kind::Storage;
+    return problem;
+}
 
 SqlitePrefStore::SqlitePrefStore(fs::path path) : SqlitePrefStore(std::move(path), Options{}) {}
 
@@ -188,8 +213,12 @@ void SqlitePrefStore::open() {
         if (!problem) return;
         closeDatabase(true);  // keep its journal as it is: it goes aside with the file
         values_.clear();
-        if (problem->locked) return useReadOnly("is in use by another program", problem->reason, true);
-        if (problem->readOnly) return useReadOnly("can be read but not written", problem->reason, false);
+        switch (problem->kind) {
+            case Problem::Kind::Locked: return useReadOnly("is in use by another program", problem->reason, true);
+            case Problem::Kind::ReadOnly:
+            case Problem::Kind::Storage: return useReadOnly("can be read but not written", problem->reason, false);
+            case Problem::Kind::Damage: break;
+        }
         std::string error;
         const auto aside = moveAside(error);
         if (!aside) return inMemoryOnly("could not be read nor moved aside", problem->reason + "; " + error);
@@ -300,7 +329,12 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::readSnapshot(bool share
     if (!existsNoFollow(file_)) return Problem{"there is no file yet"};
     // Nobody else writes it and no journal holds newer pages: read the file as it stands, without
     // the shared-memory index that a read-only folder could not hold.
-    const bool immutable = !shared && !existsNoFollow(withSuffix(file_, "-wal"));
+    // A journal that holds nothing (one made by an open that failed on a full disk) counts as none.
+    std::error_code ec;
+    const fs::path wal = withSuffix(file_, "-wal");
+    const bool walHoldsNothing =
+        !existsNoFollow(wal) || (fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) == 0 && !ec);
+    const bool immutable = !shared && walHoldsNothing;
     std::string uri = "file:";
     for (const char c : fs::absolute(file_).string()) {
         if (c == '%' || c == '?' || c == '#') {
@@ -315,10 +349,11 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::readSnapshot(bool share
     if (immutable) uri += "?immutable=1";
     const int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE,
                                    vfsName(options_.vfs));
-    if (rc != SQLITE_OK) return Problem{db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), isLock(rc)};
+    if (rc != SQLITE_OK) return problemOf(db_, rc);
     // One read transaction: a writer elsewhere cannot land a commit between the values and their
     // checksum.
-    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Problem{sqlite3_errmsg(db_)};
+    if (const int begun = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); begun != SQLITE_OK)
+        return problemOf(db_, begun);
     auto problem = checkAndLoad();
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     for (auto& [key, entry] : values_) entry.dirty = false;
@@ -332,16 +367,15 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::openExisting() {
         // place), so an empty file is damage, not a new database.
         return Problem{"the file is empty"};
     }
-    const auto failure = [this](int rc) {
-        return Problem{db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), isLock(rc), isReadOnlyError(rc)};
-    };
+    const auto failure = [this](int rc) { return problemOf(db_, rc); };
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, vfsName(options_.vfs));
     if (rc != SQLITE_OK) return failure(rc);
     if (auto problem = checkAndLoad()) return problem;
 
     std::vector<std::string> rows;
     if ((rc = query(db_, "PRAGMA journal_mode = WAL", rows)) != SQLITE_OK) return failure(rc);
-    if (rows != std::vector<std::string>{"wal"}) return Problem{"cannot switch to write-ahead logging"};
+    if (rows != std::vector<std::string>{"wal"})
+        return Problem{"cannot switch to write-ahead logging", Problem::Kind::Storage};
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failure(rc);
     // The file and its folder may be written (checked before), yet SQLite will not: a header that
@@ -367,7 +401,7 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::openExisting() {
 }
 
 std::optional<SqlitePrefStore::Problem> SqlitePrefStore::checkAndLoad() {
-    const auto failure = [this](int rc) { return Problem{sqlite3_errmsg(db_), isLock(rc), isReadOnlyError(rc)}; };
+    const auto failure = [this](int rc) { return problemOf(db_, rc); };
     // The file may be anything: let no schema it carries run code or write into SQLite's internals.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -399,7 +433,7 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::loadValues() {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &raw, nullptr);
     Statement rowsOf(raw);
-    const auto failure = [this](int result) { return Problem{sqlite3_errmsg(db_), isLock(result)}; };
+    const auto failure = [this](int result) { return problemOf(db_, result); };
     if (rc != SQLITE_OK) return failure(rc);
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         if (sqlite3_column_type(raw, 0) != SQLITE_TEXT || sqlite3_column_type(raw, 1) != SQLITE_INTEGER)
@@ -457,7 +491,7 @@ std::optional<SqlitePrefStore::Problem> SqlitePrefStore::createFresh() {
         "); COMMIT; PRAGMA journal_mode = WAL;";
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
     std::optional<Problem> problem;
-    if (rc != SQLITE_OK) problem = Problem{db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), isLock(rc)};
+    if (rc != SQLITE_OK) problem = problemOf(db, rc);
     const int closed = sqlite3_close_v2(db);
     if (!problem && closed != SQLITE_OK) problem = Problem{sqlite3_errstr(closed)};
     if (problem) return problem;

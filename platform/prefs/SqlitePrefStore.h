@@ -24,8 +24,9 @@
 //   header with the game's application id, is ever moved aside: any other file (a mistyped
 //   `--prefs notes.txt`, another program's database, an empty file) is refused instead.
 // - A store that can be read but not written (a read-only file or folder, a lock that cannot be
-//   made) is used read-only and never moved aside: its values are read into memory, nothing is
-//   saved this run, and one warning line says exactly that.
+//   made, a full disk, an error on the files SQLite keeps beside it) is used read-only and never
+//   moved aside: its values are read into memory, nothing is saved this run, and one warning line
+//   says exactly that. Only a file that fails its check (SQLite's, the game's own) is damage.
 // - A commit that fails (disk full, I/O error) logs one warning line, keeps every value in memory
 //   and pending, and is tried again after a pause of real time that doubles from 0.1 s up to 4 s
 //   (a full disk does not empty by being asked every frame); the destructor tries once more. What
@@ -109,10 +110,16 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
     struct Problem {
+        enum class Kind {
+            Damage,    // the file fails its check: the only problem that moves it aside
+            Locked,    // another program holds the file
+            ReadOnly,  // it reads but will not take writes
+            Storage,   // the disk or the files beside it fail (full, I/O errors, no side file)
+        };
         std::string reason;
-        bool locked = false;    // another program holds the file: not damage, never moved aside
-        bool readOnly = false;  // it reads but will not take writes: not damage either
+        Kind kind = Kind::Damage;
     };
+    static Problem problemOf(sqlite3* db, int rc);
     enum class Lock { Held, HeldElsewhere, Unavailable };
 
     void open();

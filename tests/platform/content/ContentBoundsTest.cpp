@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/BuildBudget.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
 #include "platform/core/Engine.h"
@@ -237,6 +238,53 @@ TEST(ContentBounds, IncludeAndInstanceBombsStopAtTheBoundWithALocatedError) {
         EXPECT_FALSE(built) << c.what;
         EXPECT_TRUE(scene.has(c.problem)) << c.what << ":\n" << scene.all();
         EXPECT_EQ(scene.problems.size(), 1u) << c.what << ": reported once\n" << scene.all();
+    }
+}
+
+// Small files whose every entry costs something: each is stopped by the build's one budget where
+// it runs out, with one located problem, instead of running out of memory.
+TEST(ContentBounds, WhatEachEntryInstanceAndTextCostsIsChargedToOneBudget) {
+    const std::string megabyte(1u << 20, 'x');
+    const std::string budget = content::BuildBudget::refusal();
+    struct Case {
+        const char* what;
+        Files files;
+        std::string main;
+        std::string where;  // the start of the one problem
+    };
+    const Case cases[] = {
+        {"lists of the children of a large object",
+         {},
+         R"J({"objects": [{"name": "Big", "children": [{"repeat": 20000, "each": {"name": "c"}}]},
+            {"repeat": 9000, "each": {"name": "m", "components": [{"class": "MarkerMover", "markers": "/Big/*"}]}}]})J",
+         "scenes/Main.json: /objects/1/each/components/0/markers: "},
+        {"declared sizes",
+         {},
+         R"J({"objects": [{"repeat": 20000, "each": {"name": "c", "components": [{"class": "CutScene", "cues": {"size": 10000}}]}}]})J",
+         "scenes/Main.json: /objects/0/each/components/0/cues: "},
+        {"a large template instanced by a repeat",
+         {{"templates/Big.json",
+           templ(R"J({"name": "B", "components": [{"class": "Text", "text": ")J" + megabyte + R"J("}]})J")}},
+         R"J({"objects": [{"repeat": 20000, "each": {"template": "Big"}}]})J",
+         "templates/Big.json: /object/components/0/text: "},
+        {"a large template with parameters, copied for each instance",
+         {{"templates/Big.json",
+           R"J({"parameters": {"n": 0}, "object": {"name": "B${n}", "components": [{"class": "Text", "text": ")J" +
+               megabyte + R"J("}]}})J"}},
+         R"J({"objects": [{"repeat": 20000, "as": "i", "each": {"template": "Big", "with": {"n": "${i}"}}}]})J",
+         "templates/Big.json: /object/components/0/text: "},
+        {"a large text repeated in one field",
+         {},
+         R"J({"objects": [{"name": "T", "components": [{"class": "CutScene", "cues": {"repeat": 20000, "each": {"at": 1, "do": ")J" +
+             megabyte + R"J("}}}]}]})J",
+         "scenes/Main.json: /objects/0/components/0/cues/each/do: "},
+    };
+    for (const Case& c : cases) {
+        bool built = true;
+        const Checked scene = buildMain(withBuild(c.files, c.main), built);
+        EXPECT_FALSE(built) << c.what;
+        ASSERT_EQ(scene.problems.size(), 1u) << c.what << ": reported once\n" << scene.all().substr(0, 2000);
+        EXPECT_EQ(scene.problems[0], c.where + budget) << c.what;
     }
 }
 

@@ -222,6 +222,67 @@ TEST(LevelFiles, ValidateRunsTheChecksOfEachClass) {
 }
 
 // Each misuse is refused with the file and pointer where it is written.
+// "with": {} gives nothing: on a template that takes no parameters it is as if it were not written
+// (and one that gives something is refused there).
+TEST(LevelFiles, AnEmptyWithOnATemplateWithoutParametersGivesNothing) {
+    Level l(Files{{"templates/Level.json", kLevelTemplate}});
+    ASSERT_TRUE(l.opened);
+    auto scene = l.build(R"J({"objects": [{"template": "Level", "name": "Plain", "with": {}}]})J");
+    ASSERT_TRUE(scene) << l.errors.str();
+    EXPECT_TRUE(scene->find("/Plain/Lock/Icon"));
+    LogCapture quiet;
+    EXPECT_EQ(l.build(R"J({"objects": [{"template": "Level", "with": {"n": 1}}]})J"), nullptr);
+    EXPECT_NE(l.errors.str().find(R"(scenes/Main.json: /objects/0/with: the template "Level" takes no parameters)"),
+              std::string::npos)
+        << l.errors.str();
+}
+
+// A count starts only from an integer in a stated range, checked as it was written, before any
+// arithmetic: the extremes of 64 bits are refused, never wrapped or overflowed.
+TEST(LevelFiles, CountsStartOnlyFromValuesInTheirRange) {
+    const Files counted{{"templates/Entry.json",
+                         R"J({"parameters": {"n": null}, "object": {"name": "E", "components": [
+                               {"class": "TestDirector", "count": "${n+1}"}]}})J"}};
+    struct Case {
+        const char* given;
+        const char* message;  // empty: it builds
+    };
+    const Case cases[] = {
+        {"-9223372036854775808",
+         R"(templates/Entry.json: /object/components/0/count: "n" is -9223372036854775808; a count starts from an integer from -1000000000 to 1000000000)"},
+        {"18446744073709551615",
+         R"("n" is 18446744073709551615; a count starts from an integer from -1000000000 to 1000000000)"},
+        {"9223372036854775807", R"("n" is 9223372036854775807; a count starts)"},
+        {"1000000001", R"("n" is 1000000001; a count starts)"},
+        {"-1000000000", ""},
+        {"999999999", ""},
+        {"1000000000", R"(the count from "n" leaves the range from -1000000000 to 1000000000)"},
+    };
+    for (const Case& c : cases) {
+        Level l(counted);
+        ASSERT_TRUE(l.opened);
+        LogCapture quiet;
+        auto scene = l.build(std::string(R"J({"objects": [{"template": "Entry", "with": {"n": )J") + c.given + "}}]}");
+        if (!*c.message) {
+            ASSERT_TRUE(scene) << c.given << ": " << l.errors.str();
+            continue;
+        }
+        EXPECT_EQ(scene, nullptr) << c.given;
+        EXPECT_NE(l.errors.str().find(c.message), std::string::npos) << c.given << ":\n" << l.errors.str();
+    }
+    // Chains are held to the range at every step, and a step larger than its bound is no placeholder.
+    Level chain(
+        Files{{"templates/Entry.json", R"J({"parameters": {"n": null}, "object": {"name": "E${n*1000000*1000000}"}})J"},
+              {"templates/Step.json", R"J({"parameters": {"n": null}, "object": {"name": "E${n+1000001}"}})J"}});
+    ASSERT_TRUE(chain.opened);
+    LogCapture quiet;
+    EXPECT_EQ(chain.build(R"J({"objects": [{"template": "Entry", "with": {"n": 1000}}]})J"), nullptr);
+    EXPECT_NE(chain.errors.str().find(R"(the count from "n" leaves the range)"), std::string::npos)
+        << chain.errors.str();
+    EXPECT_EQ(chain.build(R"J({"objects": [{"template": "Step", "with": {"n": 1}}]})J"), nullptr);
+    EXPECT_NE(chain.errors.str().find("a placeholder reads ${name}"), std::string::npos) << chain.errors.str();
+}
+
 TEST(LevelFiles, EveryNewConstructIsRefusedWhereItIsMisused) {
     struct Case {
         const char* what;

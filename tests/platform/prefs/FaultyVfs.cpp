@@ -27,9 +27,10 @@ struct FaultyFile {
 
 sqlite3_file* realOf(sqlite3_file* file) { return reinterpret_cast<FaultyFile*>(file)->real; }
 
-bool refuse(bool isSync) {
+bool refuse(StorageFault kind) {
     if (!g_plan.fault) return false;
-    const bool applies = (*g_plan.fault == StorageFault::SyncError) == isSync;
+    const bool writes = *g_plan.fault == StorageFault::DiskFull || *g_plan.fault == StorageFault::WriteError;
+    const bool applies = kind == StorageFault::DiskFull ? writes : *g_plan.fault == kind;
     if (!applies) return false;
     if (g_plan.allowed > 0) {
         --g_plan.allowed;
@@ -44,12 +45,13 @@ int fileRead(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
     return realOf(f)->pMethods->xRead(realOf(f), data, amount, offset);
 }
 int fileWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
-    if (refuse(false)) return *g_plan.fault == StorageFault::DiskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    if (refuse(StorageFault::DiskFull))
+        return *g_plan.fault == StorageFault::DiskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     return realOf(f)->pMethods->xWrite(realOf(f), data, amount, offset);
 }
 int fileTruncate(sqlite3_file* f, sqlite3_int64 size) { return realOf(f)->pMethods->xTruncate(realOf(f), size); }
 int fileSync(sqlite3_file* f, int flags) {
-    if (refuse(true)) return SQLITE_IOERR_FSYNC;
+    if (refuse(StorageFault::SyncError)) return SQLITE_IOERR_FSYNC;
     return realOf(f)->pMethods->xSync(realOf(f), flags);
 }
 int fileSize(sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); }
@@ -60,6 +62,7 @@ int fileControl(sqlite3_file* f, int op, void* arg) { return realOf(f)->pMethods
 int fileSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
 int fileDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
 int fileShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    if (refuse(StorageFault::NoSharedMemory)) return SQLITE_IOERR_SHMSIZE;
     return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, out);
 }
 int fileShmLock(sqlite3_file* f, int offset, int n, int flags) {
@@ -107,6 +110,10 @@ const sqlite3_io_methods g_methods[3] = {methodsOfVersion(1), methodsOfVersion(2
 
 int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     auto* self = reinterpret_cast<FaultyFile*>(file);
+    if ((flags & SQLITE_OPEN_WAL) != 0 && refuse(StorageFault::NoJournal)) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
     self->real = reinterpret_cast<sqlite3_file*>(self + 1);
     std::memset(self->real, 0, static_cast<std::size_t>(g_real->szOsFile));
     const int rc = g_real->xOpen(g_real, name, self->real, flags, outFlags);

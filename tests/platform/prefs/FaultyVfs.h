@@ -3,8 +3,8 @@
 // demand, so tests can fill the disk or break it under a real SQLite store.
 //
 // - `name()` registers it (once) and gives the name to pass as SqlitePrefStore::Options::vfs.
-// - A fault armed with `failFrom(fault, after)` lets `after` writes (or syncs) through and
-//   refuses every later one until `heal()`.
+// - A fault armed with `failFrom(fault, after)` lets `after` writes (or syncs, journal opens,
+//   shared-memory maps) through and refuses every later one until `heal()`.
 // - Process-wide state; main thread only.
 
 #include <cstddef>
@@ -15,6 +15,10 @@ enum class StorageFault {
     DiskFull,    // writes fail with SQLITE_FULL
     WriteError,  // writes fail with SQLITE_IOERR_WRITE
     SyncError,   // writes pass, syncs fail with SQLITE_IOERR_FSYNC
+    // The files beside the database: opening its write-ahead log fails with SQLITE_CANTOPEN, or
+    // growing its shared-memory index with SQLITE_IOERR_SHMSIZE, as on a full disk.
+    NoJournal,
+    NoSharedMemory,
 };
 
 class FaultyVfs {

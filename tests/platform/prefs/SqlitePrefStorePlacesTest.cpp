@@ -4,16 +4,19 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/SqlitePrefStore.h"
 #include "tests/platform/prefs/ChildProcess.h"
+#include "tests/platform/prefs/FaultyVfs.h"
 #include "tests/platform/prefs/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -275,6 +278,88 @@ std::string readOnlyName(const ::testing::TestParamInfo<ReadOnly>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadOnlyStore, ::testing::ValuesIn(kReadOnly), readOnlyName);
+
+// ---------------------------------------------------------------------------------------------
+// A full disk
+
+// A healthy store opened where nothing more can be written (here a process that may not grow any
+// file, which the kernel enforces for every user as it does a full disk: SQLite cannot make its
+// shared-memory index) is no damage: its values are used read-only for the run, with a warning,
+// and it is never moved aside; once space returns it opens as before.
+TEST(SqlitePrefStoreFullDisk, AHealthyStoreIsUsedReadOnlyAndNeverMovedAside) {
+    test::TempFolder base;
+    const fs::path folder = base / "data";
+    const fs::path path = folder / "prefs.sqlite";
+    fs::create_directory(folder);
+    writeProgress(path);
+    const std::string bytes = readBytes(path);
+
+    const std::string failure = test::inChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return "no limit on the file size";
+        LogCapture capture;
+        {
+            SqlitePrefStore store(path);
+            if (store.wasReset()) return "moved aside to " + store.movedAsideTo().string();
+            if (!store.isReadOnly() || store.isPersistent()) return "not opened read-only";
+            if (store.entries() != kProgress) return "the values were not read";
+            if (capture.lines().size() != 1)
+                return "expected one warning, got " + std::to_string(capture.lines().size());
+            const std::string& line = capture.lines().front().text;
+            if (line.find("\"" + path.string() + "\" can be read but not written") == std::string::npos ||
+                line.find("using its values read-only, changes will not be saved this run") == std::string::npos)
+                return "the warning does not say so: " + line;
+            store.setInt("Mission1", 8);  // plays on in memory
+            store.commit();
+            if (store.getInt("Mission1") != 8) return "a write was not kept in memory";
+        }
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(readBytes(path) == bytes) << "the store's file changed";
+    for (const auto& [name, what] : snapshot(folder))
+        EXPECT_EQ(name.find("damaged"), std::string::npos) << name << " was moved aside";
+
+    LogCapture capture;
+    SqlitePrefStore again(path);
+    EXPECT_FALSE(again.isReadOnly());
+    EXPECT_FALSE(again.wasReset());
+    EXPECT_EQ(again.entries(), kProgress);
+    again.setInt("Mission1", 8);
+    again.commit();
+    EXPECT_FALSE(again.isFailing());
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines().front().text;
+}
+
+// The same for an error on the files SQLite keeps beside the store, each in its own way.
+TEST(SqlitePrefStoreFullDisk, AnErrorOnTheFilesBesideAHealthyStoreIsNoDamage) {
+    for (const auto fault : {test::StorageFault::NoJournal, test::StorageFault::NoSharedMemory}) {
+        test::TempFolder base;
+        const fs::path path = base / "prefs.sqlite";
+        writeProgress(path);
+        const std::string bytes = readBytes(path);
+        LogCapture capture;
+        test::FaultyVfs::failFrom(fault);
+        {
+            SqlitePrefStore store(path, {test::FaultyVfs::name()});
+            EXPECT_GT(test::FaultyVfs::refused(), 0u) << "the fault was never reached";
+            EXPECT_FALSE(store.wasReset());
+            EXPECT_TRUE(store.isReadOnly());
+            EXPECT_EQ(store.entries(), kProgress);
+            ASSERT_EQ(capture.lines().size(), 1u);
+            EXPECT_NE(capture.lines().front().text.find("can be read but not written"), std::string::npos)
+                << capture.lines().front().text;
+        }
+        test::FaultyVfs::heal();
+        EXPECT_TRUE(readBytes(path) == bytes);
+        for (const auto& [name, what] : snapshot(base.path()))
+            EXPECT_EQ(name.find("damaged"), std::string::npos) << name << " was moved aside";
+        SqlitePrefStore again(path);
+        EXPECT_FALSE(again.isReadOnly());
+        EXPECT_EQ(again.entries(), kProgress);
+    }
+}
 
 }  // namespace
 }  // namespace cb
