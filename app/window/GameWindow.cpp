@@ -17,6 +17,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawnFrames.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
@@ -232,7 +233,7 @@ void GameWindow::handle(const SDL_Event& event, Engine& engine) {
     }
 }
 
-bool GameWindow::frame(Engine& engine) {
+bool GameWindow::poll(Engine& engine) {
     const std::string before = engine.scene().name();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -245,11 +246,32 @@ bool GameWindow::frame(Engine& engine) {
             pressedSlider_ = false;
         }
     }
-    engine.runFrame();
+    return true;
+}
+
+void GameWindow::waitForEvents(std::chrono::steady_clock::duration most) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(most).count();
+    if (ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<decltype(ms)>(ms, 1000)));
+}
+
+void GameWindow::step(Engine& engine, double realDelta) {
+    engine.runFrame(realDelta);
     audio_.update(engine);
+}
+
+bool GameWindow::showing() const {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w > 0 && h > 0;
+}
+
+bool GameWindow::frame(Engine& engine) {
+    if (!poll(engine)) return false;
+    step(engine, engine.settings().frameDelta);
     draw(engine);
     present();
-    ++frames_;
     return !engine.quitRequested();
 }
 
@@ -277,6 +299,12 @@ void GameWindow::drawScene(Engine& engine) {
 }
 
 void GameWindow::draw(Engine& engine) {
+    if (countedFor_ != &engine) {
+        drawn_ = engine.service<DrawnFrames>();
+        if (!drawn_) drawn_ = &engine.provide(std::make_shared<DrawnFrames>());
+        countedFor_ = &engine;
+    }
+    drawn_->count();
     SDL_GL_MakeCurrent(window_, gl_);
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
     view_.collect(engine);
