@@ -13,8 +13,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/vehicle/ViewCamera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawnFrames.h"
@@ -55,11 +57,11 @@ std::optional<KeyCode> keyOf(SDL_Keycode key) {
     }
 }
 
-// The camera of the moment: the main camera when one renders, else the first that does.
+// The camera of the moment (see ViewCamera.h), among those the view drew.
 const DrawnCamera* cameraOf(Engine& engine, const DrawView& view) {
-    const Camera* main = Camera::main(engine);
+    const Camera* seen = viewCamera(engine);
     for (const DrawnCamera& c : view.cameras())
-        if (c.camera == main) return &c;
+        if (c.camera == seen) return &c;
     return view.cameras().empty() ? nullptr : &view.cameras().front();
 }
 
@@ -289,7 +291,17 @@ void GameWindow::drawScene(Engine& engine) {
                                              : Mat4::perspective(c.fieldOfView(), aspect, 0.1f, farPlane);
     scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky);
     const Resources* resources = Resources::of(engine);
+    // A camera carried by a body (a first-person eye: under an object with a collider) sees out of
+    // it, not its inside: the body and its parts are not drawn.
+    const SceneObject* body = camera->object->parent();
+    while (body && !body->getComponent<Collider>()) body = body->parent();
+    auto partOfBody = [&](const SceneObject* o) {
+        for (; body && o; o = o->parent())
+            if (o == body) return true;
+        return false;
+    };
     for (const DrawnRenderer& r : view_.renderers()) {
+        if (partOfBody(r.object)) continue;
         Color color = kUnpainted;
         if (!r.materials.empty() && resources)
             if (const MaterialInfo* m = resources->material(r.materials.front().name)) color = m->color;

@@ -16,10 +16,14 @@
 #include "app/GameHost.h"
 #include "mission/GlobalScripts.h"
 #include "mission/My_Game_Manager.h"
+#include "mission/My_Game_Manager1.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneManager.h"
+#include "platform/kits/vehicle/PlayerCamera.h"
 #include "platform/kits/vehicle/VehicleStatus.h"
+#include "platform/kits/vehicle/ViewCamera.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawView.h"
 #include "platform/ui/Button.h"
 
@@ -230,6 +234,28 @@ TEST_F(GameWindowTest, TheDrivingScreenDrawsItsDashboardAndControlsOverTheChaseV
     }
     EXPECT_GT(colours(driving), 2u);
     EXPECT_GT(difference(onFoot, driving), 0.05) << "the chase view and the driving screen";
+}
+
+// The escape was watched through a fixed camera far overhead (the player a dot at the bottom):
+// its level is seen through the player's own camera, and the story's through the follow camera.
+TEST_F(GameWindowTest, EachCampaignsLevelIsSeenThroughThePlayersCamera) {
+    engine().prefs().setInt("ModeNumber", 1);
+    GlobalScripts::CurrLevelIndex = 0;
+    ASSERT_TRUE(engine().scenes().loadNow("Escape"));
+    frames(2);
+    engine().scene().findFirst<My_Game_Manager1>(true)->OnObjectiveOk();
+    frames(5);
+    const Camera* seen = viewCamera(engine());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->object().path(), "/Player/Player Camera");
+    EXPECT_GT(colours(load(shot("escape-level"))), 2u);
+
+    GlobalScripts::CurrLevelIndex = 2;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(5);
+    seen = viewCamera(engine());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_NE(seen->object().getComponent<PlayerCamera>(), nullptr) << seen->object().path();
 }
 
 TEST_F(GameWindowTest, ADragOnTheStickWalksThePlayerAndLettingGoStopsThem) {
