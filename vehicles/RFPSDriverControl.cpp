@@ -288,6 +288,7 @@ void RFPSDriverControl::GetinCar() {
             if (p >= 1 && exitRequested()) {
                 RFPSGameControl::driving = false;  // out, by key or by button
                 tappedInFrame_ = 0;
+                if (DrivingControls* pedals = DrivingControls::instance()) pedals->letGo();
                 model->setFloat(kCarStatus, 5);
                 restart();
                 setStatus(VehicleStatus::kEngineOn);
@@ -363,6 +364,7 @@ void RFPSDriverControl::GetinBike() {
             if (p >= 1 && exitRequested()) {
                 RFPSGameControl::driving = false;  // out, by key or by button
                 tappedInFrame_ = 0;
+                if (DrivingControls* pedals = DrivingControls::instance()) pedals->letGo();
                 model->setFloat(kBikeStatus, 3);
                 restart();
                 setStatus(VehicleStatus::kEngineOn);

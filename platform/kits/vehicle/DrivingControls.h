@@ -45,6 +45,8 @@ public:
     void getInVehicle() { driving_ = true; }
     void getOutVehicle() { driving_ = false; }
     void cameraSwitch();
+    // A driver who leaves the seat lets go of what the on-screen controls held.
+    void letGo() { inputs_ = screen_ = VehicleInputs{}; }
 
     void onTick() override;
 
