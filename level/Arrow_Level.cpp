@@ -1,6 +1,6 @@
 #include "level/Arrow_Level.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 #include "platform/physics/Collider.h"
 

@@ -1,6 +1,6 @@
 #include "level/CoinsCollection.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentLibrary.h"

@@ -1,6 +1,6 @@
 #include "level/DoorCloseController.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "level/TapTask.h"
 #include "mission/MissionRules.h"
 

@@ -1,6 +1,6 @@
 #include "level/Level_T_Check_Point.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 #include "platform/physics/Collider.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ListEntry.h"
 #include "platform/ui/Text.h"

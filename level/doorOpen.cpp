@@ -1,15 +1,15 @@
 #include "level/doorOpen.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
+#include "mission/StoryLevels.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 
 namespace cb {
 
 namespace {
-constexpr int kCutSceneLevel = 14;
 const bool registered = registerClass<doorOpen>("doorOpen", [](auto& c) { c.field("c_level", &doorOpen::c_level); });
 }  // namespace
 
@@ -21,7 +21,7 @@ void doorOpen::onTriggerEnter(Collider& other) {
     Animator* animator = parent ? parent->getComponent<Animator>() : nullptr;
     if (animator) animator->setEnabled(true);
     else Log::warning(object().path(), ": doorOpen has no Animator on its parent; step skipped");
-    if (c_level != kCutSceneLevel) return;
+    if (!StoryLevels::at(c_level).doorCutScene) return;
     auto* director = level::director<My_Game_Manager>(*this, "the door cut scene");
     if (!director) return;
     mission::setActive(*this, director->UIObjects, false, "My_Game_Manager.UIObjects");

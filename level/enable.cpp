@@ -1,6 +1,6 @@
 #include "level/enable.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 
 namespace cb {

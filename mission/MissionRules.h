@@ -13,7 +13,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/ListEntry.h"
 #include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 namespace cb {
 
@@ -63,6 +65,29 @@ void setAllActive(const Component& director, const std::vector<Ref<SceneObject>>
                   std::string_view field);
 // Moves `who` to the marker's world position and gives it the marker's rotation.
 void placeAt(const Component& director, const Ref<SceneObject>& who, SceneObject* marker, std::string_view whoField);
+
+// The same steps by member: the object is the field `member` of `holder` (the asker itself, or
+// the director a level object works on), named in a miss as the class registers it.
+template <typename C, typename Owner>
+void setActive(const Component& asker, const C& holder, Ref<SceneObject> Owner::*member, bool active) {
+    if (SceneObject* object = refField(asker, holder, member)) object->setActive(active);
+}
+template <typename C, typename Owner> void setEntryActive(const Component& asker, const C& holder,
+                                                          std::vector<Ref<SceneObject>> Owner::*member, int index,
+                                                          bool active) {
+    if (SceneObject* object = listEntry(asker, holder, member, index)) object->setActive(active);
+}
+template <typename C, typename Owner>
+void setAllActive(const Component& asker, const C& holder, std::vector<Ref<SceneObject>> Owner::*member, bool active) {
+    const int count = static_cast<int>((holder.*member).size());
+    for (int i = 0; i < count; ++i) setEntryActive(asker, holder, member, i, active);
+}
+template <typename C, typename Owner> void placeAt(const C& holder, Ref<SceneObject> Owner::*who, SceneObject* marker) {
+    SceneObject* target = refField(holder, who);
+    if (!target || !marker) return;
+    target->transform().setPosition(marker->transform().position());
+    target->transform().setRotation(marker->transform().rotation());
+}
 
 // One press of a dialogue's ok button. With c = counter and the dialogue's `lineCount` lines:
 // c below the last step hides line c and shows line c + 1; at the last step (c = lineCount - 2)

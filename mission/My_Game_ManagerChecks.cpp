@@ -1,9 +1,12 @@
 // The director's content check: a story scene that would leave one of its rules without what it
 // reads is refused by `cellblock validate`, instead of logging its way through a level.
+#include <set>
 #include <string>
 
 #include "mission/My_Game_Manager.h"
+#include "mission/StoryLevels.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/ListEntry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/kits/character/SplineFollower.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -14,7 +17,6 @@ namespace cb {
 
 namespace {
 
-constexpr int kLevelCount = 21;
 constexpr int kCutSceneCount = 12;
 constexpr int kConversationCount = 11;
 constexpr int kExtraCount = 3;  // `dummy` and `Instructions_`
@@ -46,18 +48,62 @@ void requireFighter(CheckContext& ctx, const SceneObject* who, const std::string
 
 }  // namespace
 
-void My_Game_Manager::checkContent(CheckContext& ctx) const {
-    requireEntries(ctx, Levels, kLevelCount, "Levels");
-    requireEntries(ctx, PlayerPositions, kLevelCount, "PlayerPositions");
-    if (static_cast<int>(storyOfLevel.size()) < kLevelCount)
-        ctx.problem("storyOfLevel", "needs a mission text for each level 0 to 20, the scene gives " +
-                                        std::to_string(storyOfLevel.size()));
+void My_Game_Manager::ReportedPlaces::problem(const std::string& field, std::string message) {
+    places_.insert(field);
+    inner_.problem(field, std::move(message));
+}
+
+void My_Game_Manager::ReportedPlaces::problemOnce(const std::string& field, std::string message) {
+    if (!places_.count(field)) problem(field, std::move(message));
+}
+
+// Each level's row against what the scene gives: every object the row names for that level, once
+// per place, unless the checks before have already named that place.
+void My_Game_Manager::checkLevelRows(ReportedPlaces& ctx) const {
+    const auto require = [&](int level, const DirectorObject& what, const char* use) {
+        if (!what) return;
+        const std::string because = "level " + std::to_string(level) + " " + use;
+        if (what.field) {
+            if (!(this->*what.field)) ctx.problemOnce(fieldNameOf(*this, what.field), "is not given; " + because);
+            return;
+        }
+        const auto& list = this->*what.list;
+        const std::string at = fieldNameOf(*this, what.list) + "/" + std::to_string(what.entry);
+        if (what.entry < 0 || static_cast<std::size_t>(what.entry) >= list.size() ||
+            !list[static_cast<std::size_t>(what.entry)])
+            ctx.problemOnce(at, "is not given; " + because);
+    };
+    const auto rows = StoryLevels::rows();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const StoryLevel& row = rows[static_cast<std::size_t>(i)];
+        for (const DirectorObject& extra : row.shownOnCreation) require(i, extra, "shows it when it is set up");
+        require(i, row.opening.cutScene, "opens with it");
+        require(i, row.opening.hiddenAfter, "hides it when its opening ends");
+        if (row.car) require(i, DirectorObject{row.car, nullptr, -1}, "places the car there");
+        if (row.material && !(this->*row.material))
+            ctx.problemOnce(fieldNameOf(*this, row.material), "is not given; level " + std::to_string(i) + " wears it");
+        if (row.conversation >= 0)
+            require(i, DirectorObject{nullptr, &My_Game_Manager::Conversations, row.conversation}, "talks there");
+        require(i, row.arrival.shown, "shows it when its checkpoint is reached");
+        require(i, row.arrival.hidden, "hides it when its checkpoint is reached");
+        require(i, row.checkpointCutScene.object, "switches it at its checkpoint");
+    }
+}
+
+void My_Game_Manager::checkContent(CheckContext& outer) const {
+    ReportedPlaces ctx(outer);
+    const int levelCount = StoryLevels::count();
+    requireEntries(ctx, Levels, levelCount, "Levels");
+    requireEntries(ctx, PlayerPositions, levelCount, "PlayerPositions");
+    if (static_cast<int>(storyOfLevel.size()) < levelCount)
+        ctx.problem("storyOfLevel", "needs a mission text for each level 0 to " + std::to_string(levelCount - 1) +
+                                        ", the scene gives " + std::to_string(storyOfLevel.size()));
     for (std::size_t i = 0; i < storyOfLevel.size(); ++i)
         if (storyOfLevel[i].empty())
             ctx.problem("storyOfLevel/" + std::to_string(i), "level " + std::to_string(i) + " has no mission text");
-    if (static_cast<int>(EnemiesToKill.size()) < kLevelCount)
-        ctx.problem("EnemiesToKill", "needs a kill goal for each level 0 to 20, the scene gives " +
-                                         std::to_string(EnemiesToKill.size()));
+    if (static_cast<int>(EnemiesToKill.size()) < levelCount)
+        ctx.problem("EnemiesToKill", "needs a kill goal for each level 0 to " + std::to_string(levelCount - 1) +
+                                         ", the scene gives " + std::to_string(EnemiesToKill.size()));
     requireEntries(ctx, CutScenes, kCutSceneCount, "CutScenes");
     requireEntries(ctx, Conversations, kConversationCount, "Conversations");
     requireEntries(ctx, dummy, kExtraCount, "dummy");
@@ -124,6 +170,7 @@ void My_Game_Manager::checkContent(CheckContext& ctx) const {
         if (!EnemyafterConversation[i]) ctx.problem(at, "entry " + std::to_string(i) + " is not given");
         requireFighter(ctx, EnemyafterConversation[i].get(), at);
     }
+    checkLevelRows(ctx);
 }
 
 }  // namespace cb

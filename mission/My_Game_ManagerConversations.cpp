@@ -91,48 +91,31 @@ void My_Game_Manager::EleventhConversationbtn() { stepConversation(10); }
 
 void My_Game_Manager::nextbtninConversation() {
     showControls(true);
-    switch (currentlevel) {
-        case 4: showEntry(Conversations, 0, false, "Conversations"); break;
-        case 5:
-            showEntry(Conversations, 1, false, "Conversations");
-            ConversationfinishWithprisonerGangters();
+    const StoryLevel& row = level();
+    if (row.conversation < 0) return;
+    showEntry(&G::Conversations, row.conversation, false);
+    switch (row.afterConversation) {
+        case AfterConversation::Nothing: break;
+        case AfterConversation::GangAttacks: ConversationfinishWithprisonerGangters(); break;
+        case AfterConversation::CivilianAttacks: CivilianOn(); break;
+        case AfterConversation::GuardsAttack: CIviLLian(); break;
+        case AfterConversation::Succeed: Success(); break;
+        case AfterConversation::ClosingCutScene:
+            show(&G::All_Elements_Level_20, false);
+            showEntry(&G::CutScenes, 11, true);
             break;
-        case 6: showEntry(Conversations, 2, false, "Conversations"); break;
-        case 7: showEntry(Conversations, 3, false, "Conversations"); break;
-        case 11:
-            showEntry(Conversations, 4, false, "Conversations");
-            CivilianOn();
-            break;
-        case 12:
-            showEntry(Conversations, 5, false, "Conversations");
-            CIviLLian();
-            break;
-        case 17: showEntry(Conversations, 6, false, "Conversations"); break;
-        case 18:
-            showEntry(Conversations, 7, false, "Conversations");
-            Success();
-            break;
-        case 19:
-            showEntry(Conversations, 8, false, "Conversations");
-            show(All_Elements_Level_20, false, "All_Elements_Level_20");
-            showEntry(CutScenes, 11, true, "CutScenes");
-            break;
-        case 20:
-            showEntry(Conversations, 10, false, "Conversations");
-            show(UIObjects, true, "UIObjects");
-            break;
-        default: break;
+        case AfterConversation::ControlsBack: show(&G::UIObjects, true); break;
     }
 }
 
 void My_Game_Manager::NextBtn_In_Level_Twenty() {
-    showEntry(Conversations, 9, false, "Conversations");
+    showEntry(&G::Conversations, 9, false);
     Success();
 }
 
 void My_Game_Manager::ConversationfinishWithprisonerGangters() {
     for (int i = 0; i < static_cast<int>(EnemyafterConversation.size()); ++i) {
-        SceneObject* enemy = listEntry(*this, EnemyafterConversation, i, "EnemyafterConversation");
+        SceneObject* enemy = listEntry(*this, &G::EnemyafterConversation, i);
         if (!enemy) continue;
         mission::enableByClass(*this, *enemy, kBrain);
         mission::enableByClass(*this, *enemy, kFighter);
@@ -141,7 +124,7 @@ void My_Game_Manager::ConversationfinishWithprisonerGangters() {
 }
 
 void My_Game_Manager::CivilianOn() {
-    SceneObject* civilian = refField(*this, Civilianfighter, "Civilianfighter");
+    SceneObject* civilian = refField(*this, &G::Civilianfighter);
     if (!civilian) return;
     mission::enableByClass(*this, *civilian, kFighter);
     mission::enableByClass(*this, *civilian, kAgent);
@@ -150,7 +133,7 @@ void My_Game_Manager::CivilianOn() {
 
 void My_Game_Manager::CIviLLian() {
     for (int i = 0; i < static_cast<int>(Guards_Civilian.size()); ++i) {
-        SceneObject* guard = listEntry(*this, Guards_Civilian, i, "Guards_Civilian");
+        SceneObject* guard = listEntry(*this, &G::Guards_Civilian, i);
         if (!guard) continue;
         // Each part is optional here: a guard without a gun is still armed with the rest.
         for (const char* part : {kAttack, kFighter, kAgent, kBrain})
@@ -159,7 +142,7 @@ void My_Game_Manager::CIviLLian() {
 }
 
 void My_Game_Manager::Next_Instruction_Btn() {
-    for (int i = 0; i < 3; ++i) showEntry(Instructions_, i, false, "Instructions_");
+    for (int i = 0; i < 3; ++i) showEntry(&G::Instructions_, i, false);
 }
 
 }  // namespace cb
