@@ -20,7 +20,7 @@ void Arrow_Level::level_com() {
     auto* d = level::director<My_Game_Manager>(*this, "Success");
     if (!d) return;
     d->Success();
-    mission::setActive(*this, d->Playercar, false, "My_Game_Manager.Playercar");
+    mission::setActive(*this, *d, &My_Game_Manager::Playercar, false);
 }
 
 }  // namespace cb

@@ -87,7 +87,7 @@ void CheckPoints::onTriggerEnter(Collider& other) {
     object().setActive(false);  // the rest still runs, and so do the delayed calls above
     if (SceneObject* next = Next_Destination.get()) next->setActive(true);
     if (SceneObject* fade = fadeScreen.get()) fade->setActive(true);
-    if (hammer) mission::setActive(*this, *this, &CheckPoints::Hammer, true);
+    if (hammer) mission::setActive(*this, &CheckPoints::Hammer, true);
     if (ChangeMaterial && d) {
         SceneObject* model = refField(*this, *d, &G::ToChange);
         if (auto* skin = model ? model->getComponent<SkinnedMeshRenderer>() : nullptr)
@@ -99,7 +99,7 @@ void CheckPoints::onTriggerEnter(Collider& other) {
         mission::setEntryActive(*this, *d, &G::Conversations, level.conversation, true);
         mission::setActive(*this, *d, &G::UIObjects, false);
     }
-    if (enemyOn) mission::setAllActive(*this, *this, &CheckPoints::Enemies, true);
+    if (enemyOn) mission::setAllActive(*this, &CheckPoints::Enemies, true);
     if (Plastic_bag && d) d->Success();
     if (Punishment && d) {
         mission::setActive(*this, *d, &G::UIObjects, false);
@@ -110,9 +110,9 @@ void CheckPoints::onTriggerEnter(Collider& other) {
         d->AllBreakDoorThingsOn();
     }
     if (frnds) {
-        mission::setActive(*this, *this, &CheckPoints::Prev_CutScene, false);
-        mission::setAllActive(*this, *this, &CheckPoints::friends, true);
-        mission::setAllActive(*this, *this, &CheckPoints::Dummy, false);
+        mission::setActive(*this, &CheckPoints::Prev_CutScene, false);
+        mission::setAllActive(*this, &CheckPoints::friends, true);
+        mission::setAllActive(*this, &CheckPoints::Dummy, false);
     }
     if (CutScene && d) {
         const StoryCheckpointCutScene& step = level.checkpointCutScene;
@@ -129,7 +129,7 @@ void CheckPoints::onTriggerEnter(Collider& other) {
     }
     if (Bag) {
         if (d) d->BagOn();
-        mission::setAllActive(*this, *this, &CheckPoints::friends, false);
+        mission::setAllActive(*this, &CheckPoints::friends, false);
     }
 }
 

@@ -58,15 +58,15 @@ void DestinationPoint::onTriggerEnter(Collider& other) {
     if (success && d) d->Success();
     object().setActive(false);
     if (SceneObject* next = Next_Destination.get()) next->setActive(true);
-    if (enemyOn) mission::setAllActive(*this, *this, &DestinationPoint::Enemies, true);
-    if (frnds) mission::setAllActive(*this, *this, &DestinationPoint::friends, true);
+    if (enemyOn) mission::setAllActive(*this, &DestinationPoint::Enemies, true);
+    if (frnds) mission::setAllActive(*this, &DestinationPoint::friends, true);
     if (conversation && level.conversation >= 0 && d) {
         mission::setEntryActive(*this, *d, &G::Conversations, level.conversation, true);
         mission::setActive(*this, *d, &G::UIObjects, false);
         mission::setActive(*this, *d, &G::HealthCanvas, false);
     }
     if (ChangeMaterial) {
-        mission::setActive(*this, *this, &DestinationPoint::fadeScreen, true);
+        mission::setActive(*this, &DestinationPoint::fadeScreen, true);
         if (d) d->_ChangeMaterials();
     }
 }

@@ -24,7 +24,7 @@ const bool registered = registerClass<D>("DoorCloseController", [](auto& c) {
 
 void DoorCloseController::onStarted() {
     level::setBoolOn(*this, Gateanim, "Gateanim", level::kJailGateOpen, true);
-    mission::setAllActive(*this, thingsoff, false, "thingsoff");
+    mission::setAllActive(*this, &DoorCloseController::thingsoff, false);
 }
 
 void DoorCloseController::CloseBreakDoorBtn() {

@@ -17,11 +17,11 @@ const bool registered = registerClass<P>("Prison_Materil_CHange", [](auto& c) {
 
 void Prison_Materil_CHange::onStarted() {
     const bool early = !StoryLevels::at(GlobalScripts::CurrLevelIndex).laterYard;
-    if (SceneObject* ground = refField(*this, Ground_, "Ground_")) {
+    if (SceneObject* ground = refField(*this, &Prison_Materil_CHange::Ground_)) {
         if (auto* mesh = ground->getComponent<MeshRenderer>()) mesh->setMaterial(early ? ori : chang);
         else Log::warning(ground->path(), ": Prison_Materil_CHange found no MeshRenderer; step skipped");
     }
-    mission::setActive(*this, House_, early, "House_");
+    mission::setActive(*this, &Prison_Materil_CHange::House_, early);
 }
 
 }  // namespace cb

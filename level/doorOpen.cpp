@@ -24,10 +24,10 @@ void doorOpen::onTriggerEnter(Collider& other) {
     if (!StoryLevels::at(c_level).doorCutScene) return;
     auto* director = level::director<My_Game_Manager>(*this, "the door cut scene");
     if (!director) return;
-    mission::setActive(*this, director->UIObjects, false, "My_Game_Manager.UIObjects");
-    mission::setActive(*this, director->HealthCanvas, false, "My_Game_Manager.HealthCanvas");
-    mission::setActive(*this, director->Player_, false, "My_Game_Manager.Player_");
-    mission::setEntryActive(*this, director->CutScenes, 7, true, "My_Game_Manager.CutScenes");
+    mission::setActive(*this, *director, &My_Game_Manager::UIObjects, false);
+    mission::setActive(*this, *director, &My_Game_Manager::HealthCanvas, false);
+    mission::setActive(*this, *director, &My_Game_Manager::Player_, false);
+    mission::setEntryActive(*this, *director, &My_Game_Manager::CutScenes, 7, true);
 }
 
 }  // namespace cb

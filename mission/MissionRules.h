@@ -82,6 +82,18 @@ void setAllActive(const Component& asker, const C& holder, std::vector<Ref<Scene
     const int count = static_cast<int>((holder.*member).size());
     for (int i = 0; i < count; ++i) setEntryActive(asker, holder, member, i, active);
 }
+// And on the asker's own fields.
+template <typename C, typename Owner> void setActive(const C& owner, Ref<SceneObject> Owner::*member, bool active) {
+    setActive(owner, owner, member, active);
+}
+template <typename C, typename Owner>
+void setEntryActive(const C& owner, std::vector<Ref<SceneObject>> Owner::*member, int index, bool active) {
+    setEntryActive(owner, owner, member, index, active);
+}
+template <typename C, typename Owner>
+void setAllActive(const C& owner, std::vector<Ref<SceneObject>> Owner::*member, bool active) {
+    setAllActive(owner, owner, member, active);
+}
 template <typename C, typename Owner> void placeAt(const C& holder, Ref<SceneObject> Owner::*who, SceneObject* marker) {
     SceneObject* target = refField(holder, who);
     if (!target || !marker) return;
