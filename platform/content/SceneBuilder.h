@@ -126,6 +126,9 @@ private:
     bool enterTemplate(const std::string& name, const std::string& pointer);
     bool countObject(const std::string& pointer);
     bool countIncluded(std::uintmax_t bytes, const std::string& pointer);
+    // The content files an include pattern ("scenes/story/level-*.json") names, in name order;
+    // `problem` says why there are none.
+    std::vector<std::string> matchingFiles(const std::string& pattern, std::string& problem) const;
     const std::vector<Component*>& componentsOfClass(const ClassInfo* info);
     SceneObject* resolveObjectQuiet(std::string_view ref, std::string& why) const;
 
