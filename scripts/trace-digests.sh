@@ -20,8 +20,10 @@ status=0
 run() {  # name, then the arguments of cellblock
   local name=$1
   shift
-  if ! "$cellblock" "$@" --trace "$out/$name.jsonl" > "$out/$name.log" 2>&1; then
-    echo "$name: exit status $? (see $out/$name.log)" >&2
+  local code=0
+  "$cellblock" "$@" --trace "$out/$name.jsonl" > "$out/$name.log" 2>&1 || code=$?
+  if ((code != 0)); then
+    echo "$name: exit status $code (see $out/$name.log)" >&2
     status=1
   fi
 }
