@@ -27,32 +27,33 @@ constexpr int kDialogueLines = 5;
 using G = My_Game_Manager1;
 
 // Every list read by level index must reach the last level, entry by entry.
-template <typename T, typename Present>
-void checkLevelList(const std::vector<T>& list, const char* field, int count, CheckContext& ctx, Present present) {
+template <typename T, typename Owner, typename Present>
+void checkLevelList(const G& g, std::vector<T> Owner::*member, int count, CheckContext& ctx, Present present) {
+    const std::vector<T>& list = g.*member;
     if (static_cast<int>(list.size()) < count) {
-        ctx.problem(field, "has " + std::to_string(list.size()) + " entries; levels 0 to " + std::to_string(count - 1) +
-                               " need one each");
+        ctx.problem(fieldNameOf(g, member), "has " + std::to_string(list.size()) + " entries; levels 0 to " +
+                                                std::to_string(count - 1) + " need one each");
         return;
     }
     for (int i = 0; i < count; ++i)
         if (!present(list[static_cast<std::size_t>(i)]))
-            ctx.problem(std::string(field) + "/" + std::to_string(i),
+            ctx.problem(fieldNameOf(g, member) + "/" + std::to_string(i),
                         "is left empty; level " + std::to_string(i) + " reads it");
 }
 
-template <typename T> void checkNamed(const Ref<T>& ref, const char* field, CheckContext& ctx) {
-    if (!ref) ctx.problem(field, "is left empty; the director's rules read it");
+template <typename T, typename Owner> void checkNamed(const G& g, Ref<T> Owner::*member, CheckContext& ctx) {
+    if (!(g.*member)) ctx.problem(fieldNameOf(g, member), "is left empty; the director's rules read it");
 }
 
-// An escape scene the director can play from level 0 to level 9: each index list covers every
-// level, and every object the rules show, hide, move or write is there.
+// An escape scene the director can play from its first level to its last: each index list covers
+// every level, and every object the rules show, hide, move or write is there.
 void checkEscapeScene(const G& g, CheckContext& ctx) {
     const auto set = [](const Ref<SceneObject>& r) { return bool(r); };
     const int levelCount = EscapeLevels::count();
-    checkLevelList(g.Levels, "Levels", levelCount, ctx, set);
-    checkLevelList(g.PlayerPositions, "PlayerPositions", levelCount, ctx, set);
-    checkLevelList(g.storyOfLevel, "storyOfLevel", levelCount, ctx, [](const std::string& t) { return !t.empty(); });
-    checkLevelList(g.EnemiesToKill, "EnemiesToKill", levelCount, ctx, [](int) { return true; });
+    checkLevelList(g, &G::Levels, levelCount, ctx, set);
+    checkLevelList(g, &G::PlayerPositions, levelCount, ctx, set);
+    checkLevelList(g, &G::storyOfLevel, levelCount, ctx, [](const std::string& t) { return !t.empty(); });
+    checkLevelList(g, &G::EnemiesToKill, levelCount, ctx, [](int) { return true; });
     // The cut scenes, car markers and dialogues the levels' rows name, entry by entry.
     int cutScenes = 0, carMarkers = 0, conversations = 0;
     for (const EscapeLevel& row : EscapeLevels::rows()) {
@@ -60,32 +61,32 @@ void checkEscapeScene(const G& g, CheckContext& ctx) {
         carMarkers = std::max(carMarkers, row.carMarker + 1);
         conversations = std::max(conversations, row.conversation + 1);
     }
-    checkLevelList(g.CutScene, "CutScene", cutScenes, ctx, set);
-    checkLevelList(g.PlayerCarPosition, "PlayerCarPosition", carMarkers, ctx, set);
-    checkLevelList(g.TalkFirst, "TalkFirst", kDialogueLines, ctx, set);
-    checkLevelList(g.nextbutton, "nextbutton", 1, ctx, set);
-    checkLevelList(g.okbutton, "okbutton", 1, ctx, set);
-    checkLevelList(g.Conversations, "Conversations", conversations, ctx, set);
+    checkLevelList(g, &G::CutScene, cutScenes, ctx, set);
+    checkLevelList(g, &G::PlayerCarPosition, carMarkers, ctx, set);
+    checkLevelList(g, &G::TalkFirst, kDialogueLines, ctx, set);
+    checkLevelList(g, &G::nextbutton, 1, ctx, set);
+    checkLevelList(g, &G::okbutton, 1, ctx, set);
+    checkLevelList(g, &G::Conversations, conversations, ctx, set);
     if (g.BodyMaterials.empty())
         ctx.problem("BodyMaterials", "is empty; the prisoner's clothes from level 6 need them");
     if (!g.ChangeMaterialHat)
         ctx.problem("ChangeMaterialHat", "is left empty; the prisoner's cap from level 6 needs it");
-    checkNamed(g.PlasticBag, "PlasticBag", ctx);
-    checkNamed(g.Coins, "Coins", ctx);
-    checkNamed(g.BULLETBTN, "BULLETBTN", ctx);
-    checkNamed(g.ZOOMBTN, "ZOOMBTN", ctx);
-    checkNamed(g.PlayerCam, "PlayerCam", ctx);
-    checkNamed(g.Bodyskin, "Bodyskin", ctx);
-    checkNamed(g.hatskin, "hatskin", ctx);
-    checkNamed(g.MainPlayer, "MainPlayer", ctx);
-    checkNamed(g.PlayerCar, "PlayerCar", ctx);
-    checkNamed(g.UIObjects, "UIObjects", ctx);
-    checkNamed(g.HealthCanvas, "HealthCanvas", ctx);
-    checkNamed(g.SuccessPanel, "SuccessPanel", ctx);
-    checkNamed(g.FailPanel, "FailPanel", ctx);
-    checkNamed(g.PausePanel, "PausePanel", ctx);
-    checkNamed(g.ObjectivePanel, "ObjectivePanel", ctx);
-    checkNamed(g.Mission_Text, "Mission_Text", ctx);
+    checkNamed(g, &G::PlasticBag, ctx);
+    checkNamed(g, &G::Coins, ctx);
+    checkNamed(g, &G::BULLETBTN, ctx);
+    checkNamed(g, &G::ZOOMBTN, ctx);
+    checkNamed(g, &G::PlayerCam, ctx);
+    checkNamed(g, &G::Bodyskin, ctx);
+    checkNamed(g, &G::hatskin, ctx);
+    checkNamed(g, &G::MainPlayer, ctx);
+    checkNamed(g, &G::PlayerCar, ctx);
+    checkNamed(g, &G::UIObjects, ctx);
+    checkNamed(g, &G::HealthCanvas, ctx);
+    checkNamed(g, &G::SuccessPanel, ctx);
+    checkNamed(g, &G::FailPanel, ctx);
+    checkNamed(g, &G::PausePanel, ctx);
+    checkNamed(g, &G::ObjectivePanel, ctx);
+    checkNamed(g, &G::Mission_Text, ctx);
     if (const SceneObject* player = g.MainPlayer.get(); player && !player->getComponent<TrafficSpawner>())
         ctx.problem("MainPlayer", player->path() + " has no TrafficSpawner; level 4 stops the traffic there");
 }

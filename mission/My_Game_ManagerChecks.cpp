@@ -30,13 +30,14 @@ bool hasClass(const SceneObject& object, const std::string& className) {
 }
 
 // Every entry 0 to count - 1 of a list of objects is given.
-void requireEntries(CheckContext& ctx, const std::vector<Ref<SceneObject>>& list, int count, const char* field) {
+void requireEntries(CheckContext& ctx, const G& g, std::vector<Ref<SceneObject>> G::*member, int count) {
+    const std::vector<Ref<SceneObject>>& list = g.*member;
+    const auto field = [&] { return fieldNameOf(g, member); };
     if (static_cast<int>(list.size()) < count)
-        ctx.problem(field, "needs entries 0 to " + std::to_string(count - 1) + ", the scene gives " +
-                               std::to_string(list.size()));
+        ctx.problem(field(), "needs entries 0 to " + std::to_string(count - 1) + ", the scene gives " +
+                                 std::to_string(list.size()));
     for (std::size_t i = 0; i < list.size() && static_cast<int>(i) < count; ++i)
-        if (!list[i])
-            ctx.problem(std::string(field) + "/" + std::to_string(i), "entry " + std::to_string(i) + " is not given");
+        if (!list[i]) ctx.problem(field() + "/" + std::to_string(i), "entry " + std::to_string(i) + " is not given");
 }
 
 // A character that a dialogue or an event arms needs all three of its parts.
@@ -93,8 +94,8 @@ void My_Game_Manager::checkLevelRows(ReportedPlaces& ctx) const {
 void My_Game_Manager::checkContent(CheckContext& outer) const {
     ReportedPlaces ctx(outer);
     const int levelCount = StoryLevels::count();
-    requireEntries(ctx, Levels, levelCount, "Levels");
-    requireEntries(ctx, PlayerPositions, levelCount, "PlayerPositions");
+    requireEntries(ctx, *this, &G::Levels, levelCount);
+    requireEntries(ctx, *this, &G::PlayerPositions, levelCount);
     if (static_cast<int>(storyOfLevel.size()) < levelCount)
         ctx.problem("storyOfLevel", "needs a mission text for each level 0 to " + std::to_string(levelCount - 1) +
                                         ", the scene gives " + std::to_string(storyOfLevel.size()));
@@ -104,60 +105,56 @@ void My_Game_Manager::checkContent(CheckContext& outer) const {
     if (static_cast<int>(EnemiesToKill.size()) < levelCount)
         ctx.problem("EnemiesToKill", "needs a kill goal for each level 0 to " + std::to_string(levelCount - 1) +
                                          ", the scene gives " + std::to_string(EnemiesToKill.size()));
-    requireEntries(ctx, CutScenes, kCutSceneCount, "CutScenes");
-    requireEntries(ctx, Conversations, kConversationCount, "Conversations");
-    requireEntries(ctx, dummy, kExtraCount, "dummy");
-    requireEntries(ctx, Instructions_, kExtraCount, "Instructions_");
+    requireEntries(ctx, *this, &G::CutScenes, kCutSceneCount);
+    requireEntries(ctx, *this, &G::Conversations, kConversationCount);
+    requireEntries(ctx, *this, &G::dummy, kExtraCount);
+    requireEntries(ctx, *this, &G::Instructions_, kExtraCount);
     checkDialogues(ctx);
 
-    const std::pair<const Ref<SceneObject>*, const char*> objects[] = {
-        {&phonecall_CutScene, "phonecall_CutScene"},
-        {&Party_cutScene, "Party_cutScene"},
-        {&Arrest_Scene, "Arrest_Scene"},
-        {&Final_Escape_Boat, "Final_Escape_Boat"},
-        {&Level_15_Destin, "Level_15_Destin"},
-        {&GoToCell, "GoToCell"},
-        {&fadeimg, "fadeimg"},
-        {&Player, "Player"},
-        {&Player_, "Player_"},
-        {&ToChange, "ToChange"},
-        {&UIObjects, "UIObjects"},
-        {&HealthCanvas, "HealthCanvas"},
-        {&SuccessPanel, "SuccessPanel"},
-        {&FailPanel, "FailPanel"},
-        {&PausePanel, "PausePanel"},
-        {&ObjectivePanel, "ObjectivePanel"},
-        {&KillBoss, "KillBoss"},
-        {&Boss, "Boss"},
-        {&Civilianfighter, "Civilianfighter"},
-        {&CounterCheckInMall, "CounterCheckInMall"},
-        {&Bag, "Bag"},
-        {&RingcallPanel, "RingcallPanel"},
-        {&PoliceManFollow, "PoliceManFollow"},
-        {&CarPosition, "CarPosition"},
-        {&CarPositioninlevel2, "CarPositioninlevel2"},
-        {&CarPositioninlevel3, "CarPositioninlevel3"},
-        {&CarPosition4, "CarPosition4"},
-        {&CarPosition5, "CarPosition5"},
-        {&CarPosition6, "CarPosition6"},
-        {&CarPosition7, "CarPosition7"},
-        {&Playercar, "Playercar"},
-        {&All_Elements_Level_20, "All_Elements_Level_20"},
-        {&Remaing_Enemies, "Remaing_Enemies"},
-        {&Gf, "Gf"},
+    Ref<SceneObject> G::*const objects[] = {
+        &G::phonecall_CutScene,
+        &G::Party_cutScene,
+        &G::Arrest_Scene,
+        &G::Final_Escape_Boat,
+        &G::Level_15_Destin,
+        &G::GoToCell,
+        &G::fadeimg,
+        &G::Player,
+        &G::Player_,
+        &G::ToChange,
+        &G::UIObjects,
+        &G::HealthCanvas,
+        &G::SuccessPanel,
+        &G::FailPanel,
+        &G::PausePanel,
+        &G::ObjectivePanel,
+        &G::KillBoss,
+        &G::Boss,
+        &G::Civilianfighter,
+        &G::CounterCheckInMall,
+        &G::Bag,
+        &G::RingcallPanel,
+        &G::PoliceManFollow,
+        &G::CarPosition,
+        &G::CarPositioninlevel2,
+        &G::CarPositioninlevel3,
+        &G::CarPosition4,
+        &G::CarPosition5,
+        &G::CarPosition6,
+        &G::CarPosition7,
+        &G::Playercar,
+        &G::All_Elements_Level_20,
+        &G::Remaing_Enemies,
+        &G::Gf,
     };
-    for (const auto& [ref, field] : objects)
-        if (!*ref) ctx.problem(field, "the object the rules read is not given");
+    for (Ref<SceneObject> G::*object : objects)
+        if (!(this->*object)) ctx.problem(fieldNameOf(*this, object), "the object the rules read is not given");
     if (!Coins) ctx.problem("Coins", "the coin label is not given");
     if (!GP_Music) ctx.problem("GP_Music", "the gameplay music is not given");
     if (!Mission_Text) ctx.problem("Mission_Text", "the mission-text label is not given");
     if (!Change_Cloth_On) ctx.problem("Change_Cloth_On", "the change-clothes button is not given");
-    const std::pair<const ResourceRef*, const char*> materials[] = {{&Original, "Original"},
-                                                                    {&ChangeMaterial, "ChangeMaterial"},
-                                                                    {&Date_Dress, "Date_Dress"},
-                                                                    {&New_Prisoner, "New_Prisoner"}};
-    for (const auto& [material, field] : materials)
-        if (!*material) ctx.problem(field, "the body material is not given");
+    for (ResourceRef G::*material : {&G::Original, &G::ChangeMaterial, &G::Date_Dress, &G::New_Prisoner})
+        if (!(this->*material)) ctx.problem(fieldNameOf(*this, material), "the body material is not given");
 
     if (const SceneObject* model = ToChange.get(); model && !model->getComponent<SkinnedMeshRenderer>())
         ctx.problem("ToChange", model->path() + " has no SkinnedMeshRenderer to dress");
