@@ -14,6 +14,7 @@
 //   field and index and the step is skipped.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "mission/MissionRules.h"
