@@ -114,6 +114,20 @@ struct DialogueStep {
     std::string_view okField;
 };
 void stepDialogue(const Component& director, int& counter, const DialogueStep& step);
+// The same step for a dialogue whose lines and buttons are fields of the director `C`.
+template <typename C> void stepDialogue(const C& director, int& counter, std::vector<Ref<SceneObject>> C::*lines,
+                                        int lineCount, Ref<SceneObject> C::*next, Ref<SceneObject> C::*ok) {
+    const int c = counter;
+    const int last = lineCount - 2;
+    if (c < 0 || c > last) return;
+    counter = c + 1;
+    setEntryActive(director, lines, c, false);
+    setEntryActive(director, lines, c + 1, true);
+    if (c == last) {
+        setActive(director, next, true);
+        setActive(director, ok, false);
+    }
+}
 
 }  // namespace mission
 }  // namespace cb

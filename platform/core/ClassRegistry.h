@@ -675,7 +675,9 @@ template <typename B, typename Describe> BaseClass<B> describeBase(std::string n
 }
 
 template <typename V, typename Owner> const FieldInfo* ClassInfo::fieldOf(V Owner::*member) const {
-    // Two fields of one class (its base's included) never sit at the same place.
+    // Two fields of one class (its base's included) never sit at the same place. A base's member
+    // named as the derived class's (`V Derived::*`) is found too: a registered base is the one
+    // base its classes derive from, so it sits at their start.
     const MemberSlot slot = MemberSlot::of(member);
     for (const FieldInfo& f : fields)
         if (f.member == slot) return &f;

@@ -103,6 +103,10 @@ TEST(ClassBase, AFieldIsFoundByItsMember) {
     ASSERT_NE(a->fieldOf(&TestBasedFirst::Pages), nullptr);
     EXPECT_EQ(a->fieldOf(&TestBasedFirst::Pages)->name, "Pages");
     EXPECT_EQ(a->fieldOf(&TestBasedFirst::Extra)->name, "Extra");
+    // A base's member named as one of the derived class (as a table of the derived class holds it).
+    std::vector<Ref<SceneObject>> TestBasedFirst::*asDerived = &TestBasedFirst::Pages;
+    ASSERT_NE(a->fieldOf(asDerived), nullptr);
+    EXPECT_EQ(a->fieldOf(asDerived)->name, "Pages");
     EXPECT_EQ(a->fieldOf(&TestBasedFirst::opened), nullptr) << "state the class does not register";
 }
 
