@@ -105,5 +105,24 @@ TEST(NewStoryLevel, WithoutItsFileTheNewRowIsRefusedByValidate) {
         << report;
 }
 
+TEST(NewStoryLevel, ARowThatNamesWhatTheSceneLacksIsRefusedByValidate) {
+    test::ContentFolder content;
+    fs::copy(fs::path(CELLBLOCK_SOURCE_DIR) / "content", content.root(), fs::copy_options::recursive);
+    content.write("scenes/story/level-21.json", kLevelFile);
+    // The row opens the level with a cut scene the scene does not have, and talks in a panel
+    // the scene does not have.
+    StoryLevel level{.mode = 2, .material = &My_Game_Manager::New_Prisoner};
+    level.opening = {
+        .kind = StoryOpening::CutSceneThenText, .cutScene = {nullptr, &My_Game_Manager::CutScenes, 12}, .textAfter = 2};
+    level.conversation = 11;
+    const StoryLevels::ExtraRow row(level);
+    Engine engine;
+    ASSERT_TRUE(content.open(engine));
+    LogCapture quiet;
+    EXPECT_EQ(content.library()->validateAll(engine).str(),
+              "scenes/Story.json: /objects/11/components/0/CutScenes/12: is not given; level 21 opens with it\n"
+              "scenes/Story.json: /objects/11/components/0/Conversations/11: is not given; level 21 talks there\n");
+}
+
 }  // namespace
 }  // namespace cb
