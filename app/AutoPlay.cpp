@@ -15,8 +15,11 @@
 #include "app/scenario/TraceFile.h"
 #include "app/scenario/TraceWriter.h"
 #include "frontend/PlayerSelection.h"
+#include "mission/EscapeLevels.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
+#include "mission/StoryLevels.h"
+#include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLocator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineSystem.h"
@@ -30,9 +33,6 @@ using namespace scenario;
 
 namespace {
 
-constexpr int kStoryLevels = 21;
-constexpr int kModeOneLevels = 12;  // story levels 0..11; mode 2 plays 12..20
-constexpr int kEscapeLevels = 10;
 constexpr int kCharacters = 8;
 // The bot's own bounds, on the run's clock: a scene behind a loading bar, a screen's buttons.
 constexpr double kSceneLoadSeconds = 15;
@@ -249,7 +249,7 @@ bool AutoPlayer::choose(const PlannedLevel& level) {
             std::to_string(level.level + 1) +
             "\"\n"
             "tap /Canvas/EscapeLevels/Next\n";
-    } else if (level.level < kModeOneLevels) {
+    } else if (StoryLevels::at(level.level).mode == 1) {
         taps =
             "tap ModesSelection.Modes[0]\n"
             "tap ModesSelection.NextButton_onModes\n"
@@ -264,7 +264,7 @@ bool AutoPlayer::choose(const PlannedLevel& level) {
             "tap ModesSelection.Modes[1]/#1/Story\n"
             "frames 1\n"
             "tap \"/Canvas/StoryLevelsMode2/Level " +
-            std::to_string(level.level - kModeOneLevels + 1) +
+            std::to_string(level.level - StoryLevels::firstOfMode(2) + 1) +
             "\"\n"
             "tap /Canvas/StoryLevelsMode2/Next\n";
     }
@@ -414,8 +414,9 @@ bool readPlan(const std::filesystem::path& folder, double fps, std::vector<Plann
         }
         plan.push_back(std::move(l));
     };
-    for (int i = 0; i < kStoryLevels; ++i) add(false, i);
-    for (int i = 0; i < kEscapeLevels; ++i) add(true, i);
+    // Every level of both campaigns' tables.
+    for (int i = 0; i < StoryLevels::count(); ++i) add(false, i);
+    for (int i = 0; i < EscapeLevels::count(); ++i) add(true, i);
     return usable;
 }
 

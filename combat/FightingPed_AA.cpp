@@ -1,6 +1,6 @@
 #include "combat/FightingPed_AA.h"
 
-#include "combat/Kills.h"
+#include "mission/MissionDirector.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorUse.h"
 #include "platform/core/Engine.h"
@@ -44,7 +44,7 @@ void FightingPed_AA::onStarted() {
 }
 
 void FightingPed_AA::onTick() {
-    SceneObject* player = combat::playerOfDirector(*this);
+    SceneObject* player = MissionDirector::playerOf(*this);
     if (!player) return;
     const Vec3 P = player->transform().position();
     distance = (P - transform().position()).length();
@@ -105,7 +105,7 @@ void FightingPed_AA::strike(SceneObject& player) {
 }
 
 void FightingPed_AA::UpdateRotation() {
-    SceneObject* player = combat::playerOfDirector(*this);
+    SceneObject* player = MissionDirector::playerOf(*this);
     if (!player) return;
     const Vec3 toPlayer = player->transform().position() - transform().position();
     if (toPlayer.length() < 1e-6f) return;
@@ -123,7 +123,7 @@ void FightingPed_AA::re_offcollider() {
     for (const auto& fist : enemycol)
         if (SphereCollider* c = fist.get()) c->setEnabled(false);
     SceneObject* player = player_.get();
-    if (!player) player = combat::playerOfDirector(*this);
+    if (!player) player = MissionDirector::playerOf(*this);
     if (auto* body = player ? player->getComponent<SphereCollider>() : nullptr) {
         body->setEnabled(false);
         body->setTrigger(false);

@@ -1,8 +1,8 @@
 #include "combat/HealthManager_AA.h"
 
 #include "combat/FightingPed_AA.h"
-#include "combat/Kills.h"
 #include "combat/damageGiver.h"
+#include "mission/MissionDirector.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorUse.h"
 #include "platform/audio/AudioPoint.h"
@@ -160,7 +160,7 @@ void HealthManager_AA::dieInFight() {
     const bool fighter = object().compareTag("Flesh") || object().compareTag("Enemy");
     if (fighter && !killCounted_) {
         killCounted_ = true;
-        combat::reportKill(*this);
+        MissionDirector::countKill(*this);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "level/Arrow_Level.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 #include "platform/physics/Collider.h"
 
@@ -20,7 +20,7 @@ void Arrow_Level::level_com() {
     auto* d = level::director<My_Game_Manager>(*this, "Success");
     if (!d) return;
     d->Success();
-    mission::setActive(*this, d->Playercar, false, "My_Game_Manager.Playercar");
+    mission::setActive(*this, *d, &My_Game_Manager::Playercar, false);
 }
 
 }  // namespace cb

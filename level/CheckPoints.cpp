@@ -1,8 +1,9 @@
 #include "level/CheckPoints.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
+#include "mission/StoryLevels.h"
 #include "platform/core/ListEntry.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/physics/Collider.h"
@@ -12,9 +13,6 @@
 namespace cb {
 
 namespace {
-
-constexpr double kLevel15CutScene = 7.5;
-constexpr double kLevel16CutScene = 7.0;
 
 using C = CheckPoints;
 const bool registered = registerClass<C>("CheckPoints", [](auto& c) {
@@ -43,24 +41,6 @@ const bool registered = registerClass<C>("CheckPoints", [](auto& c) {
     c.op("cut_off", &C::cut_off).op("cut_off_new", &C::cut_off_new);
 });
 
-// The conversation panel a checkpoint opens, by level; -1 for none. Entry 9 belongs to the
-// level-20 finale's own checkpoint.
-int conversationOf(int level) {
-    switch (level) {
-        case 4: return 0;
-        case 5: return 1;
-        case 6: return 2;
-        case 7: return 3;
-        case 11: return 4;
-        case 12: return 5;
-        case 17: return 6;
-        case 18: return 7;
-        case 19: return 8;
-        case 20: return 10;
-        default: return -1;
-    }
-}
-
 }  // namespace
 
 CheckPoints* CheckPoints::Instance() { return SceneSingleton<CheckPoints>::get(); }
@@ -77,38 +57,28 @@ My_Game_Manager* CheckPoints::manager() {
 }
 
 void CheckPoints::onTriggerEnter(Collider& other) {
+    using G = My_Game_Manager;
     const std::string& T = other.object().tag();
-    const int L = currentlevel;
+    const StoryLevel& level = StoryLevels::at(currentlevel);
     My_Game_Manager* d = Manager.get();
-    auto showOf = [this](std::vector<Ref<SceneObject>>& list, int i, bool on, const char* field) {
-        mission::setEntryActive(*this, list, i, on, field);
-    };
-    auto controls = [this](My_Game_Manager& g, bool on) {
-        mission::setActive(*this, g.UIObjects, on, "My_Game_Manager.UIObjects");
-        mission::setActive(*this, g.HealthCanvas, on, "My_Game_Manager.HealthCanvas");
+    const auto show = [this](My_Game_Manager& g, const DirectorObject& what, bool on) {
+        if (what.field) mission::setActive(*this, g, what.field, on);
+        else if (what.list) mission::setEntryActive(*this, g, what.list, what.entry, on);
     };
 
-    // Arrivals that belong to the level, before the tag test.
-    if (L == 13 && T == "CarCoin") {
-        if ((d = manager())) showOf(d->CutScenes, 5, true, "My_Game_Manager.CutScenes");
-    }
-    if (L == 15 && T == "CarCoin") {
+    // An arrival that belongs to the level, before the tag test.
+    if (const StoryArrival& arrival = level.arrival; arrival.tag && T == arrival.tag) {
         if ((d = manager())) {
-            controls(*d, false);
-            showOf(d->CutScenes, 8, true, "My_Game_Manager.CutScenes");
-            mission::setActive(*this, d->Level_15_Destin, false, "My_Game_Manager.Level_15_Destin");
+            if (arrival.hidesControls) {
+                mission::setActive(*this, *d, &G::UIObjects, false);
+                mission::setActive(*this, *d, &G::HealthCanvas, false);
+            }
+            if (arrival.shown) show(*d, arrival.shown, true);
+            if (arrival.hidden) show(*d, arrival.hidden, false);
+            if (arrival.succeeds) d->Success();
         }
-        invoke(kLevel15CutScene, [this] { cut_off(); });
-    }
-    if (L == 16 && T == "Player") {
-        if ((d = manager())) {
-            controls(*d, false);
-            showOf(d->CutScenes, 9, true, "My_Game_Manager.CutScenes");
-        }
-        invoke(kLevel16CutScene, [this] { cut_off_new(); });
-    }
-    if (L == 0 && T == "CarCoin") {
-        if ((d = manager())) d->Success();
+        if (arrival.end == StoryArrival::End::CutOff) invoke(arrival.endAfter, [this] { cut_off(); });
+        if (arrival.end == StoryArrival::End::CutOffNew) invoke(arrival.endAfter, [this] { cut_off_new(); });
     }
     if (T != "Player") return;
 
@@ -117,68 +87,68 @@ void CheckPoints::onTriggerEnter(Collider& other) {
     object().setActive(false);  // the rest still runs, and so do the delayed calls above
     if (SceneObject* next = Next_Destination.get()) next->setActive(true);
     if (SceneObject* fade = fadeScreen.get()) fade->setActive(true);
-    if (hammer) mission::setActive(*this, Hammer, true, "Hammer");
+    if (hammer) mission::setActive(*this, &CheckPoints::Hammer, true);
     if (ChangeMaterial && d) {
-        SceneObject* model = refField(*this, d->ToChange, "My_Game_Manager.ToChange");
+        SceneObject* model = refField(*this, *d, &G::ToChange);
         if (auto* skin = model ? model->getComponent<SkinnedMeshRenderer>() : nullptr)
             skin->setMaterial(d->ChangeMaterial);
         else if (model)
             Log::warning(object().path(), ": My_Game_Manager.ToChange has no SkinnedMeshRenderer; step skipped");
     }
-    if (conversation && d) {
-        if (const int entry = conversationOf(L); entry >= 0) {
-            showOf(d->Conversations, entry, true, "My_Game_Manager.Conversations");
-            mission::setActive(*this, d->UIObjects, false, "My_Game_Manager.UIObjects");
-        }
+    if (conversation && d && level.conversation >= 0) {
+        mission::setEntryActive(*this, *d, &G::Conversations, level.conversation, true);
+        mission::setActive(*this, *d, &G::UIObjects, false);
     }
-    if (enemyOn) mission::setAllActive(*this, Enemies, true, "Enemies");
+    if (enemyOn) mission::setAllActive(*this, &CheckPoints::Enemies, true);
     if (Plastic_bag && d) d->Success();
     if (Punishment && d) {
-        mission::setActive(*this, d->UIObjects, false, "My_Game_Manager.UIObjects");
+        mission::setActive(*this, *d, &G::UIObjects, false);
         d->ALLThingsofPunishmentOn();
     }
     if (BreakDoor && d) {
-        mission::setActive(*this, d->UIObjects, false, "My_Game_Manager.UIObjects");
+        mission::setActive(*this, *d, &G::UIObjects, false);
         d->AllBreakDoorThingsOn();
     }
     if (frnds) {
-        mission::setActive(*this, Prev_CutScene, false, "Prev_CutScene");
-        mission::setAllActive(*this, friends, true, "friends");
-        mission::setAllActive(*this, Dummy, false, "Dummy");
+        mission::setActive(*this, &CheckPoints::Prev_CutScene, false);
+        mission::setAllActive(*this, &CheckPoints::friends, true);
+        mission::setAllActive(*this, &CheckPoints::Dummy, false);
     }
     if (CutScene && d) {
-        if (L == 0 && CutSceneIndexinLevel == 1) showOf(d->CutScenes, 0, true, "My_Game_Manager.CutScenes");
-        if (L == 11) showOf(d->CutScenes, 3, false, "My_Game_Manager.CutScenes");
+        const StoryCheckpointCutScene& step = level.checkpointCutScene;
+        if (step.object && (step.needsIndex < 0 || step.needsIndex == CutSceneIndexinLevel))
+            show(*d, step.object, step.shows);
     }
     if (success) {
         if (SceneObject* previous = Prev_CutScene.get()) previous->setActive(false);
         if (d) d->Success();
     }
     if (chang_btn_on && d) {
-        mission::setActive(*this, d->UIObjects, false, "My_Game_Manager.UIObjects");
-        if (Button* button = refField(*this, d->Change_Cloth_On, "My_Game_Manager.Change_Cloth_On"))
-            button->object().setActive(true);
+        mission::setActive(*this, *d, &G::UIObjects, false);
+        if (Button* button = refField(*this, *d, &G::Change_Cloth_On)) button->object().setActive(true);
     }
     if (Bag) {
         if (d) d->BagOn();
-        mission::setAllActive(*this, friends, false, "friends");
+        mission::setAllActive(*this, &CheckPoints::friends, false);
     }
 }
 
 void CheckPoints::cut_off() {
+    using G = My_Game_Manager;
     My_Game_Manager* d = manager();
     if (!d) return;
-    mission::setEntryActive(*this, d->CutScenes, 8, false, "My_Game_Manager.CutScenes");
-    mission::setEntryActive(*this, d->dummy, 2, true, "My_Game_Manager.dummy");
+    mission::setEntryActive(*this, *d, &G::CutScenes, 8, false);
+    mission::setEntryActive(*this, *d, &G::dummy, 2, true);
 }
 
 void CheckPoints::cut_off_new() {
+    using G = My_Game_Manager;
     My_Game_Manager* d = manager();
     if (!d) return;
-    mission::setEntryActive(*this, d->CutScenes, 9, false, "My_Game_Manager.CutScenes");
-    mission::setActive(*this, d->UIObjects, true, "My_Game_Manager.UIObjects");
-    mission::setActive(*this, d->HealthCanvas, true, "My_Game_Manager.HealthCanvas");
-    mission::setEntryActive(*this, d->Instructions_, 0, true, "My_Game_Manager.Instructions_");
+    mission::setEntryActive(*this, *d, &G::CutScenes, 9, false);
+    mission::setActive(*this, *d, &G::UIObjects, true);
+    mission::setActive(*this, *d, &G::HealthCanvas, true);
+    mission::setEntryActive(*this, *d, &G::Instructions_, 0, true);
 }
 
 }  // namespace cb

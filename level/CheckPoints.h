@@ -1,10 +1,11 @@
 #pragma once
 // A checkpoint of a story level: a trigger volume that moves the story on when the player
-// ("Player") or the player's car ("CarCoin") arrives. Its flags choose the steps; a few
-// arrivals depend on the level index.
+// ("Player") or the player's car ("CarCoin") arrives. Its flags choose the steps; what depends
+// on the level is the level's row in `StoryLevels` (its arrival, its conversation entry, its
+// cut-scene step).
 //
-// - Car arrivals in levels 0, 13 and 15 (and the player's in level 16) run first, before the tag
-//   test; they leave the checkpoint in place, so a second arrival repeats them.
+// - The row's own arrival (the car's in some levels, the player's in one) runs first, before the
+//   tag test; it leaves the checkpoint in place, so a second arrival repeats it.
 // - The player's arrival then runs the flag steps in their fixed order and the checkpoint
 //   removes itself; its delayed cut-scene ends (`cut_off`, `cut_off_new`) still run.
 // - The level index and the director are taken once, when the checkpoint first starts. A scene

@@ -1,6 +1,6 @@
 #include "level/CoinsCollection.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentLibrary.h"
@@ -24,7 +24,7 @@ const bool registered = registerClass<CoinsCollection>("CoinsCollection", [](aut
 
 }  // namespace
 
-void CoinsCollection::onStarted() { mission::setActive(*this, CoinPNG, false, "CoinPNG"); }
+void CoinsCollection::onStarted() { mission::setActive(*this, &CoinsCollection::CoinPNG, false); }
 
 void CoinsCollection::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag("CarCoin") && !other.object().compareTag("Player")) return;
@@ -34,7 +34,7 @@ void CoinsCollection::onTriggerEnter(Collider& other) {
                 library->spawn(engine(), effect->name, nullptr, transform().position(), transform().rotation());
     }
     mission::payCoins(engine().prefs(), kCoinValue);
-    mission::setActive(*this, CoinPNG, true, "CoinPNG");
+    mission::setActive(*this, &CoinsCollection::CoinPNG, true);
     // A delayed call, so that it still runs once the coin's object is inactive.
     invoke(kIconSeconds, [this] { COinPngAnim(); });
     if (AudioSource* source = getComponent<AudioSource>()) source->playOneShot(coincollect);
@@ -44,7 +44,7 @@ void CoinsCollection::onTriggerEnter(Collider& other) {
 
 void CoinsCollection::COinPngAnim() {
     if (auto* director = level::director<My_Game_Manager1>(*this, "UpdateCoins")) director->UpdateCoins();
-    mission::setActive(*this, CoinPNG, false, "CoinPNG");
+    mission::setActive(*this, &CoinsCollection::CoinPNG, false);
 }
 
 }  // namespace cb

@@ -1,6 +1,7 @@
 #include "level/DestinationPoint.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
+#include "mission/EscapeLevels.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "platform/core/SceneSingleton.h"
@@ -46,27 +47,26 @@ void DestinationPoint::onStarted() {
 }
 
 void DestinationPoint::onTriggerEnter(Collider& other) {
+    using G = My_Game_Manager1;
     if (!other.object().compareTag("Player")) return;
-    const int L = currentlevel;
+    const EscapeLevel& level = EscapeLevels::at(currentlevel);
     My_Game_Manager1* d = Manager.get();
     if (!d)
         Log::warning(object().path(), ": DestinationPoint has no My_Game_Manager1; the director's steps are skipped");
-    if (CutScene && d) {
-        const int entry = L == 0 ? 0 : L == 4 ? 5 : L == 7 ? 6 : -1;
-        if (entry >= 0) mission::setEntryActive(*this, d->CutScene, entry, true, "My_Game_Manager1.CutScene");
-    }
+    if (CutScene && d && level.destinationCutScene >= 0)
+        mission::setEntryActive(*this, *d, &G::CutScene, level.destinationCutScene, true);
     if (success && d) d->Success();
     object().setActive(false);
     if (SceneObject* next = Next_Destination.get()) next->setActive(true);
-    if (enemyOn) mission::setAllActive(*this, Enemies, true, "Enemies");
-    if (frnds) mission::setAllActive(*this, friends, true, "friends");
-    if (conversation && L == 5 && d) {
-        mission::setEntryActive(*this, d->Conversations, 0, true, "My_Game_Manager1.Conversations");
-        mission::setActive(*this, d->UIObjects, false, "My_Game_Manager1.UIObjects");
-        mission::setActive(*this, d->HealthCanvas, false, "My_Game_Manager1.HealthCanvas");
+    if (enemyOn) mission::setAllActive(*this, &DestinationPoint::Enemies, true);
+    if (frnds) mission::setAllActive(*this, &DestinationPoint::friends, true);
+    if (conversation && level.conversation >= 0 && d) {
+        mission::setEntryActive(*this, *d, &G::Conversations, level.conversation, true);
+        mission::setActive(*this, *d, &G::UIObjects, false);
+        mission::setActive(*this, *d, &G::HealthCanvas, false);
     }
     if (ChangeMaterial) {
-        mission::setActive(*this, fadeScreen, true, "fadeScreen");
+        mission::setActive(*this, &DestinationPoint::fadeScreen, true);
         if (d) d->_ChangeMaterials();
     }
 }

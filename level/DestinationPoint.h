@@ -1,7 +1,8 @@
 #pragma once
 // A destination of an escape level: a trigger volume that moves the story on when the player
-// ("Player") arrives — a cut scene by level, success, the next target, enemies and friends, the
-// level-5 conversation, the prisoner's clothes — and then removes itself.
+// ("Player") arrives — the cut scene and the conversation of the level's row in `EscapeLevels`,
+// success, the next target, enemies and friends, the prisoner's clothes — and then removes
+// itself.
 //
 // The level index and the escape director are taken once, when the destination first starts.
 

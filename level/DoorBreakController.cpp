@@ -1,6 +1,6 @@
 #include "level/DoorBreakController.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "level/TapTask.h"
 #include "platform/anim/AnimatorUse.h"
 

@@ -1,6 +1,6 @@
 #include "level/DoorCloseController.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "level/TapTask.h"
 #include "mission/MissionRules.h"
 #include "platform/anim/AnimatorUse.h"
@@ -27,7 +27,7 @@ const bool registered = registerClass<D>("DoorCloseController", [](auto& c) {
 
 void DoorCloseController::onStarted() {
     level::setBoolOn(*this, Gateanim, "Gateanim", level::kJailGateOpen, true);
-    mission::setAllActive(*this, thingsoff, false, "thingsoff");
+    mission::setAllActive(*this, &DoorCloseController::thingsoff, false);
 }
 
 void DoorCloseController::CloseBreakDoorBtn() {

@@ -12,7 +12,7 @@ const bool registered = registerClass<DorOpen>("DorOpen", [](auto& c) { c.field(
 
 void DorOpen::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag("Player")) return;
-    if (Animator* door = refField(*this, DoorAnim, "DoorAnim")) door->setEnabled(true);
+    if (Animator* door = refField(*this, &DorOpen::DoorAnim)) door->setEnabled(true);
 }
 
 }  // namespace cb

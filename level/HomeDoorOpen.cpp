@@ -13,7 +13,7 @@ const bool registered =
 }  // namespace
 
 void HomeDoorOpen::setOpen(bool open) {
-    SceneObject* door = refField(*this, Door, "Door");
+    SceneObject* door = refField(*this, &HomeDoorOpen::Door);
     if (!door) return;
     if (Animator* animator = door->getComponent<Animator>()) animator->setBool("Open", open);
     else Log::warning(object().path(), ": HomeDoorOpen.Door has no Animator; step skipped");

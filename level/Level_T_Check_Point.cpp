@@ -1,6 +1,6 @@
 #include "level/Level_T_Check_Point.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 #include "platform/physics/Collider.h"
 
@@ -14,8 +14,8 @@ void Level_T_Check_Point::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag("Player")) return;
     auto* d = level::director<My_Game_Manager>(*this, "the final conversation");
     if (!d) return;
-    mission::setEntryActive(*this, d->Conversations, 9, true, "My_Game_Manager.Conversations");
-    mission::setActive(*this, d->UIObjects, false, "My_Game_Manager.UIObjects");
+    mission::setEntryActive(*this, *d, &My_Game_Manager::Conversations, 9, true);
+    mission::setActive(*this, *d, &My_Game_Manager::UIObjects, false);
 }
 
 }  // namespace cb

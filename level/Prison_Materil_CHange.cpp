@@ -2,13 +2,13 @@
 
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
+#include "mission/StoryLevels.h"
 #include "platform/core/ListEntry.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace cb {
 
 namespace {
-constexpr int kLaterYardFrom = 14;
 using P = Prison_Materil_CHange;
 const bool registered = registerClass<P>("Prison_Materil_CHange", [](auto& c) {
     c.field("Ground_", &P::Ground_).field("House_", &P::House_).field("ori", &P::ori).field("chang", &P::chang);
@@ -16,12 +16,12 @@ const bool registered = registerClass<P>("Prison_Materil_CHange", [](auto& c) {
 }  // namespace
 
 void Prison_Materil_CHange::onStarted() {
-    const bool early = GlobalScripts::CurrLevelIndex < kLaterYardFrom;
-    if (SceneObject* ground = refField(*this, Ground_, "Ground_")) {
+    const bool early = !StoryLevels::at(GlobalScripts::CurrLevelIndex).laterYard;
+    if (SceneObject* ground = refField(*this, &Prison_Materil_CHange::Ground_)) {
         if (auto* mesh = ground->getComponent<MeshRenderer>()) mesh->setMaterial(early ? ori : chang);
         else Log::warning(ground->path(), ": Prison_Materil_CHange found no MeshRenderer; step skipped");
     }
-    mission::setActive(*this, House_, early, "House_");
+    mission::setActive(*this, &Prison_Materil_CHange::House_, early);
 }
 
 }  // namespace cb

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ListEntry.h"
 #include "platform/ui/Text.h"
@@ -28,7 +28,7 @@ const bool registered = registerClass<TimeController>("TimeController", [](auto&
 void TimeController::onCreated() { remainder = 0; }
 
 void TimeController::onStarted() {
-    if (const int* limit = valueEntry(*this, timeToCompleteLevels, remainder, "timeToCompleteLevels"))
+    if (const int* limit = valueEntry(*this, &TimeController::timeToCompleteLevels, remainder))
         timeToCompleteLevel = static_cast<float>(*limit);
     isTimeOver = false;
 }
@@ -51,7 +51,7 @@ void TimeController::onTick() {
         isTimeOver = true;
     }
     // A missing label is reported once, not every frame.
-    Text* text = refField(*this, timecounterText, "timecounterText", warnedLabel_);
+    Text* text = refField(*this, &TimeController::timecounterText, warnedLabel_);
     warnedLabel_ = !text;
     if (text) text->setText(label(t));
 }

@@ -25,16 +25,16 @@ const bool registered = registerClass<T>("TriggersFPS", [](auto& c) {
 TriggersFPS* TriggersFPS::Instance() { return SceneSingleton<TriggersFPS>::get(); }
 
 void TriggersFPS::onTriggerExit(Collider& /*other*/) {
-    SceneObject* figure = refField(*this, DTSFPS, "DTSFPS");
+    SceneObject* figure = refField(*this, &TriggersFPS::DTSFPS);
     if (figure) {
         transform().setPosition(figure->transform().position());
         transform().setRotation(figure->transform().rotation());
     }
-    mission::setActive(*this, rfpsfps, true, "rfpsfps");
-    mission::setActive(*this, rfpscam, true, "rfpscam");
-    mission::setActive(*this, cf2canvas, true, "cf2canvas");
-    mission::setActive(*this, tpscanvas, false, "tpscanvas");
-    mission::setActive(*this, tpscam, false, "tpscam");
+    mission::setActive(*this, &TriggersFPS::rfpsfps, true);
+    mission::setActive(*this, &TriggersFPS::rfpscam, true);
+    mission::setActive(*this, &TriggersFPS::cf2canvas, true);
+    mission::setActive(*this, &TriggersFPS::tpscanvas, false);
+    mission::setActive(*this, &TriggersFPS::tpscam, false);
     if (!figure) return;
     for (std::size_t i : {1u, 2u}) {
         SceneObject* part = figure->child(i);
@@ -44,7 +44,7 @@ void TriggersFPS::onTriggerExit(Collider& /*other*/) {
 }
 
 void TriggersFPS::controllson() {
-    OnScreenJoystick* stick = refField(*this, joystick, "joystick");
+    OnScreenJoystick* stick = refField(*this, &TriggersFPS::joystick);
     if (!stick) return;
     stick->setEnabled(true);
     stick->setAxes(JoystickAxes::Both);

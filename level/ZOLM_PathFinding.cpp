@@ -42,9 +42,9 @@ void ZOLM_PathFinding::onCreated() { published() = this; }
 void ZOLM_PathFinding::onStarted() {
     if (!active) return;
     Agent = getComponent<NavMeshAgent>();
-    NavMeshAgent* agent = refField(*this, Agent, "Agent");
+    NavMeshAgent* agent = refField(*this, &ZOLM_PathFinding::Agent);
     if (agent) agent->setEnabled(false);
-    if (SceneObject* p = refField(*this, player, "player")) transform().setPosition(p->transform().position());
+    if (SceneObject* p = refField(*this, &ZOLM_PathFinding::player)) transform().setPosition(p->transform().position());
     const int pool = std::max(totalArrowsLenth, 0);
     arrowList.assign(static_cast<std::size_t>(pool), {});
     SceneObject& parent = engine().createObject("WayPointsArrows");

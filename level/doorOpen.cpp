@@ -1,15 +1,15 @@
 #include "level/doorOpen.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
+#include "mission/StoryLevels.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 
 namespace cb {
 
 namespace {
-constexpr int kCutSceneLevel = 14;
 const bool registered = registerClass<doorOpen>("doorOpen", [](auto& c) { c.field("c_level", &doorOpen::c_level); });
 }  // namespace
 
@@ -21,13 +21,13 @@ void doorOpen::onTriggerEnter(Collider& other) {
     Animator* animator = parent ? parent->getComponent<Animator>() : nullptr;
     if (animator) animator->setEnabled(true);
     else Log::warning(object().path(), ": doorOpen has no Animator on its parent; step skipped");
-    if (c_level != kCutSceneLevel) return;
+    if (!StoryLevels::at(c_level).doorCutScene) return;
     auto* director = level::director<My_Game_Manager>(*this, "the door cut scene");
     if (!director) return;
-    mission::setActive(*this, director->UIObjects, false, "My_Game_Manager.UIObjects");
-    mission::setActive(*this, director->HealthCanvas, false, "My_Game_Manager.HealthCanvas");
-    mission::setActive(*this, director->Player_, false, "My_Game_Manager.Player_");
-    mission::setEntryActive(*this, director->CutScenes, 7, true, "My_Game_Manager.CutScenes");
+    mission::setActive(*this, *director, &My_Game_Manager::UIObjects, false);
+    mission::setActive(*this, *director, &My_Game_Manager::HealthCanvas, false);
+    mission::setActive(*this, *director, &My_Game_Manager::Player_, false);
+    mission::setEntryActive(*this, *director, &My_Game_Manager::CutScenes, 7, true);
 }
 
 }  // namespace cb

@@ -1,6 +1,6 @@
 #include "level/enable.h"
 
-#include "level/Directors.h"
+#include "level/SceneDirector.h"
 #include "mission/MissionRules.h"
 
 namespace cb {
@@ -11,7 +11,7 @@ const bool registered = registerClass<enable>("enable", [](auto&) {});
 
 void enable::onEnabled() {
     if (auto* d = level::director<My_Game_Manager>(*this, "closing the mission text"))
-        mission::setActive(*this, d->ObjectivePanel, false, "My_Game_Manager.ObjectivePanel");
+        mission::setActive(*this, *d, &My_Game_Manager::ObjectivePanel, false);
 }
 
 }  // namespace cb

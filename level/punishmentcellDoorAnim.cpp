@@ -1,6 +1,6 @@
 #include "level/punishmentcellDoorAnim.h"
 
-#include "level/ContactDoors.h"
+#include "level/ChildDoor.h"
 #include "platform/physics/Collider.h"
 
 namespace cb {

@@ -13,7 +13,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/ListEntry.h"
 #include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 namespace cb {
 
@@ -64,6 +66,41 @@ void setAllActive(const Component& director, const std::vector<Ref<SceneObject>>
 // Moves `who` to the marker's world position and gives it the marker's rotation.
 void placeAt(const Component& director, const Ref<SceneObject>& who, SceneObject* marker, std::string_view whoField);
 
+// The same steps by member: the object is the field `member` of `holder` (the asker itself, or
+// the director a level object works on), named in a miss as the class registers it.
+template <typename C, typename Owner>
+void setActive(const Component& asker, const C& holder, Ref<SceneObject> Owner::*member, bool active) {
+    if (SceneObject* object = refField(asker, holder, member)) object->setActive(active);
+}
+template <typename C, typename Owner> void setEntryActive(const Component& asker, const C& holder,
+                                                          std::vector<Ref<SceneObject>> Owner::*member, int index,
+                                                          bool active) {
+    if (SceneObject* object = listEntry(asker, holder, member, index)) object->setActive(active);
+}
+template <typename C, typename Owner>
+void setAllActive(const Component& asker, const C& holder, std::vector<Ref<SceneObject>> Owner::*member, bool active) {
+    const int count = static_cast<int>((holder.*member).size());
+    for (int i = 0; i < count; ++i) setEntryActive(asker, holder, member, i, active);
+}
+// And on the asker's own fields.
+template <typename C, typename Owner> void setActive(const C& owner, Ref<SceneObject> Owner::*member, bool active) {
+    setActive(owner, owner, member, active);
+}
+template <typename C, typename Owner>
+void setEntryActive(const C& owner, std::vector<Ref<SceneObject>> Owner::*member, int index, bool active) {
+    setEntryActive(owner, owner, member, index, active);
+}
+template <typename C, typename Owner>
+void setAllActive(const C& owner, std::vector<Ref<SceneObject>> Owner::*member, bool active) {
+    setAllActive(owner, owner, member, active);
+}
+template <typename C, typename Owner> void placeAt(const C& holder, Ref<SceneObject> Owner::*who, SceneObject* marker) {
+    SceneObject* target = refField(holder, who);
+    if (!target || !marker) return;
+    target->transform().setPosition(marker->transform().position());
+    target->transform().setRotation(marker->transform().rotation());
+}
+
 // One press of a dialogue's ok button. With c = counter and the dialogue's `lineCount` lines:
 // c below the last step hides line c and shows line c + 1; at the last step (c = lineCount - 2)
 // it also shows `next` and hides `ok`; past it nothing happens.
@@ -77,6 +114,20 @@ struct DialogueStep {
     std::string_view okField;
 };
 void stepDialogue(const Component& director, int& counter, const DialogueStep& step);
+// The same step for a dialogue whose lines and buttons are fields of the director `C`.
+template <typename C> void stepDialogue(const C& director, int& counter, std::vector<Ref<SceneObject>> C::*lines,
+                                        int lineCount, Ref<SceneObject> C::*next, Ref<SceneObject> C::*ok) {
+    const int c = counter;
+    const int last = lineCount - 2;
+    if (c < 0 || c > last) return;
+    counter = c + 1;
+    setEntryActive(director, lines, c, false);
+    setEntryActive(director, lines, c + 1, true);
+    if (c == last) {
+        setActive(director, next, true);
+        setActive(director, ok, false);
+    }
+}
 
 }  // namespace mission
 }  // namespace cb

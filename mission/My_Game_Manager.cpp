@@ -1,8 +1,7 @@
-// The director's core: setting up the level, its opening, the mission text, kills and the ends
-// of the level. Conversations and scripted events are in their own files.
+// The director's core: setting up the level by its row, its opening, kills and the ends of the
+// level. Conversations and scripted events are in their own files.
 #include "mission/My_Game_Manager.h"
 
-#include "mission/DirectorScreens.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "platform/audio/AudioSource.h"
@@ -20,19 +19,14 @@ namespace cb {
 namespace {
 
 constexpr const char* kMainMenu = "MainMenuKOVA";
-// Level 17 opens with a cut scene; its mission text follows this many game seconds later.
-constexpr double kLevel17TextDelay = 8.5;
-// Mode 1 plays indices 0 to 11 in this scene, mode 2 indices 12 to 20.
-constexpr int kLastOfModeOne = 11;
-constexpr int kFirstOfModeTwo = 12;
-constexpr int kLastOfModeTwo = 20;
+constexpr double kArrestDelay = 3.0;
+constexpr double kYardWonDelay = 2.0;
 
 using G = My_Game_Manager;
 
 const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
-    c.field("Coins", &G::Coins)
+    c.base(MissionDirector::registeredBase())
         .field("GP_Music", &G::GP_Music)
-        .field("Levels", &G::Levels)
         .field("Guards_Civilian", &G::Guards_Civilian)
         .field("CutScenes", &G::CutScenes)
         .field("phonecall_CutScene", &G::phonecall_CutScene)
@@ -40,8 +34,6 @@ const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
         .field("Arrest_Scene", &G::Arrest_Scene)
         .field("Final_Escape_Boat", &G::Final_Escape_Boat)
         .field("Level_15_Destin", &G::Level_15_Destin)
-        .field("Conversations", &G::Conversations)
-        .field("TalkFirst", &G::TalkFirst)
         .field("TalkWithPrisonersGang", &G::TalkWithPrisonersGang)
         .field("TalkAgainwithjailer", &G::TalkAgainwithjailer)
         .field("TalkWithfrndsinJail", &G::TalkWithfrndsinJail)
@@ -79,8 +71,6 @@ const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
         .field("GoToCell", &G::GoToCell)
         .field("fadeimg", &G::fadeimg)
         .field("GateBreakThings", &G::GateBreakThings)
-        .field("PlayerPositions", &G::PlayerPositions)
-        .field("currentlevel", &G::currentlevel)
         .field("Player", &G::Player)
         .field("Player_", &G::Player_)
         .field("Original", &G::Original)
@@ -88,17 +78,6 @@ const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
         .field("Date_Dress", &G::Date_Dress)
         .field("New_Prisoner", &G::New_Prisoner)
         .field("ToChange", &G::ToChange)
-        .field("UIObjects", &G::UIObjects)
-        .field("HealthCanvas", &G::HealthCanvas)
-        .field("SuccessPanel", &G::SuccessPanel)
-        .field("FailPanel", &G::FailPanel)
-        .field("PausePanel", &G::PausePanel)
-        .field("ObjectivePanel", &G::ObjectivePanel)
-        .field("storyOfLevel", &G::storyOfLevel)
-        .field("Mission_Text", &G::Mission_Text)
-        .field("story", &G::story)
-        .field("EnemiesToKill", &G::EnemiesToKill)
-        .field("killCounter", &G::killCounter)
         .field("KillBoss", &G::KillBoss)
         .field("Boss", &G::Boss)
         .field("Civilianfighter", &G::Civilianfighter)
@@ -133,23 +112,8 @@ const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
         .field("forth", &G::forth)
         .field("thirteenth", &G::thirteenth)
         .field("fourth", &G::fourth)
-        .field("Counter", &G::Counter)
         .field("count", &G::count);
-    c.op("LevelsandPositions", &G::LevelsandPositions)
-        .op("MissionDialougs", &G::MissionDialougs)
-        .op("Clear_Text", &G::Clear_Text)
-        .op("OnObjectiveOk", &G::OnObjectiveOk)
-        .op("KillsCheck", &G::KillsCheck)
-        .op("UpdateCoins", &G::UpdateCoins)
-        .op("Success", &G::Success)
-        .op("Dia_Success", &G::Dia_Success)
-        .op("Failed", &G::Failed)
-        .op("Dia_Paused", &G::Dia_Paused)
-        .op("ResumeBtn", &G::ResumeBtn)
-        .op("HomeBtn", &G::HomeBtn)
-        .op("RestartBtn", &G::RestartBtn)
-        .op("BtnNext", &G::BtnNext)
-        .op("FirstConversationbtn", &G::FirstConversationbtn)
+    c.op("Dia_Success", &G::Dia_Success)
         .op("SecondConversationbtn", &G::SecondConversationbtn)
         .op("ThirdConversationbtn", &G::ThirdConversationbtn)
         .op("FourthConversationbtn", &G::FourthConversationbtn)
@@ -160,7 +124,6 @@ const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
         .op("NinthConversationbtn", &G::NinthConversationbtn)
         .op("TenthConversationbtn", &G::TenthConversationbtn)
         .op("EleventhConversationbtn", &G::EleventhConversationbtn)
-        .op("nextbtninConversation", &G::nextbtninConversation)
         .op("NextBtn_In_Level_Twenty", &G::NextBtn_In_Level_Twenty)
         .op("ConversationfinishWithprisonerGangters", &G::ConversationfinishWithprisonerGangters)
         .op("CivilianOn", &G::CivilianOn)
@@ -195,86 +158,59 @@ const bool registered = registerClass<G>("My_Game_Manager", [](auto& c) {
 
 My_Game_Manager* My_Game_Manager::Instance() { return SceneSingleton<My_Game_Manager>::get(); }
 
-void My_Game_Manager::show(const Ref<SceneObject>& ref, bool active, const char* field) {
-    mission::setActive(*this, ref, active, field);
+const StoryLevel& My_Game_Manager::level() const { return StoryLevels::at(currentlevel); }
+
+void My_Game_Manager::show(const DirectorObject& what, bool active) {
+    if (what.field) show(what.field, active);
+    else if (what.list) showEntry(what.list, what.entry, active);
 }
 
-void My_Game_Manager::showEntry(std::vector<Ref<SceneObject>>& list, int index, bool active, const char* field) {
-    mission::setEntryActive(*this, list, index, active, field);
-}
-
-void My_Game_Manager::showControls(bool active) { mission::showControls(*this, active); }
-
-void My_Game_Manager::setBodyMaterial(const ResourceRef& material, const char* field) {
-    SceneObject* model = refField(*this, ToChange, "ToChange");
+void My_Game_Manager::setBodyMaterial(ResourceRef My_Game_Manager::*material) {
+    SceneObject* model = refField(*this, &G::ToChange);
     if (!model) return;
     SkinnedMeshRenderer* skin = model->getComponent<SkinnedMeshRenderer>();
     if (!skin) {
-        Log::warning(object().path(), ": ", className(), ".ToChange has no SkinnedMeshRenderer for ", field,
-                     "; step skipped");
+        Log::warning(object().path(), ": ", className(), ".ToChange has no SkinnedMeshRenderer for ",
+                     fieldNameOf(*this, material), "; step skipped");
         return;
     }
-    skin->setMaterial(material);
+    skin->setMaterial(this->*material);
 }
 
 // --- Setting up -------------------------------------------------------------------------------
 
 void My_Game_Manager::onCreated() {
-    const int L = GlobalScripts::CurrLevelIndex;
-    currentlevel = L;
-    show(PoliceManFollow, L == 4 || L == 6 || L == 17, "PoliceManFollow");
-    if (SceneObject* player = refField(*this, Player, "Player")) {
-        if (auto* traffic = player->getComponent<TrafficSpawner>())
-            traffic->setEnabled(L == 0 || L == 1 || L == 2 || L == 3 || L == 11);
+    currentlevel = GlobalScripts::CurrLevelIndex;
+    const StoryLevel& row = level();
+    show(&G::PoliceManFollow, row.policeman);
+    if (SceneObject* player = refField(*this, &G::Player)) {
+        if (auto* traffic = player->getComponent<TrafficSpawner>()) traffic->setEnabled(row.traffic);
         else Log::warning(object().path(), ": ", className(), ".Player has no TrafficSpawner; step skipped");
     }
-    if (L == 2) {
-        show(Bag, true, "Bag");
-        showEntry(dummy, 0, true, "dummy");
-        showEntry(dummy, 1, true, "dummy");
-    }
-    if (L == 1 || L == 13 || L == 14) showControls(false);
-    if (L == 13) showEntry(dummy, 2, true, "dummy");
-    if (L == 11) BoatStop();
-    if (L == 16) showEntry(dummy, 2, true, "dummy");
+    if (row.controlsHidden) showControls(false);
+    for (const DirectorObject& extra : row.shownOnCreation)
+        if (extra) show(extra, true);
+    if (row.boatStopped) BoatStop();
 }
 
 void My_Game_Manager::onStarted() {
     PrefStore& prefs = engine().prefs();
-    if (Text* coins = refField(*this, Coins, "Coins"))
-        coins->setText(std::to_string(prefs.getInt(progress::kCurrency)));
-    if (AudioSource* music = refField(*this, GP_Music, "GP_Music")) music->setVolume(prefs.getFloat(progress::kSound));
-    if (currentlevel == 11) BoatStop();
+    UpdateCoins();
+    if (AudioSource* music = refField(*this, &G::GP_Music)) music->setVolume(prefs.getFloat(progress::kSound));
+    const StoryLevel& row = level();
+    if (row.boatStopped) BoatStop();
+    setBodyMaterial(row.material ? row.material : &G::Original);
 
-    const int L = currentlevel;
-    if (L >= 0 && L <= 4) setBodyMaterial(Original, "Original");
-    else if (L >= 5 && L <= 11) setBodyMaterial(ChangeMaterial, "ChangeMaterial");
-    else if (L >= 12 && L <= 14) setBodyMaterial(Original, "Original");
-    else if (L >= 15 && L <= 17) setBodyMaterial(Date_Dress, "Date_Dress");
-    else if (L >= 18 && L <= 20) setBodyMaterial(New_Prisoner, "New_Prisoner");
-    else setBodyMaterial(Original, "Original");
-
-    // The opening: the first matching row applies.
-    auto musicOff = [this] {
-        if (AudioSource* music = refField(*this, GP_Music, "GP_Music")) music->setEnabled(false);
-    };
-    if (L == 0) {
+    const StoryOpeningRule& opening = row.opening;
+    const bool cutScene = opening.kind == StoryOpening::CutSceneThenText ||
+                          (opening.kind == StoryOpening::CutSceneWhileFlag && this->*opening.flag);
+    if (opening.kind == StoryOpening::Phone) {
         ringtone = true;
-    } else if (L == 1 && Second) {
-        showEntry(CutScenes, 0, true, "CutScenes");
-    } else if (L == 3 && four) {
-        show(Party_cutScene, true, "Party_cutScene");
-    } else if (L == 11 && Twelveth) {
-        showEntry(CutScenes, 3, true, "CutScenes");
-    } else if (L == 13 && Thirteenth) {
-        showEntry(CutScenes, 4, true, "CutScenes");
-        musicOff();
-    } else if (L == 14 && Fourth) {
-        showEntry(CutScenes, 6, true, "CutScenes");
-        musicOff();
-    } else if (L == 17) {
-        showEntry(CutScenes, 10, true, "CutScenes");
-        invoke(kLevel17TextDelay, [this] { C_Off(); });
+    } else if (cutScene) {
+        show(opening.cutScene, true);
+        if (opening.musicOff)
+            if (AudioSource* music = refField(*this, &G::GP_Music)) music->setEnabled(false);
+        if (opening.kind == StoryOpening::CutSceneThenText) invoke(opening.textAfter, [this] { C_Off(); });
     } else {
         if (!ringtone) MissionDialougs();
         Log::info("else condition call missiondialouge");
@@ -283,129 +219,70 @@ void My_Game_Manager::onStarted() {
 
 void My_Game_Manager::onTick() {
     if (ringtone) {
-        show(RingcallPanel, true, "RingcallPanel");
-        show(phonecall_CutScene, false, "phonecall_CutScene");
+        show(&G::RingcallPanel, true);
+        show(&G::phonecall_CutScene, false);
     }
-    // Each opening's follow-up runs once, on the first frame its flag reads false.
-    auto follow = [this](bool flag, bool& done, int level) {
-        if (flag || done || currentlevel != level) return false;
-        done = true;
-        return true;
-    };
-    if (follow(first, once, 0)) {
-        show(phonecall_CutScene, false, "phonecall_CutScene");
-        MissionDialougs();
-        LevelsandPositions();
-    }
-    if (follow(Second, twice, 1)) {
-        showEntry(CutScenes, 0, false, "CutScenes");
-        MissionDialougs();
-        LevelsandPositions();
-    }
-    if (follow(four, forth, 3)) {
-        show(Party_cutScene, false, "Party_cutScene");
-        MissionDialougs();
-        LevelsandPositions();
-    }
-    if (follow(Twelveth, tenth, 11)) {
-        showEntry(CutScenes, 3, false, "CutScenes");
-        MissionDialougs();
-        LevelsandPositions();
-    }
-    if (follow(Thirteenth, thirteenth, 13)) {
-        show(phonecall_CutScene, false, "phonecall_CutScene");
-        MissionDialougs();
-        LevelsandPositions();
-    }
-    if (follow(Fourth, fourth, 14)) {
-        MissionDialougs();
-        LevelsandPositions();
-    }
+    // The opening's follow-up runs once, on the first frame its flag reads false.
+    const StoryOpeningRule& opening = level().opening;
+    if (!opening.flag || this->*opening.flag || this->*opening.done) return;
+    this->*opening.done = true;
+    if (opening.hiddenAfter) show(opening.hiddenAfter, false);
+    MissionDialougs();
+    LevelsandPositions();
 }
 
 void My_Game_Manager::LevelsandPositions() {
-    showEntry(Levels, currentlevel, true, "Levels");
-    mission::placeAt(*this, Player, listEntry(*this, PlayerPositions, currentlevel, "PlayerPositions"), "Player");
-    const Ref<SceneObject>* marker = nullptr;
-    const char* markerField = "";
-    switch (currentlevel) {
-        case 1: marker = &CarPositioninlevel2, markerField = "CarPositioninlevel2"; break;
-        case 2: marker = &CarPositioninlevel3, markerField = "CarPositioninlevel3"; break;
-        case 11: marker = &CarPosition, markerField = "CarPosition"; break;
-        case 13: marker = &CarPosition4, markerField = "CarPosition4"; break;
-        case 14: marker = &CarPosition5, markerField = "CarPosition5"; break;
-        case 15: marker = &CarPosition6, markerField = "CarPosition6"; break;
-        case 16: marker = &CarPosition7, markerField = "CarPosition7"; break;
-        default: break;
-    }
-    if (marker) mission::placeAt(*this, Playercar, refField(*this, *marker, markerField), "Playercar");
+    showEntry(&G::Levels, currentlevel, true);
+    mission::placeAt(*this, &G::Player, listEntry(*this, &G::PlayerPositions, currentlevel));
+    if (Ref<SceneObject> G::*car = level().car) mission::placeAt(*this, &G::Playercar, refField(*this, car));
 }
 
 // --- The mission text --------------------------------------------------------------------------
 
-void My_Game_Manager::MissionDialougs() {
-    mission::openMissionText(*this);
-    // A new text replaces one still being typed, rather than interleaving their letters.
-    if (typing_) stopRoutine(typing_);
-    typing_ = startRoutine(PlayText());
-}
-
-void My_Game_Manager::Clear_Text() { mission::clearText(*this); }
-
-Routine My_Game_Manager::PlayText() { return mission::typeText(Mission_Text, story); }
-
 void My_Game_Manager::OnObjectiveOk() {
-    show(ObjectivePanel, false, "ObjectivePanel");
+    show(&G::ObjectivePanel, false);
     LevelsandPositions();
-    // Level 8 is played without the controls and the health display.
-    if (currentlevel != 8) showControls(true);
+    // Some levels are played without the controls and the health display.
+    if (level().controlsAfterText) showControls(true);
 }
 
 // --- Kills -------------------------------------------------------------------------------------
 
-void My_Game_Manager::ReportKill() {
-    killCounter = mission::saturatingAdd(killCounter, 1);
-    KillsCheck();
-}
-
 void My_Game_Manager::KillsCheck() {
-    const int k = killCounter;
-    const int L = currentlevel;
-    const int* goalEntry = valueEntry(*this, EnemiesToKill, L, "EnemiesToKill");
-    if (!goalEntry) return;
-    const int goal = *goalEntry;
-    if (L == 1 && k >= goal) {
-        show(CounterCheckInMall, true, "CounterCheckInMall");
-        showEntry(CutScenes, 1, true, "CutScenes");
+    const int* goal = valueEntry(*this, &G::EnemiesToKill, currentlevel);
+    if (!goal) return;
+    const StoryLevel& row = level();
+    for (int i = 0; i < row.killRules; ++i) {
+        const KillRule& rule = row.kills[static_cast<std::size_t>(i)];
+        if (rule.kills < 0 ? killCounter >= *goal : killCounter == rule.kills) applyKillStep(rule.step);
     }
-    if (L == 3 && k >= goal) invoke(3.0, [this] { Arrest(); });
-    if (L == 5 && k == 2) show(KillBoss, true, "KillBoss");
-    if (L == 5 && k >= goal) invoke(2.0, [this] { CutSceneDelay(); });
-    if ((L == 9 || L == 10 || L == 12) && k >= goal && beginEnd()) startRoutine(Success_Delay());
-    if (L == 16 && k == 3) {
-        showEntry(Instructions_, 1, true, "Instructions_");
-        show(Gf, false, "Gf");
-        show(Remaing_Enemies, true, "Remaing_Enemies");
-    }
-    if (L == 16 && k == 7) showEntry(Instructions_, 2, true, "Instructions_");
-    if (L == 20 && k == 3 && beginEnd()) startRoutine(Success_Delay());
 }
 
-void My_Game_Manager::UpdateCoins() {
-    if (Text* coins = refField(*this, Coins, "Coins"))
-        coins->setText(std::to_string(engine().prefs().getInt(progress::kCurrency)));
+void My_Game_Manager::applyKillStep(KillStep step) {
+    switch (step) {
+        case KillStep::MallCounter:
+            show(&G::CounterCheckInMall, true);
+            showEntry(&G::CutScenes, 1, true);
+            break;
+        case KillStep::ArrestSoon: invoke(kArrestDelay, [this] { Arrest(); }); break;
+        case KillStep::KillBossHint: show(&G::KillBoss, true); break;
+        case KillStep::YardWon: invoke(kYardWonDelay, [this] { CutSceneDelay(); }); break;
+        case KillStep::Succeed:
+            if (beginEnd()) startRoutine(Success_Delay());
+            break;
+        case KillStep::SecondInstruction:
+            showEntry(&G::Instructions_, 1, true);
+            show(&G::Gf, false);
+            show(&G::Remaing_Enemies, true);
+            break;
+        case KillStep::ThirdInstruction: showEntry(&G::Instructions_, 2, true); break;
+    }
 }
 
 // --- The ends of a level -----------------------------------------------------------------------
 
-bool My_Game_Manager::beginEnd() {
-    if (levelEnded_) return false;
-    levelEnded_ = true;
-    return true;
-}
-
 void My_Game_Manager::Success() {
-    if (currentlevel == 5) {
+    if (level().endsWithoutCoins) {
         Dia_Success();
         return;
     }
@@ -416,9 +293,9 @@ Routine My_Game_Manager::Success_Delay() {
     co_await waitSeconds(0);
     PrefStore& prefs = engine().prefs();
     mission::applyUnlockRule(prefs, currentlevel);
-    show(SuccessPanel, true, "SuccessPanel");
+    show(&G::SuccessPanel, true);
     showControls(false);
-    showEntry(Levels, currentlevel, false, "Levels");
+    showEntry(&G::Levels, currentlevel, false);
     mission::payCoins(prefs, mission::kCoinsPerSuccess);
     engine().time().setTimeScale(0);
 }
@@ -426,37 +303,32 @@ Routine My_Game_Manager::Success_Delay() {
 void My_Game_Manager::Dia_Success() {
     if (!beginEnd()) return;
     mission::applyUnlockRule(engine().prefs(), currentlevel);
-    show(SuccessPanel, true, "SuccessPanel");
+    show(&G::SuccessPanel, true);
     showControls(false);
     engine().time().setTimeScale(0);
 }
 
 void My_Game_Manager::Failed() {
     if (!beginEnd()) return;
-    show(FailPanel, true, "FailPanel");
-    showEntry(Levels, currentlevel, false, "Levels");
+    show(&G::FailPanel, true);
+    showEntry(&G::Levels, currentlevel, false);
     showControls(false);
     engine().time().setTimeScale(0);
 }
-
-void My_Game_Manager::Dia_Paused() { mission::pause(*this); }
-
-void My_Game_Manager::ResumeBtn() { mission::resume(*this); }
 
 void My_Game_Manager::HomeBtn() {
     engine().time().setTimeScale(1);
     engine().scenes().loadScene(kMainMenu);
 }
 
-void My_Game_Manager::RestartBtn() { mission::replayLevel(*this); }
-
 void My_Game_Manager::BtnNext() {
     engine().time().setTimeScale(1);
     GlobalScripts::CurrLevelIndex = mission::saturatingAdd(GlobalScripts::CurrLevelIndex, 1);
     const int N = GlobalScripts::CurrLevelIndex;
     PrefStore& prefs = engine().prefs();
+    // Each mode plays its own run of the table's levels in this scene.
     if (prefs.getInt(progress::kMode) == 1) {
-        if (N <= kLastOfModeOne) {
+        if (N <= StoryLevels::lastOfMode(1)) {
             engine().scenes().reloadActiveScene();
         } else {
             prefs.setInt(progress::kUnlockMode, 1);
@@ -464,7 +336,7 @@ void My_Game_Manager::BtnNext() {
         }
     }
     if (prefs.getInt(progress::kMode) == 2) {
-        if (N >= kFirstOfModeTwo && N <= kLastOfModeTwo) engine().scenes().reloadActiveScene();
+        if (N >= StoryLevels::firstOfMode(2) && N <= StoryLevels::lastOfMode(2)) engine().scenes().reloadActiveScene();
         else engine().scenes().loadScene(kMainMenu);
     }
 }

@@ -1,15 +1,16 @@
 #pragma once
-// The director of the story scene: 21 levels (indices 0 to 20) of the prisoner's story.
+// The director of the story scene: the prisoner's story, one level at a time (indices 0 to the
+// last row of `StoryLevels`, which holds what differs by level).
 //
 // - Created: copies `GlobalScripts::CurrLevelIndex` into `currentlevel` and arranges the scene
-//   for that level (policeman, traffic, the level's extra objects, the boat held still).
-// - Started: coin label, music volume, the player's body material by level, then the level's
-//   opening: the ringing phone (level 0), an opening cut scene while its flag is set, level 17's
-//   cut scene with the mission text 8.5 s later, or at once the mission text.
-// - Each frame: while the phone rings its panel stays up; each opening whose flag a cut scene has
+//   for that level's row (policeman, traffic, the row's extra objects, the boat held still).
+// - Started: coin label, music volume, the player's body material by the row, then the row's
+//   opening: the ringing phone, an opening cut scene while its flag is set, a cut scene with the
+//   mission text some seconds later, or at once the mission text.
+// - Each frame: while the phone rings its panel stays up; an opening whose flag a cut scene has
 //   cleared opens the mission text and places the player, once per scene.
 // - Kills: whatever kills an enemy raises `killCounter` and calls `KillsCheck` (`ReportKill`
-//   does both); the level's rules run in their fixed order.
+//   does both); the row's kill rules run in their order.
 // - A level ends once: after the first success or failure has begun, every later route to an
 //   end (another kill at a goal, the arrest's end, a phase end, the timer) does nothing and pays
 //   nothing.
@@ -18,11 +19,13 @@
 // - Dialogue handlers and the scripted set pieces of the levels live in their own source files
 //   (conversations, events); this is one component.
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "mission/MissionDirector.h"
+#include "mission/StoryLevels.h"
 #include "platform/core/ClassRegistry.h"
-#include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Routine.h"
 
@@ -33,13 +36,11 @@ class Button;
 class SceneObject;
 class Text;
 
-class My_Game_Manager : public Component {
+class My_Game_Manager : public MissionDirector {
 public:
     static My_Game_Manager* Instance();
 
-    Ref<Text> Coins;
     Ref<AudioSource> GP_Music;
-    std::vector<Ref<SceneObject>> Levels;
     std::vector<Ref<SceneObject>> Guards_Civilian;
     std::vector<Ref<SceneObject>> CutScenes;
     Ref<SceneObject> phonecall_CutScene;
@@ -47,8 +48,6 @@ public:
     Ref<SceneObject> Arrest_Scene;
     Ref<SceneObject> Final_Escape_Boat;
     Ref<SceneObject> Level_15_Destin;
-    std::vector<Ref<SceneObject>> Conversations;
-    std::vector<Ref<SceneObject>> TalkFirst;
     std::vector<Ref<SceneObject>> TalkWithPrisonersGang;
     std::vector<Ref<SceneObject>> TalkAgainwithjailer;
     std::vector<Ref<SceneObject>> TalkWithfrndsinJail;
@@ -67,20 +66,10 @@ public:
     Ref<SceneObject> GoToCell;
     Ref<SceneObject> fadeimg;
     std::vector<Ref<SceneObject>> GateBreakThings;
-    std::vector<Ref<SceneObject>> PlayerPositions;
-    int currentlevel = 0;  // state: the level index, copied when the component is created
     Ref<SceneObject> Player;
     Ref<SceneObject> Player_;
     ResourceRef Original, ChangeMaterial, Date_Dress, New_Prisoner;
     Ref<SceneObject> ToChange;
-    Ref<SceneObject> UIObjects;
-    Ref<SceneObject> HealthCanvas;
-    Ref<SceneObject> SuccessPanel, FailPanel, PausePanel, ObjectivePanel;
-    std::vector<std::string> storyOfLevel;
-    Ref<Text> Mission_Text;
-    std::string story;  // state: the text being typed
-    std::vector<int> EnemiesToKill;
-    int killCounter = 0;
     Ref<SceneObject> KillBoss;
     Ref<SceneObject> Boss;
     Ref<SceneObject> Civilianfighter;
@@ -101,40 +90,30 @@ public:
     Ref<Button> Change_Cloth_On;
     // State: set once the opening of level 0, 1, 11, 3, 13 or 14 has finished.
     bool once = false, twice = false, tenth = false, forth = false, thirteenth = false, fourth = false;
-    int Counter = 0;  // state: the step counter shared by ten dialogues
-    int count = 0;    // state: the tenth dialogue's own step counter
+    int count = 0;  // state: the tenth dialogue's own step counter
 
     void onCreated() override;
     void onStarted() override;
     void onTick() override;
 
     // Core.
-    void LevelsandPositions();
-    void MissionDialougs();
-    void Clear_Text();
-    void OnObjectiveOk();
-    void KillsCheck();
-    // One enemy died in this level: counts it, then applies the kill rules.
-    void ReportKill();
-    void UpdateCoins();
-    void Success();
+    void LevelsandPositions() override;
+    void OnObjectiveOk() override;
+    void KillsCheck() override;
+    void Success() override;
     Routine Success_Delay();
     void Dia_Success();
-    void Failed();
-    void Dia_Paused();
-    void ResumeBtn();
-    void HomeBtn();
-    void RestartBtn();
-    void BtnNext();
-    // True once a success or failure of this level has begun.
-    bool levelEnded() const { return levelEnded_; }
-    // What `cellblock validate` asks of the scene: index lists covering every level, the
-    // dialogues with their lines and buttons, and every object, material and component the rules
-    // read.
+    void Failed() override;
+    void HomeBtn() override;
+    void BtnNext() override;
+    SceneObject* playerFigure() const override { return Player.get(); }
+    // What `cellblock validate` asks of the scene: index lists covering every level, each level's
+    // row with what it names, the dialogues with their lines and buttons, and every object,
+    // material and component the rules read.
     void checkContent(CheckContext& ctx) const;
 
     // Conversations.
-    void FirstConversationbtn();
+    void FirstConversationbtn() override;
     void SecondConversationbtn();
     void ThirdConversationbtn();
     void FourthConversationbtn();
@@ -145,7 +124,7 @@ public:
     void NinthConversationbtn();
     void TenthConversationbtn();
     void EleventhConversationbtn();
-    void nextbtninConversation();
+    void nextbtninConversation() override;
     void NextBtn_In_Level_Twenty();
     void ConversationfinishWithprisonerGangters();
     void CivilianOn();
@@ -179,19 +158,28 @@ public:
     void onCutsceneEnable();
 
 private:
+    // The problems of one check, each place remembered, so that a later rule can leave alone a
+    // place an earlier one has named.
+    class ReportedPlaces : public CheckContext {
+    public:
+        explicit ReportedPlaces(CheckContext& inner) : inner_(inner) {}
+        void problem(const std::string& field, std::string message) override;
+        void problemOnce(const std::string& field, std::string message);
+
+    private:
+        CheckContext& inner_;
+        std::set<std::string> places_;
+    };
     void checkDialogues(CheckContext& ctx) const;
-    Routine PlayText();
+    void checkLevelRows(ReportedPlaces& ctx) const;
     // One press of dialogue `dialogue`'s ok button (0 for the first dialogue).
     void stepConversation(int dialogue);
-    void show(const Ref<SceneObject>& ref, bool active, const char* field);
-    void showEntry(std::vector<Ref<SceneObject>>& list, int index, bool active, const char* field);
-    void showControls(bool active);
-    void setBodyMaterial(const ResourceRef& material, const char* field);
-    // Starts ending the level; false when an end has already begun.
-    bool beginEnd();
-
-    bool levelEnded_ = false;
-    RoutineId typing_;
+    // Shows or hides an object a level's row names.
+    void show(const DirectorObject& what, bool active);
+    using MissionDirector::show;
+    void setBodyMaterial(ResourceRef My_Game_Manager::*material);
+    void applyKillStep(KillStep step);
+    const StoryLevel& level() const;
 };
 
 }  // namespace cb

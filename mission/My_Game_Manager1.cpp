@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mission/DirectorScreens.h"
+#include "mission/EscapeLevels.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "platform/core/Engine.h"
@@ -22,125 +22,93 @@ namespace {
 constexpr const char* kMainMenu = "MyMainMenu";
 constexpr const char* kModesAndLevels = "MyModeandLevels";
 constexpr double kSuccessDelay = 3.0;
-constexpr int kLevelCount = 10;
-// After the second level the next button opens the level panel with the third level unlocked.
-constexpr int kPanelBreak = 2;
-constexpr int kPanelBreakUnlocked = 3;
-constexpr int kCutSceneCount = 7;
 constexpr int kDialogueLines = 5;
 
 using G = My_Game_Manager1;
 
 // Every list read by level index must reach the last level, entry by entry.
-template <typename T, typename Present>
-void checkLevelList(const std::vector<T>& list, const char* field, int count, CheckContext& ctx, Present present) {
+template <typename T, typename Owner, typename Present>
+void checkLevelList(const G& g, std::vector<T> Owner::*member, int count, CheckContext& ctx, Present present) {
+    const std::vector<T>& list = g.*member;
     if (static_cast<int>(list.size()) < count) {
-        ctx.problem(field, "has " + std::to_string(list.size()) + " entries; levels 0 to " + std::to_string(count - 1) +
-                               " need one each");
+        ctx.problem(fieldNameOf(g, member), "has " + std::to_string(list.size()) + " entries; levels 0 to " +
+                                                std::to_string(count - 1) + " need one each");
         return;
     }
     for (int i = 0; i < count; ++i)
         if (!present(list[static_cast<std::size_t>(i)]))
-            ctx.problem(std::string(field) + "/" + std::to_string(i),
+            ctx.problem(fieldNameOf(g, member) + "/" + std::to_string(i),
                         "is left empty; level " + std::to_string(i) + " reads it");
 }
 
-template <typename T> void checkNamed(const Ref<T>& ref, const char* field, CheckContext& ctx) {
-    if (!ref) ctx.problem(field, "is left empty; the director's rules read it");
+template <typename T, typename Owner> void checkNamed(const G& g, Ref<T> Owner::*member, CheckContext& ctx) {
+    if (!(g.*member)) ctx.problem(fieldNameOf(g, member), "is left empty; the director's rules read it");
 }
 
-// An escape scene the director can play from level 0 to level 9: each index list covers every
-// level, and every object the rules show, hide, move or write is there.
+// An escape scene the director can play from its first level to its last: each index list covers
+// every level, and every object the rules show, hide, move or write is there.
 void checkEscapeScene(const G& g, CheckContext& ctx) {
     const auto set = [](const Ref<SceneObject>& r) { return bool(r); };
-    checkLevelList(g.Levels, "Levels", kLevelCount, ctx, set);
-    checkLevelList(g.PlayerPositions, "PlayerPositions", kLevelCount, ctx, set);
-    checkLevelList(g.storyOfLevel, "storyOfLevel", kLevelCount, ctx, [](const std::string& t) { return !t.empty(); });
-    checkLevelList(g.EnemiesToKill, "EnemiesToKill", kLevelCount, ctx, [](int) { return true; });
-    // Entry 0 plays at level 0's destination, 1 to 4 open their levels, 5 and 6 play at the
-    // destinations of levels 4 and 7.
-    checkLevelList(g.CutScene, "CutScene", kCutSceneCount, ctx, set);
-    // The car stands on marker 0 in level 2 and marker 1 in level 3.
-    checkLevelList(g.PlayerCarPosition, "PlayerCarPosition", 2, ctx, set);
-    checkLevelList(g.TalkFirst, "TalkFirst", kDialogueLines, ctx, set);
-    checkLevelList(g.nextbutton, "nextbutton", 1, ctx, set);
-    checkLevelList(g.okbutton, "okbutton", 1, ctx, set);
-    checkLevelList(g.Conversations, "Conversations", 1, ctx, set);
+    const int levelCount = EscapeLevels::count();
+    checkLevelList(g, &G::Levels, levelCount, ctx, set);
+    checkLevelList(g, &G::PlayerPositions, levelCount, ctx, set);
+    checkLevelList(g, &G::storyOfLevel, levelCount, ctx, [](const std::string& t) { return !t.empty(); });
+    checkLevelList(g, &G::EnemiesToKill, levelCount, ctx, [](int) { return true; });
+    // The cut scenes, car markers and dialogues the levels' rows name, entry by entry.
+    int cutScenes = 0, carMarkers = 0, conversations = 0;
+    for (const EscapeLevel& row : EscapeLevels::rows()) {
+        cutScenes = std::max({cutScenes, row.openingCutScene + 1, row.destinationCutScene + 1});
+        carMarkers = std::max(carMarkers, row.carMarker + 1);
+        conversations = std::max(conversations, row.conversation + 1);
+    }
+    checkLevelList(g, &G::CutScene, cutScenes, ctx, set);
+    checkLevelList(g, &G::PlayerCarPosition, carMarkers, ctx, set);
+    checkLevelList(g, &G::TalkFirst, kDialogueLines, ctx, set);
+    checkLevelList(g, &G::nextbutton, 1, ctx, set);
+    checkLevelList(g, &G::okbutton, 1, ctx, set);
+    checkLevelList(g, &G::Conversations, conversations, ctx, set);
     if (g.BodyMaterials.empty())
         ctx.problem("BodyMaterials", "is empty; the prisoner's clothes from level 6 need them");
     if (!g.ChangeMaterialHat)
         ctx.problem("ChangeMaterialHat", "is left empty; the prisoner's cap from level 6 needs it");
-    checkNamed(g.PlasticBag, "PlasticBag", ctx);
-    checkNamed(g.Coins, "Coins", ctx);
-    checkNamed(g.BULLETBTN, "BULLETBTN", ctx);
-    checkNamed(g.ZOOMBTN, "ZOOMBTN", ctx);
-    checkNamed(g.PlayerCam, "PlayerCam", ctx);
-    checkNamed(g.Bodyskin, "Bodyskin", ctx);
-    checkNamed(g.hatskin, "hatskin", ctx);
-    checkNamed(g.MainPlayer, "MainPlayer", ctx);
-    checkNamed(g.PlayerCar, "PlayerCar", ctx);
-    checkNamed(g.UIObjects, "UIObjects", ctx);
-    checkNamed(g.HealthCanvas, "HealthCanvas", ctx);
-    checkNamed(g.SuccessPanel, "SuccessPanel", ctx);
-    checkNamed(g.FailPanel, "FailPanel", ctx);
-    checkNamed(g.PausePanel, "PausePanel", ctx);
-    checkNamed(g.ObjectivePanel, "ObjectivePanel", ctx);
-    checkNamed(g.Mission_Text, "Mission_Text", ctx);
+    checkNamed(g, &G::PlasticBag, ctx);
+    checkNamed(g, &G::Coins, ctx);
+    checkNamed(g, &G::BULLETBTN, ctx);
+    checkNamed(g, &G::ZOOMBTN, ctx);
+    checkNamed(g, &G::PlayerCam, ctx);
+    checkNamed(g, &G::Bodyskin, ctx);
+    checkNamed(g, &G::hatskin, ctx);
+    checkNamed(g, &G::MainPlayer, ctx);
+    checkNamed(g, &G::PlayerCar, ctx);
+    checkNamed(g, &G::UIObjects, ctx);
+    checkNamed(g, &G::HealthCanvas, ctx);
+    checkNamed(g, &G::SuccessPanel, ctx);
+    checkNamed(g, &G::FailPanel, ctx);
+    checkNamed(g, &G::PausePanel, ctx);
+    checkNamed(g, &G::ObjectivePanel, ctx);
+    checkNamed(g, &G::Mission_Text, ctx);
     if (const SceneObject* player = g.MainPlayer.get(); player && !player->getComponent<TrafficSpawner>())
         ctx.problem("MainPlayer", player->path() + " has no TrafficSpawner; level 4 stops the traffic there");
 }
 
 const bool registered = registerClass<G>("My_Game_Manager1", [](auto& c) {
-    c.field("PlasticBag", &G::PlasticBag)
-        .field("Coins", &G::Coins)
+    c.base(MissionDirector::registeredBase())
+        .field("PlasticBag", &G::PlasticBag)
         .field("BULLETBTN", &G::BULLETBTN)
         .field("ZOOMBTN", &G::ZOOMBTN)
-        .field("Levels", &G::Levels)
         .field("PlayerCam", &G::PlayerCam)
         .field("CutScene", &G::CutScene)
         .field("Bodyskin", &G::Bodyskin)
         .field("hatskin", &G::hatskin)
         .field("ChangeMaterialHat", &G::ChangeMaterialHat)
         .field("BodyMaterials", &G::BodyMaterials)
-        .field("Conversations", &G::Conversations)
-        .field("TalkFirst", &G::TalkFirst)
         .field("nextbutton", &G::nextbutton)
         .field("okbutton", &G::okbutton)
-        .field("PlayerPositions", &G::PlayerPositions)
         .field("PlayerCarPosition", &G::PlayerCarPosition)
-        .field("currentlevel", &G::currentlevel)
         .field("MainPlayer", &G::MainPlayer)
         .field("PlayerCar", &G::PlayerCar)
-        .field("UIObjects", &G::UIObjects)
-        .field("HealthCanvas", &G::HealthCanvas)
-        .field("SuccessPanel", &G::SuccessPanel)
-        .field("FailPanel", &G::FailPanel)
-        .field("PausePanel", &G::PausePanel)
-        .field("ObjectivePanel", &G::ObjectivePanel)
-        .field("storyOfLevel", &G::storyOfLevel)
-        .field("Mission_Text", &G::Mission_Text)
-        .field("story", &G::story)
-        .field("EnemiesToKill", &G::EnemiesToKill)
-        .field("killCounter", &G::killCounter)
-        .field("startCutScene", &G::startCutScene)
-        .field("Counter", &G::Counter);
-    c.op("_ChangeMaterials", &G::_ChangeMaterials)
-        .op("UpdateCoins", &G::UpdateCoins)
-        .op("LevelsandPositions", &G::LevelsandPositions)
-        .op("MissionDialougs", &G::MissionDialougs)
-        .op("Clear_Text", &G::Clear_Text)
-        .op("OnObjectiveOk", &G::OnObjectiveOk)
-        .op("KillsCheck", &G::KillsCheck)
-        .op("FirstConversationbtn", &G::FirstConversationbtn)
-        .op("nextbtninConversation", &G::nextbtninConversation)
-        .op("Success", &G::Success)
-        .op("SuccessWithoutDelay", &G::SuccessWithoutDelay)
-        .op("Failed", &G::Failed)
-        .op("Dia_Paused", &G::Dia_Paused)
-        .op("ResumeBtn", &G::ResumeBtn)
-        .op("HomeBtn", &G::HomeBtn)
-        .op("RestartBtn", &G::RestartBtn)
-        .op("BtnNext", &G::BtnNext);
+        .field("startCutScene", &G::startCutScene);
+    c.op("_ChangeMaterials", &G::_ChangeMaterials).op("SuccessWithoutDelay", &G::SuccessWithoutDelay);
     c.check(checkEscapeScene);
 });
 
@@ -148,34 +116,26 @@ const bool registered = registerClass<G>("My_Game_Manager1", [](auto& c) {
 
 My_Game_Manager1* My_Game_Manager1::Instance() { return SceneSingleton<My_Game_Manager1>::get(); }
 
-void My_Game_Manager1::show(const Ref<SceneObject>& ref, bool active, const char* field) {
-    mission::setActive(*this, ref, active, field);
-}
-
-void My_Game_Manager1::showEntry(std::vector<Ref<SceneObject>>& list, int index, bool active, const char* field) {
-    mission::setEntryActive(*this, list, index, active, field);
-}
-
-void My_Game_Manager1::showControls(bool active) { mission::showControls(*this, active); }
+const EscapeLevel& My_Game_Manager1::level() const { return EscapeLevels::at(currentlevel); }
 
 void My_Game_Manager1::onCreated() {
-    const int L = GlobalScripts::CurrLevelIndex;
-    currentlevel = L;
-    if (L >= 1 && L <= 4) {
+    currentlevel = GlobalScripts::CurrLevelIndex;
+    const EscapeLevel& row = level();
+    if (row.openingCutScene >= 0) {
         startCutScene = true;
         // The one entry that may be left empty: a level without its cut scene just waits.
-        if (L < static_cast<int>(CutScene.size()))
-            if (SceneObject* cut = CutScene[static_cast<std::size_t>(L)].get()) cut->setActive(true);
-        if (L == 4) {
-            show(PlasticBag, true, "PlasticBag");
-            if (SceneObject* player = refField(*this, MainPlayer, "MainPlayer")) {
+        if (row.openingCutScene < static_cast<int>(CutScene.size()))
+            if (SceneObject* cut = CutScene[static_cast<std::size_t>(row.openingCutScene)].get()) cut->setActive(true);
+        if (row.bagWithoutTraffic) {
+            show(&G::PlasticBag, true);
+            if (SceneObject* player = refField(*this, &G::MainPlayer)) {
                 if (auto* traffic = player->getComponent<TrafficSpawner>()) traffic->setEnabled(false);
                 else
                     Log::warning(object().path(), ": ", className(), ".MainPlayer has no TrafficSpawner; step skipped");
             }
         }
     }
-    if (L >= 6) _ChangeMaterials();
+    if (row.prisonerClothes) _ChangeMaterials();
 }
 
 void My_Game_Manager1::onStarted() {
@@ -183,70 +143,54 @@ void My_Game_Manager1::onStarted() {
 }
 
 void My_Game_Manager1::_ChangeMaterials() {
-    if (SkinnedMeshRenderer* body = refField(*this, Bodyskin, "Bodyskin")) body->setMaterials(BodyMaterials);
-    if (SkinnedMeshRenderer* hat = refField(*this, hatskin, "hatskin")) hat->setMaterial(ChangeMaterialHat);
+    if (SkinnedMeshRenderer* body = refField(*this, &G::Bodyskin)) body->setMaterials(BodyMaterials);
+    if (SkinnedMeshRenderer* hat = refField(*this, &G::hatskin)) hat->setMaterial(ChangeMaterialHat);
     Log::info("prisoner textures");
 }
 
-void My_Game_Manager1::UpdateCoins() {
-    if (Text* coins = refField(*this, Coins, "Coins"))
-        coins->setText(std::to_string(engine().prefs().getInt(progress::kCurrency)));
-}
-
 void My_Game_Manager1::LevelsandPositions() {
-    showEntry(Levels, currentlevel, true, "Levels");
-    mission::placeAt(*this, MainPlayer, listEntry(*this, PlayerPositions, currentlevel, "PlayerPositions"),
-                     "MainPlayer");
-    if (currentlevel == 2 || currentlevel == 3)
-        mission::placeAt(*this, PlayerCar, listEntry(*this, PlayerCarPosition, currentlevel - 2, "PlayerCarPosition"),
-                         "PlayerCar");
-    if (currentlevel == 4) showEntry(CutScene, 4, false, "CutScene");
+    const EscapeLevel& row = level();
+    showEntry(&G::Levels, currentlevel, true);
+    mission::placeAt(*this, &G::MainPlayer, listEntry(*this, &G::PlayerPositions, currentlevel));
+    if (row.carMarker >= 0)
+        mission::placeAt(*this, &G::PlayerCar, listEntry(*this, &G::PlayerCarPosition, row.carMarker));
+    if (row.openingEnd == EscapeLevel::OpeningEnd::OnPlacing) showEntry(&G::CutScene, row.openingCutScene, false);
     Log::info("PlayerPosition Set");
 }
 
 void My_Game_Manager1::MissionDialougs() {
     Log::info("mission dialougs");
-    mission::openMissionText(*this);
-    if (typing_) stopRoutine(typing_);
-    typing_ = startRoutine(PlayText());
+    MissionDirector::MissionDialougs();
 }
 
-void My_Game_Manager1::Clear_Text() { mission::clearText(*this); }
-
-Routine My_Game_Manager1::PlayText() { return mission::typeText(Mission_Text, story); }
-
 void My_Game_Manager1::OnObjectiveOk() {
-    if (currentlevel == 1 || currentlevel == 9) {
+    const EscapeLevel& row = level();
+    if (row.withoutFigure) {
         // Played without the player figure and its controls.
-        show(UIObjects, false, "UIObjects");
-        if (Camera* camera = refField(*this, PlayerCam, "PlayerCam")) camera->setEnabled(false);
-        show(HealthCanvas, false, "HealthCanvas");
-        show(ObjectivePanel, false, "ObjectivePanel");
-        show(MainPlayer, false, "MainPlayer");
+        show(&G::UIObjects, false);
+        if (Camera* camera = refField(*this, &G::PlayerCam)) camera->setEnabled(false);
+        show(&G::HealthCanvas, false);
+        show(&G::ObjectivePanel, false);
+        show(&G::MainPlayer, false);
         LevelsandPositions();
         return;
     }
-    if (currentlevel == 2) showEntry(CutScene, 2, false, "CutScene");
-    show(ObjectivePanel, false, "ObjectivePanel");
+    if (row.openingEnd == EscapeLevel::OpeningEnd::OnObjectiveOk) showEntry(&G::CutScene, row.openingCutScene, false);
+    show(&G::ObjectivePanel, false);
     showControls(true);
     LevelsandPositions();
 }
 
-void My_Game_Manager1::ReportKill() {
-    killCounter = mission::saturatingAdd(killCounter, 1);
-    KillsCheck();
-}
-
 void My_Game_Manager1::KillsCheck() {
-    const int* goal = valueEntry(*this, EnemiesToKill, currentlevel, "EnemiesToKill");
+    const int* goal = valueEntry(*this, &G::EnemiesToKill, currentlevel);
     Log::info("kill counter", killCounter);
     if (goal) Log::info("total kills", *goal);
-    if (currentlevel == 3 && goal && killCounter >= *goal) Success();
+    if (level().killGoalWins && goal && killCounter >= *goal) Success();
 }
 
 void My_Game_Manager1::WeaponPickedUp() {
-    show(BULLETBTN, true, "BULLETBTN");
-    show(ZOOMBTN, true, "ZOOMBTN");
+    show(&G::BULLETBTN, true);
+    show(&G::ZOOMBTN, true);
 }
 
 void My_Game_Manager1::FirstConversationbtn() {
@@ -259,13 +203,11 @@ void My_Game_Manager1::FirstConversationbtn() {
 
 void My_Game_Manager1::nextbtninConversation() {
     showControls(true);
-    if (currentlevel == 5) showEntry(Conversations, 0, false, "Conversations");
+    if (const int entry = level().conversation; entry >= 0) showEntry(&G::Conversations, entry, false);
 }
 
 void My_Game_Manager1::Success() {
-    if (levelEnded_) return;
-    levelEnded_ = true;
-    startRoutine(Success_Delay());
+    if (beginEnd()) startRoutine(Success_Delay());
 }
 
 int My_Game_Manager1::succeed() {
@@ -273,9 +215,9 @@ int My_Game_Manager1::succeed() {
     const int N = GlobalScripts::CurrLevelIndex;
     PrefStore& prefs = engine().prefs();
     mission::applyUnlockRuleAfterRaise(prefs, N);
-    show(SuccessPanel, true, "SuccessPanel");
+    show(&G::SuccessPanel, true);
     showControls(false);
-    showEntry(Levels, currentlevel, false, "Levels");
+    showEntry(&G::Levels, currentlevel, false);
     mission::payCoins(prefs, mission::kCoinsPerSuccess);
     return N;
 }
@@ -288,26 +230,20 @@ Routine My_Game_Manager1::Success_Delay() {
 }
 
 void My_Game_Manager1::SuccessWithoutDelay() {
-    if (levelEnded_) return;
-    levelEnded_ = true;
+    if (!beginEnd()) return;
     const int N = succeed();
     engine().time().setTimeScale(0);
     ConsentGate::logEvent(engine(), "Success" + std::to_string(N));
 }
 
 void My_Game_Manager1::Failed() {
-    if (levelEnded_) return;
-    levelEnded_ = true;
-    show(FailPanel, true, "FailPanel");
-    showEntry(Levels, currentlevel, false, "Levels");
+    if (!beginEnd()) return;
+    show(&G::FailPanel, true);
+    showEntry(&G::Levels, currentlevel, false);
     showControls(false);
     engine().time().setTimeScale(0);
     ConsentGate::logEvent(engine(), "Fail" + std::to_string(GlobalScripts::CurrLevelIndex));
 }
-
-void My_Game_Manager1::Dia_Paused() { mission::pause(*this); }
-
-void My_Game_Manager1::ResumeBtn() { mission::resume(*this); }
 
 void My_Game_Manager1::HomeBtn() {
     engine().time().setTimeScale(1);
@@ -315,19 +251,17 @@ void My_Game_Manager1::HomeBtn() {
     ConsentGate::requestInterstitial(engine());
 }
 
-void My_Game_Manager1::RestartBtn() { mission::replayLevel(*this); }
-
 void My_Game_Manager1::BtnNext() {
     engine().time().setTimeScale(1);
     PrefStore& prefs = engine().prefs();
     if (prefs.getInt(progress::kMode) == 1) {
         const int N = GlobalScripts::CurrLevelIndex;
-        if (N >= kLevelCount) {
+        if (N >= EscapeLevels::count()) {
             prefs.setInt(progress::kUnlockMode, 1);
             engine().scenes().loadScene(kMainMenu);
-        } else if (N == kPanelBreak) {
-            // Unlocked progress is never taken back.
-            prefs.setInt(progress::kMission, std::max(prefs.getInt(progress::kMission), kPanelBreakUnlocked));
+        } else if (EscapeLevels::at(N).nextOpensPanel) {
+            // The level panel, with that level open; unlocked progress is never taken back.
+            prefs.setInt(progress::kMission, std::max(prefs.getInt(progress::kMission), N + 1));
             engine().scenes().loadScene(kModesAndLevels);
         } else {
             engine().scenes().reloadActiveScene();

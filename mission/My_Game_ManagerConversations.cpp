@@ -28,28 +28,23 @@ struct Dialogue {
     int lineCount;
     Ref<SceneObject> My_Game_Manager::*next;
     Ref<SceneObject> My_Game_Manager::*ok;
-    const char* linesField;
-    const char* nextField;
-    const char* okField;
     bool ownCounter;  // steps `count` instead of the shared `Counter`
     bool logsCounter;
 };
 
 using G = My_Game_Manager;
 constexpr Dialogue kDialogues[] = {
-    {&G::TalkFirst, 5, &G::nextbutton, &G::okbutton, "TalkFirst", "nextbutton", "okbutton", false, false},
-    {&G::TalkWithPrisonersGang, 5, &G::nextbtn2, &G::okbtn2, "TalkWithPrisonersGang", "nextbtn2", "okbtn2", false,
-     false},
-    {&G::TalkAgainwithjailer, 5, &G::nextbtn3, &G::okbtn3, "TalkAgainwithjailer", "nextbtn3", "okbtn3", false, false},
-    {&G::TalkWithfrndsinJail, 5, &G::nextbtn4, &G::okbtn4, "TalkWithfrndsinJail", "nextbtn4", "okbtn4", false, false},
-    {&G::Talkwithcivilian, 5, &G::nextbtn5, &G::okbtn5, "Talkwithcivilian", "nextbtn5", "okbtn5", false, false},
-    {&G::TalkwithMaleCivilian, 5, &G::nextbtn6, &G::okbtn6, "TalkwithMaleCivilian", "nextbtn6", "okbtn6", false, false},
-    {&G::Conver_With_G, 5, &G::nextbtn7, &G::okbtn7, "Conver_With_G", "nextbtn7", "okbtn7", false, true},
-    {&G::Conver_With_Frnd, 12, &G::nextbtn8, &G::okbtn8, "Conver_With_Frnd", "nextbtn8", "okbtn8", false, true},
-    {&G::Conver_With_Boss_Friends, 5, &G::nextbtn9, &G::okbtn9, "Conver_With_Boss_Friends", "nextbtn9", "okbtn9", false,
-     true},
-    {&G::Conver_With_Boss, 13, &G::nextbtn10, &G::okbtn10, "Conver_With_Boss", "nextbtn10", "okbtn10", true, true},
-    {&G::Con_W_C, 8, &G::nextbtn11, &G::okbtn11, "Con_W_C", "nextbtn11", "okbtn11", false, true},
+    {&G::TalkFirst, 5, &G::nextbutton, &G::okbutton, false, false},
+    {&G::TalkWithPrisonersGang, 5, &G::nextbtn2, &G::okbtn2, false, false},
+    {&G::TalkAgainwithjailer, 5, &G::nextbtn3, &G::okbtn3, false, false},
+    {&G::TalkWithfrndsinJail, 5, &G::nextbtn4, &G::okbtn4, false, false},
+    {&G::Talkwithcivilian, 5, &G::nextbtn5, &G::okbtn5, false, false},
+    {&G::TalkwithMaleCivilian, 5, &G::nextbtn6, &G::okbtn6, false, false},
+    {&G::Conver_With_G, 5, &G::nextbtn7, &G::okbtn7, false, true},
+    {&G::Conver_With_Frnd, 12, &G::nextbtn8, &G::okbtn8, false, true},
+    {&G::Conver_With_Boss_Friends, 5, &G::nextbtn9, &G::okbtn9, false, true},
+    {&G::Conver_With_Boss, 13, &G::nextbtn10, &G::okbtn10, true, true},
+    {&G::Con_W_C, 8, &G::nextbtn11, &G::okbtn11, false, true},
 };
 
 }  // namespace
@@ -57,14 +52,15 @@ constexpr Dialogue kDialogues[] = {
 void My_Game_Manager::checkDialogues(CheckContext& ctx) const {
     for (const Dialogue& d : kDialogues) {
         const auto& lines = this->*d.lines;
+        const std::string linesField = fieldNameOf(*this, d.lines);
         if (static_cast<int>(lines.size()) < d.lineCount)
-            ctx.problem(d.linesField, "the dialogue needs " + std::to_string(d.lineCount) + " lines, the scene gives " +
-                                          std::to_string(lines.size()));
+            ctx.problem(linesField, "the dialogue needs " + std::to_string(d.lineCount) + " lines, the scene gives " +
+                                        std::to_string(lines.size()));
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (!lines[i]) ctx.problem(std::string(d.linesField) + "/" + std::to_string(i), "the line is not given");
+            if (!lines[i]) ctx.problem(linesField + "/" + std::to_string(i), "the line is not given");
         if (!(this->*d.next))
-            ctx.problem(d.nextField, std::string("the next button of ") + d.linesField + " is not given");
-        if (!(this->*d.ok)) ctx.problem(d.okField, std::string("the ok button of ") + d.linesField + " is not given");
+            ctx.problem(fieldNameOf(*this, d.next), "the next button of " + linesField + " is not given");
+        if (!(this->*d.ok)) ctx.problem(fieldNameOf(*this, d.ok), "the ok button of " + linesField + " is not given");
     }
 }
 
@@ -72,9 +68,7 @@ void My_Game_Manager::stepConversation(int dialogue) {
     const Dialogue& d = kDialogues[dialogue];
     // The later handlers log the shared counter (the tenth too, though it steps its own).
     if (d.logsCounter) Log::info("CounterValue", Counter);
-    mission::stepDialogue(
-        *this, d.ownCounter ? count : Counter,
-        {this->*d.lines, d.lineCount, this->*d.next, this->*d.ok, d.linesField, d.nextField, d.okField});
+    mission::stepDialogue(*this, d.ownCounter ? count : Counter, d.lines, d.lineCount, d.next, d.ok);
 }
 
 void My_Game_Manager::FirstConversationbtn() { stepConversation(0); }
@@ -91,48 +85,31 @@ void My_Game_Manager::EleventhConversationbtn() { stepConversation(10); }
 
 void My_Game_Manager::nextbtninConversation() {
     showControls(true);
-    switch (currentlevel) {
-        case 4: showEntry(Conversations, 0, false, "Conversations"); break;
-        case 5:
-            showEntry(Conversations, 1, false, "Conversations");
-            ConversationfinishWithprisonerGangters();
+    const StoryLevel& row = level();
+    if (row.conversation < 0) return;
+    showEntry(&G::Conversations, row.conversation, false);
+    switch (row.afterConversation) {
+        case AfterConversation::Nothing: break;
+        case AfterConversation::GangAttacks: ConversationfinishWithprisonerGangters(); break;
+        case AfterConversation::CivilianAttacks: CivilianOn(); break;
+        case AfterConversation::GuardsAttack: CIviLLian(); break;
+        case AfterConversation::Succeed: Success(); break;
+        case AfterConversation::ClosingCutScene:
+            show(&G::All_Elements_Level_20, false);
+            showEntry(&G::CutScenes, 11, true);
             break;
-        case 6: showEntry(Conversations, 2, false, "Conversations"); break;
-        case 7: showEntry(Conversations, 3, false, "Conversations"); break;
-        case 11:
-            showEntry(Conversations, 4, false, "Conversations");
-            CivilianOn();
-            break;
-        case 12:
-            showEntry(Conversations, 5, false, "Conversations");
-            CIviLLian();
-            break;
-        case 17: showEntry(Conversations, 6, false, "Conversations"); break;
-        case 18:
-            showEntry(Conversations, 7, false, "Conversations");
-            Success();
-            break;
-        case 19:
-            showEntry(Conversations, 8, false, "Conversations");
-            show(All_Elements_Level_20, false, "All_Elements_Level_20");
-            showEntry(CutScenes, 11, true, "CutScenes");
-            break;
-        case 20:
-            showEntry(Conversations, 10, false, "Conversations");
-            show(UIObjects, true, "UIObjects");
-            break;
-        default: break;
+        case AfterConversation::ControlsBack: show(&G::UIObjects, true); break;
     }
 }
 
 void My_Game_Manager::NextBtn_In_Level_Twenty() {
-    showEntry(Conversations, 9, false, "Conversations");
+    showEntry(&G::Conversations, 9, false);
     Success();
 }
 
 void My_Game_Manager::ConversationfinishWithprisonerGangters() {
     for (int i = 0; i < static_cast<int>(EnemyafterConversation.size()); ++i) {
-        SceneObject* enemy = listEntry(*this, EnemyafterConversation, i, "EnemyafterConversation");
+        SceneObject* enemy = listEntry(*this, &G::EnemyafterConversation, i);
         if (!enemy) continue;
         mission::enableByClass(*this, *enemy, kBrain);
         mission::enableByClass(*this, *enemy, kFighter);
@@ -141,7 +118,7 @@ void My_Game_Manager::ConversationfinishWithprisonerGangters() {
 }
 
 void My_Game_Manager::CivilianOn() {
-    SceneObject* civilian = refField(*this, Civilianfighter, "Civilianfighter");
+    SceneObject* civilian = refField(*this, &G::Civilianfighter);
     if (!civilian) return;
     mission::enableByClass(*this, *civilian, kFighter);
     mission::enableByClass(*this, *civilian, kAgent);
@@ -150,7 +127,7 @@ void My_Game_Manager::CivilianOn() {
 
 void My_Game_Manager::CIviLLian() {
     for (int i = 0; i < static_cast<int>(Guards_Civilian.size()); ++i) {
-        SceneObject* guard = listEntry(*this, Guards_Civilian, i, "Guards_Civilian");
+        SceneObject* guard = listEntry(*this, &G::Guards_Civilian, i);
         if (!guard) continue;
         // Each part is optional here: a guard without a gun is still armed with the rest.
         for (const char* part : {kAttack, kFighter, kAgent, kBrain})
@@ -159,7 +136,7 @@ void My_Game_Manager::CIviLLian() {
 }
 
 void My_Game_Manager::Next_Instruction_Btn() {
-    for (int i = 0; i < 3; ++i) showEntry(Instructions_, i, false, "Instructions_");
+    for (int i = 0; i < 3; ++i) showEntry(&G::Instructions_, i, false);
 }
 
 }  // namespace cb

@@ -21,8 +21,8 @@ constexpr double kBagDelay = 1.0;
 }  // namespace
 
 void My_Game_Manager::AttendCall() {
-    show(RingcallPanel, false, "RingcallPanel");
-    show(phonecall_CutScene, true, "phonecall_CutScene");
+    show(&My_Game_Manager::RingcallPanel, false);
+    show(&My_Game_Manager::phonecall_CutScene, true);
     ringtone = false;
 }
 
@@ -33,42 +33,42 @@ void My_Game_Manager::falseTenth() { Twelveth = false; }
 
 void My_Game_Manager::falseThirteenth() {
     Thirteenth = false;
-    showEntry(CutScenes, 4, false, "CutScenes");
-    if (AudioSource* music = refField(*this, GP_Music, "GP_Music")) music->setEnabled(true);
+    showEntry(&My_Game_Manager::CutScenes, 4, false);
+    if (AudioSource* music = refField(*this, &My_Game_Manager::GP_Music)) music->setEnabled(true);
 }
 
 void My_Game_Manager::falseFourth() {
     Fourth = false;
-    showEntry(CutScenes, 6, false, "CutScenes");
-    if (AudioSource* music = refField(*this, GP_Music, "GP_Music")) music->setEnabled(true);
+    showEntry(&My_Game_Manager::CutScenes, 6, false);
+    if (AudioSource* music = refField(*this, &My_Game_Manager::GP_Music)) music->setEnabled(true);
 }
 
 void My_Game_Manager::C_Off() {
-    showEntry(CutScenes, 10, false, "CutScenes");
+    showEntry(&My_Game_Manager::CutScenes, 10, false);
     MissionDialougs();
 }
 
-void My_Game_Manager::Arrest() { show(Arrest_Scene, true, "Arrest_Scene"); }
+void My_Game_Manager::Arrest() { show(&My_Game_Manager::Arrest_Scene, true); }
 
 void My_Game_Manager::ArrestSuccess() {
     if (!beginEnd()) return;
     if (engine().prefs().getInt(progress::kMode) == 1) mission::applyUnlockRule(engine().prefs(), currentlevel);
-    show(SuccessPanel, true, "SuccessPanel");
+    show(&My_Game_Manager::SuccessPanel, true);
     showControls(false);
-    if (currentlevel == 3) startRoutine(ArrestSceneOffDelay());
+    if (level().arrestEnds) startRoutine(ArrestSceneOffDelay());
     engine().time().setTimeScale(0);
 }
 
 Routine My_Game_Manager::ArrestSceneOffDelay() {
     co_await waitRealSeconds(kArrestSceneSeconds);
-    show(Arrest_Scene, false, "Arrest_Scene");
+    show(&My_Game_Manager::Arrest_Scene, false);
 }
 
-void My_Game_Manager::CutSceneDelay() { showEntry(CutScenes, 2, true, "CutScenes"); }
+void My_Game_Manager::CutSceneDelay() { showEntry(&My_Game_Manager::CutScenes, 2, true); }
 
 void My_Game_Manager::Bossenemyon() {
-    show(KillBoss, false, "KillBoss");
-    SceneObject* boss = refField(*this, Boss, "Boss");
+    show(&My_Game_Manager::KillBoss, false);
+    SceneObject* boss = refField(*this, &My_Game_Manager::Boss);
     if (!boss) return;
     mission::enableByClass(*this, *boss, "FightingPed_AA");
     mission::enableByClass(*this, *boss, "NavMeshAgent");
@@ -79,29 +79,31 @@ void My_Game_Manager::BagOn() { startRoutine(AfterRobMallBagOn()); }
 
 Routine My_Game_Manager::AfterRobMallBagOn() {
     co_await waitSeconds(kBagDelay);
-    show(Bag, true, "Bag");
+    show(&My_Game_Manager::Bag, true);
 }
 
 void My_Game_Manager::ALLThingsofPunishmentOn() {
-    mission::setAllActive(*this, PushUpsPunishment, true, "PushUpsPunishment");
+    mission::setAllActive(*this, *this, &My_Game_Manager::PushUpsPunishment, true);
 }
 
 void My_Game_Manager::ALLThingsofPunishmentOff() {
-    mission::setAllActive(*this, PushUpsPunishment, false, "PushUpsPunishment");
-    show(GoToCell, true, "GoToCell");
-    show(fadeimg, true, "fadeimg");
+    mission::setAllActive(*this, *this, &My_Game_Manager::PushUpsPunishment, false);
+    show(&My_Game_Manager::GoToCell, true);
+    show(&My_Game_Manager::fadeimg, true);
     showControls(true);
 }
 
-void My_Game_Manager::AllBreakDoorThingsOn() { mission::setAllActive(*this, GateBreakThings, true, "GateBreakThings"); }
+void My_Game_Manager::AllBreakDoorThingsOn() {
+    mission::setAllActive(*this, *this, &My_Game_Manager::GateBreakThings, true);
+}
 
 void My_Game_Manager::AllBreakDoorThingsOff() {
-    mission::setAllActive(*this, GateBreakThings, false, "GateBreakThings");
+    mission::setAllActive(*this, *this, &My_Game_Manager::GateBreakThings, false);
     Success();
 }
 
 void My_Game_Manager::BoatStop() {
-    SceneObject* boat = refField(*this, Final_Escape_Boat, "Final_Escape_Boat");
+    SceneObject* boat = refField(*this, &My_Game_Manager::Final_Escape_Boat);
     if (!boat) return;
     SplineFollower* follower = boat->getComponent<SplineFollower>();
     if (!follower) {
@@ -113,7 +115,7 @@ void My_Game_Manager::BoatStop() {
 }
 
 void My_Game_Manager::BoatRun() {
-    SceneObject* boat = refField(*this, Final_Escape_Boat, "Final_Escape_Boat");
+    SceneObject* boat = refField(*this, &My_Game_Manager::Final_Escape_Boat);
     if (!boat) return;
     SplineFollower* follower = boat->getComponent<SplineFollower>();
     if (!follower) {
@@ -125,15 +127,15 @@ void My_Game_Manager::BoatRun() {
 }
 
 void My_Game_Manager::Change_Pri() {
-    setBodyMaterial(New_Prisoner, "New_Prisoner");
-    if (Button* button = refField(*this, Change_Cloth_On, "Change_Cloth_On")) button->object().setActive(false);
-    show(UIObjects, true, "UIObjects");
+    setBodyMaterial(&My_Game_Manager::New_Prisoner);
+    if (Button* button = refField(*this, &My_Game_Manager::Change_Cloth_On)) button->object().setActive(false);
+    show(&My_Game_Manager::UIObjects, true);
 }
 
 void My_Game_Manager::Level_20_Cut_scene_Fun() {
-    show(UIObjects, true, "UIObjects");
-    showEntry(CutScenes, 11, false, "CutScenes");
-    show(All_Elements_Level_20, true, "All_Elements_Level_20");
+    show(&My_Game_Manager::UIObjects, true);
+    showEntry(&My_Game_Manager::CutScenes, 11, false);
+    show(&My_Game_Manager::All_Elements_Level_20, true);
 }
 
 void My_Game_Manager::onCutsceneEnable() {

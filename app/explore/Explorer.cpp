@@ -18,6 +18,8 @@
 #include "app/scenario/ScriptParser.h"
 #include "app/scenario/TraceFile.h"
 #include "combat/FightingPed_AA.h"
+#include "mission/EscapeLevels.h"
+#include "mission/StoryLevels.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineSystem.h"
@@ -40,8 +42,6 @@ using namespace scenario;
 
 namespace {
 
-constexpr int kStoryLevels = 21;
-constexpr int kEscapeLevels = 10;
 // A run whose wandering moves fail this often wanders no further.
 constexpr int kMaxRestarts = 4;
 // How far the player may stray beyond the navigation mesh's bounds: across, and below its floor.
@@ -681,9 +681,9 @@ bool readPlans(const std::filesystem::path& folder, const std::vector<std::strin
 std::vector<std::string> explorableLevels(const std::filesystem::path& walkthroughs) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (int i = 0; i < kStoryLevels + kEscapeLevels; ++i) {
-        const bool escape = i >= kStoryLevels;
-        const int level = escape ? i - kStoryLevels : i;
+    for (int i = 0; i < StoryLevels::count() + EscapeLevels::count(); ++i) {
+        const bool escape = i >= StoryLevels::count();
+        const int level = escape ? i - StoryLevels::count() : i;
         if (!std::filesystem::exists(walkthroughs / walkthroughFileName(escape, level), ec)) continue;
         char name[16];
         std::snprintf(name, sizeof name, escape ? "escape-%d" : "story-%02d", level);

@@ -9,8 +9,10 @@
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScriptParser.h"
 #include "app/scenario/TraceFile.h"
+#include "mission/EscapeLevels.h"
 #include "mission/My_Game_Manager.h"
 #include "mission/My_Game_Manager1.h"
+#include "mission/StoryLevels.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -23,8 +25,6 @@ using namespace scenario;
 
 namespace {
 
-constexpr int kStoryLevels = 21;
-constexpr int kEscapeLevels = 10;
 constexpr double kDefaultFps = 60;
 
 std::string sceneOf(const LevelName& l) { return l.escape ? "Escape" : "Story"; }
@@ -186,17 +186,19 @@ void list(std::ostream& out, const LevelSurvey& survey) {
 }  // namespace
 
 std::optional<LevelName> parseLevelName(const std::string& name) {
-    for (int i = 0; i < kStoryLevels; ++i)
+    for (int i = 0; i < StoryLevels::count(); ++i)
         if (name == fs::path(walkthroughFileName(false, i)).stem().string()) return LevelName{false, i};
-    for (int i = 0; i < kEscapeLevels; ++i)
+    for (int i = 0; i < EscapeLevels::count(); ++i)
         if (name == fs::path(walkthroughFileName(true, i)).stem().string()) return LevelName{true, i};
     return std::nullopt;
 }
 
 std::vector<std::string> levelNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < kStoryLevels; ++i) names.push_back(fs::path(walkthroughFileName(false, i)).stem().string());
-    for (int i = 0; i < kEscapeLevels; ++i) names.push_back(fs::path(walkthroughFileName(true, i)).stem().string());
+    for (int i = 0; i < StoryLevels::count(); ++i)
+        names.push_back(fs::path(walkthroughFileName(false, i)).stem().string());
+    for (int i = 0; i < EscapeLevels::count(); ++i)
+        names.push_back(fs::path(walkthroughFileName(true, i)).stem().string());
     return names;
 }
 

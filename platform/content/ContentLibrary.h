@@ -11,7 +11,9 @@
 // - A scene file: {"objects": [OBJECT, ...], "include": ["other file", ...], "fill": FILL}.
 //   Included files hold {"objects": [...]} or {"object": OBJECT} (and may include further),
 //   their objects following the includer's; with "under": "/Levels" they go under that object
-//   of the scene instead of at the root. One level is one such file.
+//   of the scene instead of at the root. One level is one such file. An include with a `*` in
+//   its file name ("scenes/story/level-*.json") names every matching file of that folder, in
+//   name order.
 // - FILL sets single entries of list fields elsewhere in the scene, by index:
 //   {"REF:Class" or "Class": {"Levels[5]": ".", "EnemiesToKill[5]": 3, "Boss": "#boss"}}.
 //   "Class" alone is the only component of that class in the scene; "." and "./Start" start

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
@@ -160,20 +163,34 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
             includeStack_.pop_back();
             return;
         }
+        // Each entry names a file, or with a `*` in its file name every file of that folder whose
+        // name matches, in name order.
+        std::vector<std::pair<std::string, std::size_t>> names;
         for (std::size_t i = 0; i < it->size(); ++i) {
-            // Reported once, where the bound was passed.
-            if (tooManyBytes_ || tooManyObjects_ || budget_.exhausted()) {
-                includeStack_.pop_back();
-                return;
-            }
             file_ = file;
             const json& name = (*it)[i];
             if (!name.is_string()) {
                 error(at("/include", i), "expected a file name");
                 continue;
             }
-            std::string includedName =
-                std::filesystem::path(name.get<std::string>()).lexically_normal().generic_string();
+            const std::string written = name.get<std::string>();
+            if (written.find('*') == std::string::npos) {
+                names.emplace_back(written, i);
+                continue;
+            }
+            std::string problem;
+            std::vector<std::string> matched = matchingFiles(written, problem);
+            if (!problem.empty()) error(at("/include", i), problem);
+            for (std::string& m : matched) names.emplace_back(std::move(m), i);
+        }
+        for (const auto& [written, i] : names) {
+            // Reported once, where the bound was passed.
+            if (tooManyBytes_ || tooManyObjects_ || budget_.exhausted()) {
+                includeStack_.pop_back();
+                return;
+            }
+            file_ = file;
+            std::string includedName = std::filesystem::path(written).lexically_normal().generic_string();
             if (std::find(includeStack_.begin(), includeStack_.end(), includedName) != includeStack_.end()) {
                 std::string chain;
                 for (const auto& f : includeStack_) chain += f + " -> ";
@@ -191,7 +208,7 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
             auto [cached, first] = includedFiles_.try_emplace(includedName);
             if (first) {
                 // Checked as the author wrote it, so that a refusal names what the file says.
-                ContentPath path = contentPath(library_.root(), name.get<std::string>());
+                ContentPath path = contentPath(library_.root(), written);
                 if (!path) {
                     error(at("/include", i), path.problem);
                     continue;
@@ -634,6 +651,55 @@ bool SceneBuilder::countIncluded(std::uintmax_t size, const std::string& pointer
                            " bytes with this one (each inclusion counted)");
     tooManyBytes_ = true;
     return false;
+}
+
+namespace {
+// `*` stands for any run of characters, none included, within one file name.
+bool matchesPattern(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+}  // namespace
+
+std::vector<std::string> SceneBuilder::matchingFiles(const std::string& pattern, std::string& problem) const {
+    const std::filesystem::path given(pattern);
+    const std::string folder = given.parent_path().generic_string();
+    const std::string files = given.filename().generic_string();
+    if (folder.find('*') != std::string::npos) {
+        problem = quote(pattern) + ": a * stands in the file name only, not in its folder";
+        return {};
+    }
+    ContentPath path = contentPath(library_.root(), folder.empty() ? "." : folder);
+    if (!path) {
+        problem = quote(pattern) + ": " + path.problem;
+        return {};
+    }
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(path.path, ec), end; !ec && entry != end; entry.increment(ec)) {
+        std::error_code kind;
+        if (!entry->is_regular_file(kind)) continue;
+        const std::string name = entry->path().filename().generic_string();
+        if (matchesPattern(files, name)) found.push_back(folder.empty() ? name : folder + "/" + name);
+    }
+    std::sort(found.begin(), found.end());
+    if (found.empty()) problem = quote(pattern) + " matches no file";
+    return found;
 }
 
 // ---- pass two ------------------------------------------------------------------------------

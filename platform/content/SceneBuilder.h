@@ -133,6 +133,9 @@ private:
     bool spend(std::uintmax_t bytes, const std::string& pointer);
     bool spendEach(std::uintmax_t count, std::uintmax_t bytes, const std::string& pointer);
     bool spendOn(const nlohmann::json& value, const std::string& pointer);
+    // The content files an include pattern ("scenes/story/level-*.json") names, in name order;
+    // `problem` says why there are none.
+    std::vector<std::string> matchingFiles(const std::string& pattern, std::string& problem) const;
     const std::vector<Component*>& componentsOfClass(const ClassInfo* info);
     SceneObject* resolveObjectQuiet(std::string_view ref, std::string& why) const;
 

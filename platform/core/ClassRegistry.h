@@ -24,6 +24,16 @@
 //   the same for every binding that calls one of the class's operations.
 // - Operations take nothing, or one int, float, bool or std::string argument.
 // - Registering a name twice is a programming error, reported on stderr at start-up.
+// - A base class that several registered classes share registers its fields, operations and
+//   checks once, and each derived class names it (first, so its fields come first):
+//     const BaseClass<MissionDirector>& MissionDirector::registeredBase() {
+//         static const auto base = describeBase<MissionDirector>("MissionDirector", [](auto& c) {...});
+//         return base;
+//     }
+//     registerClass<Story>("Story", [](auto& c) { c.base(MissionDirector::registeredBase()); ... });
+//   The derived class then holds the base's names as its own: the loader, the validator, the
+//   scenario runner and the schema see no difference. A base is not a class of its own there.
+// - `info.fieldOf(&C::member)` finds a field by its member (the name of what a message is about).
 
 #include <cstdint>
 #include <cstring>
@@ -76,6 +86,7 @@ public:
         std::memcpy(&member, bytes_, sizeof(M));
         return member;
     }
+    bool operator==(const MemberSlot& other) const { return std::memcmp(bytes_, other.bytes_, kSize) == 0; }
 
 private:
     static constexpr std::size_t kSize = 2 * sizeof(void*);  // a member function pointer
@@ -233,8 +244,14 @@ struct ClassInfo {
     std::vector<std::function<void(const Component&, const Binding&, const std::string& where, CheckContext&)>>
         bindingChecks;
 
+    // The registered base class whose fields, operations and checks this class took in; null
+    // when it names none.
+    const ClassInfo* base = nullptr;
+
     const FieldInfo* field(std::string_view fieldName) const;
     const OpInfo* op(std::string_view opName) const;
+    // The field registered for `member` (declared in the class or in its base), or null.
+    template <typename V, typename Owner> const FieldInfo* fieldOf(V Owner::*member) const;
 
     static const ClassInfo* find(std::type_index type);
     static const ClassInfo* find(std::string_view name);
@@ -564,9 +581,22 @@ template <typename R, typename Describe> struct RecordOpsOf {
 
 // ---- registration ----------------------------------------------------------------------
 
+// A base class's registration (see describeBase): what a derived class names.
+template <typename B> struct BaseClass { ClassInfo info; };
+
 template <typename T> class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+    // Takes in the fields, operations and checks of base class B, once registered by B.
+    template <typename B> ClassBuilder& base(const BaseClass<B>& b) {
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
+        info_.base = &b.info;
+        info_.fields.insert(info_.fields.end(), b.info.fields.begin(), b.info.fields.end());
+        info_.ops.insert(info_.ops.end(), b.info.ops.begin(), b.info.ops.end());
+        info_.checks.insert(info_.checks.end(), b.info.checks.begin(), b.info.checks.end());
+        return *this;
+    }
 
     template <typename V, typename Owner> ClassBuilder& field(std::string name, V Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
@@ -643,6 +673,29 @@ private:
 };
 
 bool registerClassInfo(std::unique_ptr<ClassInfo> info);
+
+// A base class's fields, operations and checks, described as a class's are. Its fields reach a
+// derived component through the base (`static_cast<B&>`), so one description serves every
+// class that names it. It makes nothing and is found by no name: it is a part of its classes.
+template <typename B, typename Describe> BaseClass<B> describeBase(std::string name, Describe describe) {
+    static_assert(std::is_base_of_v<Component, B>);
+    BaseClass<B> b;
+    b.info.name = std::move(name);
+    b.info.type = typeid(B);
+    ClassBuilder<B> builder(b.info);
+    describe(builder);
+    return b;
+}
+
+template <typename V, typename Owner> const FieldInfo* ClassInfo::fieldOf(V Owner::*member) const {
+    // Two fields of one class (its base's included) never sit at the same place. A base's member
+    // named as the derived class's (`V Derived::*`) is found too: a registered base is the one
+    // base its classes derive from, so it sits at their start.
+    const MemberSlot slot = MemberSlot::of(member);
+    for (const FieldInfo& f : fields)
+        if (f.member == slot) return &f;
+    return nullptr;
+}
 
 template <typename T, typename Describe> bool registerClass(std::string name, Describe describe) {
     auto info = std::make_unique<ClassInfo>();

@@ -35,18 +35,18 @@ const Shortfall kShortfalls[] = {
     {"as shipped", "", "", "", ""},
     {"a fighter's graph without the striking flag", "anim/Escape Fighter.json",
      R"({"name": "canPunch", "type": "bool"},)", "",
-     "templates/escape-fighter.json: /object/components/4/animator: the animation graph \"Animators/Escape Fighter\" "
+     "templates/Escape Fighter.json: /object/components/4/animator: the animation graph \"Animators/Escape Fighter\" "
      "of \"/Fighter\" has no parameter \"canPunch\" (bool) that FightingPed_AA sets"},
     {"a fighter's graph with the striking flag of another type", "anim/Escape Fighter.json",
      R"({"name": "canPunch", "type": "bool"})", R"({"name": "canPunch", "type": "trigger"})",
      "/animator: the animation graph \"Animators/Escape Fighter\" of \"/Fighter\" has \"canPunch\" as a trigger, "
      "but FightingPed_AA sets it as a bool"},
     {"a fighter's death the graph cannot tell", "anim/Escape Fighter.json", R"({"name": "type", "type": "int"},)", "",
-     "templates/escape-fighter.json: /object/components/5: the animation graph \"Animators/Escape Fighter\" of "
+     "templates/Escape Fighter.json: /object/components/5: the animation graph \"Animators/Escape Fighter\" of "
      "\"/Fighter\" has no parameter \"type\" (int) that HealthManager_AA sets"},
-    {"a fighter whose animator plays no graph", "templates/escape-fighter.json",
+    {"a fighter whose animator plays no graph", "templates/Escape Fighter.json",
      R"({"class": "Animator", "controller": "Animators/Escape Fighter"})", R"({"class": "Animator"})",
-     "templates/escape-fighter.json: /object/components/4/animator: the Animator of \"/Fighter\" has no graph, so "
+     "templates/Escape Fighter.json: /object/components/4/animator: the Animator of \"/Fighter\" has no graph, so "
      "what FightingPed_AA sets on it (\"speed\", \"canPunch\", \"yaw\", \"hitnumber\") shows nothing"},
     // The tap tasks: each tap's animation shows on the animator it is set on.
     {"the escape's push-ups without their graph", "scenes/escape/level-6.json",

@@ -23,14 +23,14 @@ std::string readText(const std::filesystem::path& path) {
 struct Damage {
     const char* what;
     const char* file;  // relative to the content root; empty: the content as shipped
-    const char* from;  // text replaced in that file
+    const char* from;  // text replaced in that file; null: the file is taken out
     const char* to;
     const char* expected;  // the problems validate reports, after the scene file's prefix
 };
 
 const Damage kDamage[] = {
     {"as shipped", "", "", "", ""},
-    {"a level left out", "scenes/Story.json", R"( "scenes/story/level-07.json",)", "",
+    {"a level left out", "scenes/story/level-07.json", nullptr, "",
      "Levels/7: entry 7 is not given\n"
      "PlayerPositions/7: entry 7 is not given\n"
      "storyOfLevel/7: level 7 has no mission text\n"
@@ -52,7 +52,9 @@ TEST(StoryContent, ValidateRefusesALevelWithoutWhatItsRulesRead) {
         SCOPED_TRACE(damage.what);
         test::ContentFolder folder;
         std::filesystem::copy(shipped, folder.root(), std::filesystem::copy_options::recursive);
-        if (*damage.file) {
+        if (*damage.file && !damage.from) {
+            ASSERT_TRUE(std::filesystem::remove(folder.root() / damage.file)) << damage.file;
+        } else if (*damage.file) {
             std::string text = readText(folder.root() / damage.file);
             const auto at = text.find(damage.from);
             ASSERT_NE(at, std::string::npos) << damage.file << " no longer holds " << damage.from;
