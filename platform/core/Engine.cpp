@@ -263,6 +263,8 @@ SceneObject& Engine::createObjectIn(Scene& scene, std::string name, SceneObject*
 
 Component& Engine::addComponent(SceneObject& object, std::unique_ptr<Component> component, const ClassInfo* info,
                                 std::uint32_t hookMask) {
+    // Each engine changes only its own objects; asked of another's, that one does it.
+    if (&object.engine() != this) return object.engine().addComponent(object, std::move(component), info, hookMask);
     Busy busy(*this, "addComponent");
     Component& c = *component;
     c.attach(object, info, hookMask);
@@ -400,6 +402,7 @@ template <typename F> void Engine::visitComponents(SceneObject& object, F&& visi
 }
 
 void Engine::setActive(SceneObject& object, bool active) {
+    if (&object.engine() != this) return object.engine().setActive(object, active);
     if (object.activeSelf() == active) return;
     object.setActiveSelfFlag(active);
     if (building() || hooksOff()) return;
@@ -408,6 +411,7 @@ void Engine::setActive(SceneObject& object, bool active) {
 }
 
 void Engine::setEnabled(Component& c, bool enabled) {
+    if (&c.engine() != this) return c.engine().setEnabled(c, enabled);
     if (building()) return;
     Busy busy(*this, "setEnabled");
     if (!enabled) {
@@ -421,6 +425,7 @@ void Engine::setEnabled(Component& c, bool enabled) {
 }
 
 void Engine::setParent(SceneObject& object, SceneObject* parent, bool keepWorldPose) {
+    if (&object.engine() != this) return object.engine().setParent(object, parent, keepWorldPose);
     if (parent == object.parent()) return;
     if (parent && (parent == &object || parent->isDescendantOf(object))) {
         Log::warning(object.path(), ": cannot be made a child of its own descendant ", parent->path());
@@ -455,18 +460,21 @@ void Engine::setParent(SceneObject& object, SceneObject* parent, bool keepWorldP
 }
 
 void Engine::destroy(SceneObject& object) {
+    if (&object.engine() != this) return object.engine().destroy(object);
     if (object.destroyPending_) return;
     object.destroyPending_ = true;
     pendingDestroy_.push_back(object.id());
 }
 
 void Engine::destroy(Component& component) {
+    if (&component.engine() != this) return component.engine().destroy(component);
     if (component.state().destroyPending) return;
     component.state().destroyPending = true;
     pendingDestroy_.push_back(component.id());
 }
 
 void Engine::destroyImmediate(SceneObject& object) {
+    if (&object.engine() != this) return object.engine().destroyImmediate(object);
     Busy busy(*this, "destroyImmediate");
     destroyNow(object);
 }
@@ -603,6 +611,7 @@ void Engine::forgetComponent(Component& c) {
 // ---- routines and delayed calls ---------------------------------------------------------------
 
 RoutineId Engine::startRoutine(Component& owner, Routine routine) {
+    if (&owner.engine() != this) return owner.engine().startRoutine(owner, std::move(routine));
     if (!owner.object().activeInHierarchy() || hooksOff()) {
         Log::warning(owner.object().path(), ": ", owner.className(),
                      " cannot start a routine while its object is inactive");
@@ -627,6 +636,7 @@ void Engine::stopRoutines(Component& owner) {
 }
 
 void Engine::invoke(Component& owner, double seconds, std::function<void()> call) {
+    if (&owner.engine() != this) return owner.engine().invoke(owner, seconds, std::move(call));
     if (hooksOff() || owner.object().destroying_ || owner.state().destroyed) return;
     delayedCalls_.schedule(time_.time() + std::max(0.0, seconds), owner.id(), std::move(call));
 }

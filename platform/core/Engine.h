@@ -45,7 +45,8 @@
 // - Load now: refused. `loadNow`, `activateScene` and `runFrame` are for between frames; a hook
 //   asks for a load with `loadScene`, carried out at the end of the frame.
 // - Tear down: refused, as a load now is: `tearDownScene` is for between frames.
-// - Throw: a hook must not throw. The exception stops at the hook: it is logged naming the hook,
+// - Throw: a hook must not throw. The exception stops at the hook (a physics hook's, at the
+//   physics step that called it; a delayed call's, at the call): it is logged naming the hook,
 //   and the walk goes on as if the hook had returned. A routine that throws is logged and stopped.
 // What the contract refuses is logged naming the hook and the rule and not done; in the sanitizer
 // build (`CB_ASSERT_MSG`) the run stops there.
@@ -53,7 +54,8 @@
 // - `Engine::current()` is the engine whose hook (routine, delayed call, system) is running, the
 //   innermost when one engine's hook drives another; outside them, the newest engine still alive,
 //   whatever order engines are destroyed in. Game statics (`Instance` accessors) use it, so a hook
-//   finds its own engine's objects. No object is parented under another engine's.
+//   finds its own engine's objects. No object is parented under another engine's, and what one
+//   engine is asked to do to another's objects (activate, destroy, add to) that one does.
 
 #include <cstdint>
 #include <memory>

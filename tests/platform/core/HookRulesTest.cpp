@@ -279,6 +279,7 @@ TEST(HookRules, EachEnginesHooksFindTheirOwnEnginesInstanceAndNoObjectIsParented
         Engine* other = nullptr;
         SceneObject* toggle = nullptr;
         void onTick() override {
+            if (!toggle) return;
             toggle->setActive(false);
             toggle->setActive(true);
         }
@@ -301,8 +302,18 @@ TEST(HookRules, EachEnginesHooksFindTheirOwnEnginesInstanceAndNoObjectIsParented
     EXPECT_EQ(stranger.parent(), nullptr) << "refused";
     EXPECT_TRUE(capture.contains("/Stranger: cannot be made a child of /Asker, an object of another engine"));
     newer.destroyImmediate(stranger);
+
+    // Asked of the other engine, the object's own does it: nothing is left listed in the wrong one.
+    driver.toggle = nullptr;
+    older.destroyImmediate(newerAsker.object());
+    older.destroy(newerDirector.object());
+    newer.addComponent<Asker>(olderDirector.object());
     older.runFrame();
     newer.runFrame();
+    EXPECT_EQ(newer.scene().findByName("Asker"), nullptr);
+    EXPECT_EQ(newer.scene().findByName("Director"), nullptr);
+    EXPECT_EQ(older.tickerCount(), 3u) << "the older engine's asker, driver and new asker";
+    EXPECT_EQ(newer.tickerCount(), 0u);
     SceneSingleton<Director>::forget();
 }
 
