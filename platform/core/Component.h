@@ -17,8 +17,9 @@
 // load); the walk that called them goes on as the engine contract in Engine.h says. Of what a
 // hook may do to the walk it is called from:
 // - Destroy now: allowed (`destroyImmediate`, its own object or an ancestor too): the object is
-//   gone when the call returns, its remaining hooks in the walk are skipped, and each of its
-//   components still gets onDisabled then onDestroyed, once.
+//   gone when the call returns (when its destroy was under way already, when that one ends), its
+//   remaining hooks in the walk are skipped, and each of its components still gets onDisabled
+//   then onDestroyed, once.
 // - Load now: refused (`loadNow`, `activateScene`, logged naming the hook); ask with `loadScene`.
 // - Tear down: refused (`tearDownScene`), likewise. Teardown hooks get a null `Instance`.
 // - Throw: not allowed; the exception stops at the hook, is logged naming it, and the walk goes
