@@ -192,13 +192,37 @@ void Engine::tickPass(bool late) {
     const auto& list = late ? lateTickers_ : tickers_;
     const std::uint64_t frame = time_.frameCount();
     const std::size_t n = list.size();
-    // Nothing clears the lists inside a frame (a teardown is refused there), so n stays in range.
-    for (std::size_t i = 0; i < n; ++i) {
-        CB_ASSERT(i < list.size());
-        // Read before the call: a hook may add tickers and move the list.
-        if (list[i].from > frame) continue;
-        call(*list[i].component, late ? Hook::LateTick : Hook::Tick);
+    // The hot loop: the hook is named once for the pass and the component as each is reached
+    // (hooks called inside put both back), and an exception is stopped around the loop, which
+    // then goes on with the next component, rather than around every call.
+    const SlotId outerOwner = hookOwner_;
+    const char* outerName = hookName_;
+    const char* name = late ? "onLateTick" : "onTick";
+    hookName_ = name;
+    std::size_t i = 0;
+    while (i < n) {
+        try {
+            // Nothing clears the lists inside a frame (a teardown is refused there): n stays in range.
+            for (; i < n; ++i) {
+                CB_ASSERT(i < list.size());
+                // Read before the call: a hook may add tickers and move the list.
+                if (list[i].from > frame) continue;
+                Component* c = list[i].component;
+                hookOwner_ = c->id();
+                if (late) c->onLateTick();
+                else c->onTick();
+            }
+        } catch (const std::exception& e) {
+            threw(describe(), e.what());
+            ++i;
+        } catch (...) {
+            threw(describe(), "an exception that is not a std::exception");
+            ++i;
+        }
+        hookName_ = name;
     }
+    hookOwner_ = outerOwner;
+    hookName_ = outerName;
 }
 
 void Engine::refreshTick(Component& c) {

@@ -345,10 +345,35 @@ TEST(HookRules, AHookThatThrowsIsStoppedAtTheHookAndTheWalkGoesOn) {
         EXPECT_EQ(journal.count("b", "disabled"), 1);
         EXPECT_TRUE(capture.contains("onDisabled of /P/A threw (out of cheese): hooks must not throw"));
     };
+    // And a tick that throws: the pass goes on with the next component (in the sanitizer build,
+    // the run stops at the first).
+    auto tick = [] {
+        HookJournal journal;
+        Engine engine;
+        auto& a = test::addRecorder(engine.createObject("A"), journal, "a");
+        test::addRecorder(engine.createObject("B"), journal, "b");
+        a.onHook = [](HookRecorder&, const std::string& hook, Collider*) {
+            if (hook == "tick") throw 42;
+        };
+        // and a delayed call that throws: the step goes on with the next call
+        int fired = 0;
+        a.invoke(0, [] { throw std::runtime_error("late"); });
+        a.invoke(0, [&fired] { ++fired; });
+        LogCapture capture;
+        engine.runFrame();
+        engine.runFrame();
+        EXPECT_EQ(fired, 1);
+        EXPECT_TRUE(capture.contains("a delayed call threw (late)"));
+        EXPECT_EQ(journal.count("a", "lateTick"), 2);
+        EXPECT_EQ(journal.count("b", "tick"), 2);
+        EXPECT_TRUE(capture.contains("onTick of /A threw (an exception that is not a std::exception)"));
+    };
 #if CB_ASSERTIONS_ON
     EXPECT_DEATH(play(), "onDisabled of /P/A threw \\(out of cheese\\): hooks must not throw");
+    EXPECT_DEATH(tick(), "onTick of /A threw");
 #else
     play();
+    tick();
 #endif
 }
 
