@@ -12,4 +12,10 @@ void assertionFailed(const char* condition, const char* file, int line) {
     std::abort();
 }
 
+void contractBroken(const char* condition, const char* file, int line, const std::string& message) {
+    std::fprintf(stderr, "%s:%d: engine contract broken: %s (%s)\n", file, line, message.c_str(), condition);
+    std::fflush(stderr);
+    std::abort();
+}
+
 }  // namespace cb

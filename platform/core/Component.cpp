@@ -29,15 +29,14 @@ std::string Component::className() const { return classInfo_ ? classInfo_->name 
 
 RoutineId Component::startRoutine(Routine routine) { return engine().startRoutine(*this, std::move(routine)); }
 
-void Component::stopRoutine(RoutineId id) { engine().routines().stop(id); }
+// Through the engine: what a stopped routine's locals or a dropped call's captures do in their
+// destructors is done inside the engine, as a hook's is.
+void Component::stopRoutine(RoutineId id) { engine().stopRoutine(id); }
 
-void Component::stopAllRoutines() {
-    engine().routines().stopOwnedBy(id());
-    state_.routines = 0;
-}
+void Component::stopAllRoutines() { engine().stopRoutines(*this); }
 
 void Component::invoke(double seconds, std::function<void()> call) { engine().invoke(*this, seconds, std::move(call)); }
 
-void Component::cancelInvokes() { engine().delayedCalls().cancelOwnedBy(id()); }
+void Component::cancelInvokes() { engine().cancelInvokes(*this); }
 
 }  // namespace cb

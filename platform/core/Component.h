@@ -13,8 +13,17 @@
 //   asked for) may still be disabled but is never enabled again.
 // - onTriggerEnter / Stay / Exit and onCollisionEnter: after a physics step.
 // Deactivating an object stops its components' routines; their delayed calls keep running.
-// Hooks may change anything (activate, re-parent, spawn, destroy, add components, load a
-// scene); the walk that called them goes on as the engine contract in Engine.h says.
+// Hooks may change anything (activate, re-parent, spawn, destroy, add components, ask for a
+// load); the walk that called them goes on as the engine contract in Engine.h says. Of what a
+// hook may do to the walk it is called from:
+// - Destroy now: allowed (`destroyImmediate`, its own object or an ancestor too): the object is
+//   gone when the call returns (when its destroy was under way already, when that one ends), its
+//   remaining hooks in the walk are skipped, and each of its components still gets onDisabled
+//   then onDestroyed, once.
+// - Load now: refused (`loadNow`, `activateScene`, logged naming the hook); ask with `loadScene`.
+// - Tear down: refused (`tearDownScene`), likewise. Teardown hooks get a null `Instance`.
+// - Throw: not allowed; the exception stops at the hook, is logged naming it, and the walk goes
+//   on. The sanitizer build stops the run at whatever the contract refuses.
 
 #include <cstdint>
 #include <functional>
@@ -98,6 +107,7 @@ private:
         bool started = false;
         bool live = false;  // onEnabled was called and onDisabled has not been since
         bool destroyPending = false;
+        bool destroyed = false;  // onDestroyed was called (or is running)
         bool startPending = false;
         std::uint32_t hooks = 0;
         std::uint64_t tickableFrom = 0;  // first frame whose tick step may visit it

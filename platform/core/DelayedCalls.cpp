@@ -1,12 +1,35 @@
 #include "platform/core/DelayedCalls.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/core/Assert.h"
+#include "platform/core/Log.h"
 
 namespace cb {
 
 namespace {
 constexpr double kEpsilon = 1e-9;
 }  // namespace
+
+void DelayedCalls::run(const std::function<void()>& call) {
+    // Stopped here: one that went on up through the frame would leave the frame half done.
+    try {
+        call();
+    } catch (const std::exception& e) {
+        threw(e.what());
+    } catch (...) {
+        threw("an exception that is not a std::exception");
+    }
+}
+
+void DelayedCalls::threw(const char* what) {
+    const std::string message = std::string("a delayed call threw (") + what +
+                                "): delayed calls, like hooks, must not throw; the exception stops there";
+    Log::error(message);
+    CB_ASSERT_MSG(!"a delayed call threw", message);
+}
 
 void DelayedCalls::reserve(std::size_t n) {
     heap_.reserve(n);
@@ -43,24 +66,29 @@ void DelayedCalls::fireDue(double now) {
         if (payload.cancelled) --cancelled_;
         payload.call = nullptr;
         free_.push_back(top.payload);
-        if (live && call) call();  // may schedule or cancel more calls
+        if (live && call) run(call);  // may schedule or cancel more calls
     }
 }
 
 std::size_t DelayedCalls::cancelOwnedBy(SlotId owner) {
     std::size_t n = 0;
-    // By index and up to the length it had: letting go of a capture runs its destructor, which
-    // may schedule or cancel calls.
-    const std::size_t count = heap_.size();
-    for (std::size_t i = 0; i < count && i < heap_.size(); ++i) {
-        const std::uint32_t index = heap_[i].payload;
-        if (payloads_[index].cancelled || !(payloads_[index].owner == owner)) continue;
-        payloads_[index].cancelled = true;
+    // Every call of the owner is marked before any capture is let go: a capture's destructor may
+    // schedule or cancel calls, which reorders the queue under a walk that let go as it went.
+    const std::size_t mark = released_.size();
+    for (const Key& key : heap_) {
+        Payload& payload = payloads_[key.payload];
+        if (payload.cancelled || !(payload.owner == owner)) continue;
+        payload.cancelled = true;
         ++cancelled_;
         ++n;
-        // What the call captured goes now, not at its deadline.
-        std::function<void()> released = std::move(payloads_[index].call);
-        payloads_[index].call = nullptr;
+        released_.push_back(std::move(payload.call));
+        payload.call = nullptr;
+    }
+    // What the calls captured goes now, not at their deadlines. A destructor that cancels more
+    // pushes its own above this one's part and lets go of it before returning.
+    while (released_.size() > mark) {
+        std::function<void()> released = std::move(released_.back());
+        released_.pop_back();
     }
     if (cancelled_ > kPurgeAbove && cancelled_ * 2 > heap_.size()) purgeCancelled();
     return n;

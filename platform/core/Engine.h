@@ -24,13 +24,38 @@
 // - Activity flags are set for the whole affected subtree before any hook of the walk runs, so a
 //   hook sees a hierarchy whose flags agree with it; during a load that holds for the whole new
 //   scene, and `Instance` finds an active object wherever it stands in the file.
-// - Every component gets *disabled* before *destroyed*, whatever its hooks do: an object brought
-//   back while it is destroyed is disabled again, and its components are never enabled again.
-//   An object destroyed with its parent goes unless a *disabled* hook moved it out first; what a
-//   *destroyed* hook puts under a dying object goes with it.
+// - Every component gets *disabled* before *destroyed*, each exactly once, whatever its hooks do:
+//   an object brought back while it is destroyed is disabled again, and its components are never
+//   enabled again. An object destroyed with its parent goes unless a *disabled* hook moved it out
+//   first; what a *destroyed* hook puts under a dying object goes with it.
+// - A deferred destroy goes at the end of the frame, and what it names is never started: the
+//   start pass skips a component whose destroy, or its object's, is pending. A load carries out
+//   the destroys its own hooks asked for (the new scene's *created* and *enabled*) before its
+//   start pass.
 // - Scene loads: the old scene is torn down before the new one is built; see SceneManager.h.
-// - `Engine::current()` is the newest engine still alive, whatever order engines are destroyed
-//   in: game statics (`Instance` accessors) use it.
+//   While a scene is torn down (and after, until the next is activated) nothing of it gets hooks,
+//   routines or delayed calls, whatever is made or activated in it, and `Instance` answers null.
+//
+// What a hook may do to the walk it is called from (and so may a routine, a delayed call, a
+// system, and the destructors of the locals and captures they let go of):
+// - Destroy now: `destroyImmediate` of its own object, an ancestor, a sibling or anything else
+//   of its engine. The object is gone (its handles read empty) when the call returns, unless its
+//   destroy had begun already further up the stack, and then it goes when that one ends; the walk
+//   skips the rest of it, and each of its components still gets *disabled* then *destroyed*, once.
+// - Load now: refused. `loadNow`, `activateScene` and `runFrame` are for between frames; a hook
+//   asks for a load with `loadScene`, carried out at the end of the frame.
+// - Tear down: refused, as a load now is: `tearDownScene` is for between frames.
+// - Throw: a hook must not throw. The exception stops at the hook (a physics hook's, at the
+//   physics step that called it; a delayed call's, at the call): it is logged naming the hook,
+//   and the walk goes on as if the hook had returned. A routine that throws is logged and stopped.
+// What the contract refuses is logged naming the hook and the rule and not done; in the sanitizer
+// build (`CB_ASSERT_MSG`) the run stops there.
+//
+// - `Engine::current()` is the engine whose hook (routine, delayed call, system) is running, the
+//   innermost when one engine's hook drives another; outside them, the newest engine still alive,
+//   whatever order engines are destroyed in. Game statics (`Instance` accessors) use it, so a hook
+//   finds its own engine's objects. No object is parented under another engine's, and what one
+//   engine is asked to do to another's objects (activate, destroy, add to) that one does.
 
 #include <cstdint>
 #include <memory>
@@ -90,6 +115,8 @@ public:
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     SceneObject& createObjectIn(Scene& scene, std::string name, SceneObject* parent = nullptr,
                                 std::size_t siblingIndex = static_cast<std::size_t>(-1));
+    // The component's own hooks may destroy its object at once: the component is gone then (its
+    // handles read empty), but the reference returned stays readable to the end of the frame.
     template <typename T> T& addComponent(SceneObject& object);
     Component& addComponent(SceneObject& object, std::unique_ptr<Component> component, const ClassInfo* info,
                             std::uint32_t hookMask);
@@ -106,7 +133,7 @@ public:
     // Deferred to the end of the frame.
     void destroy(SceneObject& object);
     void destroy(Component& component);
-    // Destroys now; for teardown paths that cannot wait for the end of the frame.
+    // Destroys now (with its subtree); for paths that cannot wait for the end of the frame.
     void destroyImmediate(SceneObject& object);
 
     RoutineId startRoutine(Component& owner, Routine routine);
@@ -115,11 +142,13 @@ public:
     DelayedCalls& delayedCalls() { return delayedCalls_; }
 
     // Replaces the loaded scene: teardown (unless done already), install, creation pass, systems,
-    // start pass.
+    // the destroys asked for meanwhile, start pass. Between frames only (refused from a hook).
     void activateScene(std::unique_ptr<Scene> scene);
     // Tears the loaded scene down now, ahead of building the next one; the scene stays installed,
-    // empty of hooks, until `activateScene` replaces it. Once per scene.
+    // empty of hooks, until `activateScene` replaces it. Once per scene; between frames only.
     void tearDownScene();
+    // The loaded scene's teardown has begun (or is done, and no scene has replaced it yet).
+    bool sceneTornDown() const { return tearingDown_ || sceneTornDown_; }
 
     void addSystem(EngineSystem& system) { systems_.push_back(&system); }
     void removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
@@ -143,6 +172,42 @@ public:
     std::size_t tickerCount() const { return tickers_.size(); }
 
 private:
+    friend class Component;
+    friend class SceneManager;
+
+    // Held while the engine runs anything that may call out (hooks, routines, delayed calls,
+    // systems, destructors): marks the engine as the one acting, for `current()`, and as inside a
+    // frame, for what is only allowed between frames. `what` names the operation for the log.
+    class Busy {
+    public:
+        Busy(Engine& engine, const char* what);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        Engine& engine_;
+        Engine* outer_;
+        const char* outerPhase_;
+    };
+    enum class Hook : std::uint8_t { Created, Enabled, Started, Tick, LateTick, Disabled, Destroyed };
+    // Calls the hook, stopping an exception there; returns whether the component is still there.
+    bool call(Component& component, Hook hook);
+    template <typename F> void callSystems(const char* what, F&& each);
+    void threw(const std::string& who, const char* what);
+    // Who is acting now, for a log line: the innermost hook and its component, or the step.
+    std::string describe() const;
+    // False (logged; the sanitizer build stops) when asked from inside a frame or a hook.
+    bool allowedBetweenFrames(const char* operation);
+    bool hooksOff() const { return tearingDown_ || sceneTornDown_; }
+    void tearDownNow();
+    void installScene(std::unique_ptr<Scene> scene);
+    void runPendingDestroys();
+    void freeParked() { parked_.clear(); }
+    void stopRoutine(RoutineId id);
+    void stopRoutines(Component& owner);
+    void cancelInvokes(Component& owner);
+
     // Activity: the flags of a subtree are set first (markActivity records what changed), then
     // the components of what changed are brought in line (reconcile), so hooks always see flags
     // that agree with the hierarchy.
@@ -152,12 +217,13 @@ private:
     void reconcileMarked(std::size_t base);
     void reconcile(SceneObject& object);
     template <typename F> void visitComponents(SceneObject& object, F&& visit);
-    void createComponent(Component& component);
+    // These return whether the component is still there after its hook.
+    bool createComponent(Component& component);
     bool dueToGoLive(const Component& component) const;
-    void goLive(Component& component);
-    void goDead(Component& component);
+    bool goLive(Component& component);
+    bool goDead(Component& component);
     void destroyNow(SceneObject& object);
-    void markDestroying(SceneObject& object);
+    void markDestroying(SceneObject& object, std::uint32_t walk);
     void destroyComponentNow(Component& component);
     void forgetComponent(Component& component);
     void tearDown(Scene& scene);
@@ -195,6 +261,17 @@ private:
     // frame allocates nothing.
     std::vector<SlotId> walk_;
     int buildDepth_ = 0;
+    int busy_ = 0;
+    // The innermost hook running and its component, and the step of the frame, for log lines.
+    SlotId hookOwner_{};
+    const char* hookName_ = nullptr;
+    const char* phase_ = nullptr;
+    // Numbers each destroy walk, so that nested destroys tell their objects from an outer one's.
+    std::uint32_t destroyWalks_ = 0;
+    // Adds in progress, and what their hooks destroyed at once meanwhile: gone, but kept in memory
+    // to the end of the frame, for the reference the add returns.
+    int adding_ = 0;
+    std::vector<std::unique_ptr<SceneObject>> parked_;
     bool tearingDown_ = false;
     bool sceneTornDown_ = false;
     bool quitRequested_ = false;

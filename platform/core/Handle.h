@@ -19,6 +19,7 @@ struct SlotId {
 };
 
 class Object;
+class Engine;
 
 class SlotTable {
 public:
@@ -54,6 +55,11 @@ public:
     SlotId id() const { return id_; }
 
 private:
+    // The engine may let go of the slot before the object goes, so that handles read empty at
+    // once while it keeps the memory a little longer (see Engine::addComponent).
+    friend class Engine;
+    void releaseSlot() { SlotTable::release(id_); }
+
     SlotId id_;
 };
 
@@ -71,6 +77,11 @@ public:
     SlotId id() const { return id_; }
 
 private:
+    // The engine may let go of the slot before the object goes, so that handles read empty at
+    // once while it keeps the memory a little longer (see Engine::addComponent).
+    friend class Engine;
+    void releaseSlot() { SlotTable::release(id_); }
+
     SlotId id_;
 };
 

@@ -42,14 +42,18 @@ SceneObject& Scene::newObject(std::string name, SceneObject* parent, std::size_t
     return *raw;
 }
 
-void Scene::freeObject(SceneObject& object) {
+void Scene::freeObject(SceneObject& object) { takeObject(object).reset(); }
+
+std::unique_ptr<SceneObject> Scene::takeObject(SceneObject& object) {
     std::size_t slot = object.sceneSlot_;
-    if (slot >= objects_.size() || objects_[slot].get() != &object) return;
+    if (slot >= objects_.size() || objects_[slot].get() != &object) return nullptr;
     if (slot + 1 != objects_.size()) {
         std::swap(objects_[slot], objects_.back());
         objects_[slot]->sceneSlot_ = slot;
     }
+    std::unique_ptr<SceneObject> taken = std::move(objects_.back());
     objects_.pop_back();
+    return taken;
 }
 
 void Scene::linkRoot(SceneObject* object, std::size_t index) {

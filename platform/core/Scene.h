@@ -45,6 +45,7 @@ private:
     friend class Engine;
     SceneObject& newObject(std::string name, SceneObject* parent, std::size_t siblingIndex);
     void freeObject(SceneObject& object);
+    std::unique_ptr<SceneObject> takeObject(SceneObject& object);
     void linkRoot(SceneObject* object, std::size_t index);
     void unlinkRoot(SceneObject* object);
 

@@ -89,7 +89,7 @@ void SceneManager::dropHeld() {
 }
 
 void SceneManager::switchTo(Request request, std::unique_ptr<Scene> built) {
-    engine_.tearDownScene();
+    engine_.tearDownNow();
     // Asked for by the teardown hooks: replaces this load before anything more is built.
     while (pending_) {
         Request later = std::move(*pending_);
@@ -105,11 +105,12 @@ void SceneManager::switchTo(Request request, std::unique_ptr<Scene> built) {
         Log::error("scene '", request.name, "' could not be built; an empty scene stands in");
         built = std::make_unique<Scene>(engine_, request.name, buildIndexOf(request.name));
     }
-    engine_.activateScene(std::move(built));
+    engine_.installScene(std::move(built));
     finish(request.async);
 }
 
 bool SceneManager::loadNow(const std::string& name) {
+    if (!engine_.allowedBetweenFrames("loadNow")) return false;
     // Built before the current scene goes, so that a scene that cannot be built leaves it.
     auto scene = build(name);
     if (!scene) return false;

@@ -54,7 +54,8 @@ public:
 
     // Loads at once: builds the new scene, tears the current one down and runs the new one's
     // creation and start passes. Returns false (and logs) when it cannot build, and then the
-    // current scene stays. Drops any pending or held request.
+    // current scene stays. Drops any pending or held request. Between frames only: asked from a
+    // hook (or anything else the engine runs) it is refused and logged, as Engine.h says.
     bool loadNow(const std::string& name);
 
     bool hasPendingWork() const { return pending_.has_value() || held_ != nullptr; }

@@ -82,8 +82,9 @@ private:
     void setParentLink(SceneObject* parent) { parent_ = parent; }
 
     bool destroyPending_ = false;
-    bool destroying_ = false;    // its destroy hooks are running; it is freed when they are done
-    std::size_t sceneSlot_ = 0;  // position in the scene's object list
+    bool destroying_ = false;        // its destroy hooks are running; it is freed when they are done
+    std::uint32_t destroyWalk_ = 0;  // the destroy walk that frees it, while destroying_
+    std::size_t sceneSlot_ = 0;      // position in the scene's object list
     Scene* scene_;
     std::string name_;
     std::string tag_ = "Untagged";

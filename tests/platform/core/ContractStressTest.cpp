@@ -1,7 +1,10 @@
 // The engine contract under random changes from every hook: components of small random scenes
-// activate, deactivate, re-parent, spawn, destroy, add components, start routines, schedule
-// calls and load scenes at random, and the contract is checked as hooks arrive and after every
-// frame. A failure names the seed that reproduces it (CELLBLOCK_STRESS_SEED runs just that one).
+// activate, deactivate, re-parent, spawn, destroy (deferred, and at once: their own object, their
+// parent, a sibling, anything else), add components, start routines, schedule and cancel calls
+// and ask for scene loads at random, and so do the destructors of their routines' locals and of
+// their calls' captures; between frames, scenes are loaded and torn down at once. The contract is
+// checked as hooks arrive and after every frame. A failure names the seed that reproduces it
+// (CELLBLOCK_STRESS_SEED runs just that one; CELLBLOCK_STRESS_SECONDS runs for longer than 3 s).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,8 +62,13 @@ public:
     };
     std::vector<Started> routines;
     std::unordered_map<std::uint64_t, Record> records;
+    // Delayed calls are numbered as they are scheduled; a component's calls numbered up to its
+    // mark here were cancelled and must never fire.
+    std::uint64_t calls = 0;
+    std::unordered_map<std::uint64_t, std::uint64_t> cancelledUpTo;
     int spawned = 0;
-    long acts = 0;  // changes made, to show the runs did something
+    long acts = 0;       // changes made, to show the runs did something
+    long immediate = 0;  // destroys at once, from hooks and destructors
 
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -85,6 +93,9 @@ public:
     }
 
     void act(Chaos& self);
+    void destroyAtOnce(Chaos& self);
+    void schedule(Chaos& owner);
+    void cancel(Component& owner);
     // Between frames, as input would: a few changes made from outside any hook, and new objects
     // when the scene runs low.
     void stir();
@@ -141,12 +152,28 @@ public:
         world->act(*this);
     }
 
+    // What a routine's local or a call's capture does as it goes: anything a hook may do.
+    struct Parting {
+        World* world = nullptr;
+        Ref<Chaos> owner;
+        ~Parting() {
+            if (Chaos* c = owner.get(); c && world && world->chance(0.5)) world->act(*c);
+        }
+    };
+
     Routine wander(int steps) {
+        // Nothing of `this` is read after a change: the change may have taken it away, and then
+        // the routine was stopped and is not resumed again.
+        World* w = world;
+        Ref<Chaos> self(this);
+        Parting parting{w, self};
         for (int i = 0; i < steps; ++i) {
-            if (world->chance(0.3)) co_await nextFrame();
-            else co_await waitSeconds(world->seconds(0.1));
-            if (!object().activeInHierarchy()) world->fail(*this, "a routine ran on an inactive object");
-            world->act(*this);
+            if (w->chance(0.3)) co_await nextFrame();
+            else co_await waitSeconds(w->seconds(0.1));
+            Chaos* me = self.get();
+            if (!me) co_return;
+            if (!me->object().activeInHierarchy()) w->fail(*me, "a routine ran on an inactive object");
+            w->act(*me);
         }
     }
 
@@ -169,7 +196,7 @@ void World::act(Chaos& self) {
     ++depth_;
     ++acts;
     Engine& e = *engine;
-    switch (pick(12)) {
+    switch (pick(16)) {
         case 0:
         case 1:
             if (SceneObject* o = anyObject()) o->setActive(chance(0.5));
@@ -203,20 +230,90 @@ void World::act(Chaos& self) {
                 if (RoutineId id = self.startRoutine(self.wander(1 + pick(5))))
                     routines.push_back({Ref<Component>(&self), id});
             break;
-        case 10:
-            self.invoke(seconds(0.2), [this, owner = Ref<Chaos>(&self)] {
-                if (Chaos* c = owner.get()) act(*c);
-            });
-            break;
+        case 10: schedule(self); break;
         case 11:
             if (chance(0.1)) e.scenes().loadScene(chance(0.5) ? "A" : "B");
+            break;
+        case 12:
+        case 13: destroyAtOnce(self); break;
+        case 14:
+            if (Component* c = anyComponent()) cancel(*c);
+            break;
+        case 15:
+            if (auto* c = dynamic_cast<Chaos*>(anyComponent())) schedule(*c);
             break;
     }
     --depth_;
 }
 
+void World::schedule(Chaos& owner) {
+    const std::uint64_t number = ++calls;
+    const std::uint64_t key = keyOf(owner.id());
+    // Its capture acts too as it goes: when the call has fired, been cancelled or been dropped.
+    auto parting = std::make_shared<Chaos::Parting>();  // made in place: a copy's original would act
+    parting->world = this;
+    parting->owner = Ref<Chaos>(&owner);
+    owner.invoke(seconds(0.2), [this, number, key, parting, target = Ref<Chaos>(&owner)] {
+        Chaos* c = target.get();
+        if (!c) return;
+        if (auto it = cancelledUpTo.find(key); it != cancelledUpTo.end() && number <= it->second)
+            fail(*c, "a cancelled call fired");
+        act(*c);
+    });
+}
+
+void World::cancel(Component& owner) {
+    // Calls scheduled from here on (by the destructors of what the cancel lets go of) stand.
+    cancelledUpTo[keyOf(owner.id())] = calls;
+    owner.cancelInvokes();
+}
+
+void World::destroyAtOnce(Chaos& self) {
+    // Its own object, its parent, a sibling, or anything else.
+    SceneObject& own = self.object();
+    SceneObject* target = nullptr;
+    switch (pick(4)) {
+        case 0: target = &own; break;
+        case 1: target = own.parent(); break;
+        case 2: {
+            // (none for a dying object unlinked already)
+            const auto& siblings = own.parent() ? own.parent()->children() : own.scene().roots();
+            if (!siblings.empty()) target = siblings[static_cast<std::size_t>(pick(static_cast<int>(siblings.size())))];
+            break;
+        }
+        case 3:
+            for (int tries = 0; tries < 4 && !target; ++tries) {
+                SceneObject* o = anyObject();
+                if (o && o != &own && !o->isDescendantOf(own) && !own.isDescendantOf(*o)) target = o;
+            }
+            break;
+    }
+    if (!target || engine->scene().objectCount() < 4) return;
+    ++immediate;
+    Ref<SceneObject> gone(target);
+    engine->destroyImmediate(*target);
+    // Gone at once, unless its destroy was under way already further up the stack.
+    if (SceneObject* still = gone.get())
+        for (const auto& c : still->components())
+            if (!c->destroyPending())
+                violations.push_back(still->path() + ": still there after destroyImmediate, and not on its way out");
+}
+
 void World::stir() {
     Engine& e = *engine;
+    depth_ = 0;
+    // Now and then a load at once, or a teardown, with changes made to the torn-down scene and a
+    // frame run on it before the next load: none of it may give a hook.
+    if (chance(0.02)) {
+        e.scenes().loadNow(chance(0.5) ? "A" : "B");
+    } else if (chance(0.01)) {
+        e.tearDownScene();
+        auto& o = e.createObject("AfterTeardown", chance(0.5) ? anyObject() : nullptr);
+        o.addComponent<Chaos>();
+        if (SceneObject* other = anyObject()) other->setActive(!other->activeSelf());
+        if (chance(0.5)) e.runFrame();
+        e.scenes().loadNow(chance(0.5) ? "A" : "B");
+    }
     if (e.scene().objectCount() < 8) {
         auto& o = e.createObject("Fresh", chance(0.5) ? anyObject() : nullptr);
         o.addComponent<Chaos>();
@@ -250,6 +347,7 @@ void World::buildInto(Scene& scene) {
 // no routine of an inactive object runs, and no handle reads what was destroyed.
 void checkAfterFrame(World& w) {
     Engine& e = *w.engine;
+    if (e.sceneTornDown()) return;  // nothing of a torn-down scene gets hooks
     e.scene().forEachObject([&](SceneObject& o) {
         const bool expected = o.activeSelf() && (!o.parent() || o.parent()->activeInHierarchy());
         if (o.activeInHierarchy() != expected)
@@ -280,7 +378,7 @@ void checkAfterFrame(World& w) {
     w.destroyedThisFrame.clear();
 }
 
-std::string runOnce(std::uint64_t seed, int frames, long& acts) {
+std::string runOnce(std::uint64_t seed, int frames, long& acts, long& immediate) {
     World world(seed);
     {
         Engine engine(EngineSettings{1.0 / 60.0, seed});
@@ -302,6 +400,7 @@ std::string runOnce(std::uint64_t seed, int frames, long& acts) {
         // The engine's teardown is checked by the hooks too.
     }
     acts += world.acts;
+    immediate += world.immediate;
     std::ostringstream out;
     for (const auto& v : world.violations) out << "\n  " << v;
     return out.str();
@@ -338,14 +437,17 @@ TEST(ContractStress, RandomChangesFromEveryHookKeepTheContract) {
 #ifdef CB_STRESS_UNDER_ASAN
     __sanitizer_set_death_callback(writeTheSeed);
 #endif
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    double seconds = 3;
+    if (const char* longer = std::getenv("CELLBLOCK_STRESS_SECONDS")) seconds = std::strtod(longer, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int runs = 0;
     long acts = 0;
+    long immediate = 0;
     for (std::uint64_t seed = base; runs == 0 || (!single && std::chrono::steady_clock::now() < until);
          ++seed, ++runs) {
         g_seedHigh = static_cast<std::sig_atomic_t>(seed >> 32);
         g_seedLow = static_cast<std::sig_atomic_t>(seed & 0xffffffffu);
-        const std::string problems = runOnce(seed, 240, acts);
+        const std::string problems = runOnce(seed, 240, acts, immediate);
         ASSERT_TRUE(problems.empty()) << "seed " << seed << " (CELLBLOCK_STRESS_SEED=" << seed
                                       << " runs it alone):" << problems;
     }
@@ -354,7 +456,11 @@ TEST(ContractStress, RandomChangesFromEveryHookKeepTheContract) {
     __sanitizer_set_death_callback(nullptr);
 #endif
     RecordProperty("runs", runs);
+    RecordProperty("first_seed", std::to_string(base));
+    std::printf("contract stress: %d seeds from %llu in %.1f s, %ld changes, %ld destroys at once\n", runs,
+                static_cast<unsigned long long>(base), seconds, acts, immediate);
     EXPECT_GT(acts, 100L * runs) << "the runs changed too little to test anything";
+    EXPECT_GT(immediate, 5L * runs) << "too few destroys at once to test them";
 }
 
 }  // namespace

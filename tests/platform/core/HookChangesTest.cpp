@@ -2,6 +2,10 @@
 // what stood when it began, once, and every component is disabled before it is destroyed.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <utility>
+
 #include "platform/core/Engine.h"
 #include "tests/support/HookRecorder.h"
 
@@ -39,7 +43,9 @@ void onFirst(HookRecorder& probe, std::string hook, std::function<void(HookRecor
                        HookRecorder& self, const std::string& what, Collider*) mutable {
         if (done || hook != what) return;
         done = true;
-        act(self);
+        // A copy: the act may take away the recorder, and this function with it.
+        auto once = act;
+        once(self);
     };
 }
 
@@ -229,6 +235,211 @@ TEST(HookChanges, AnObjectBroughtBackWhileItIsDestroyedIsDisabledAgainBeforeItIs
         EXPECT_FALSE(gone);
         w.engine.runFrame();
         EXPECT_TRUE(w.journal.take().empty());
+    }
+}
+
+// What each receiver heard makes one whole life: created first; enabled and disabled in turn;
+// started once and ticks only while enabled; destroyed at most once, after disabled, and
+// nothing after it. A receiver named in `gone` lost its object: if it was created, it was
+// destroyed. Returns the problems found, one a line.
+std::string lifeProblems(const HookJournal& journal, const std::set<std::string>& gone) {
+    struct Life {
+        bool created = false, live = false, started = false, destroyed = false;
+    };
+    std::map<std::string, Life> lives;
+    std::string out;
+    for (const auto& call : journal.calls) {
+        Life& l = lives[call.receiver];
+        const std::string& h = call.hook;
+        auto wrong = [&](const char* why) { out += call.receiver + "." + h + ": " + why + "\n"; };
+        if (l.destroyed) wrong("after destroyed");
+        if (h == "created") {
+            if (l.created) wrong("created twice");
+            l.created = true;
+        } else if (!l.created) {
+            wrong("before created");
+        } else if (h == "enabled") {
+            if (l.live) wrong("enabled twice");
+            l.live = true;
+        } else if (h == "disabled") {
+            if (!l.live) wrong("disabled while not enabled");
+            l.live = false;
+        } else if (h == "started") {
+            if (l.started || !l.live) wrong("started twice or while not enabled");
+            l.started = true;
+        } else if (h == "tick" || h == "lateTick") {
+            if (!l.live || !l.started) wrong("ticked while not enabled and started");
+        } else if (h == "destroyed") {
+            if (l.live) wrong("destroyed while enabled");
+            l.destroyed = true;
+        }
+    }
+    for (const std::string& receiver : gone)
+        if (lives[receiver].created && !lives[receiver].destroyed) out += receiver + ": gone without destroyed\n";
+    return out;
+}
+
+// Waits until it is stopped, and then runs `onStop` from a local's destructor.
+Routine waitToBeStopped(std::function<void()> onStop) {
+    struct Local {
+        std::function<void()> onStop;
+        ~Local() { onStop(); }
+    } local{std::move(onStop)};
+    co_await waitSeconds(1000);
+}
+
+// A recorder that has its label and what it does from the start, for hooks the add itself calls.
+struct Added : HookRecorder {
+    static inline std::function<void(HookRecorder&, const std::string&, Collider*)> next;
+    Added() {
+        label = "n";
+        onHook = std::exchange(next, nullptr);
+    }
+};
+
+// The walks a hook that destroys at once may be called from. `O` (recorders a, then b) and its
+// sibling `S` (recorder s) are children of `P` (recorder p).
+enum class Around {
+    Deactivation,
+    Activation,
+    SceneLoad,
+    AddedComponent,
+    ObjectDestroy,
+    ComponentDestroy,
+    Frame,
+    StoppedRoutine
+};
+enum class Target { Own, Parent };
+
+TEST(HookChanges, AHookThatDestroysItsOwnObjectOrAnAncestorAtOnceEndsItAndEveryLifeStaysWhole) {
+    const struct {
+        Around around;
+        const char* hook;  // of the actor; "stopped" for a routine's local
+    } walks[] = {
+        {Around::Deactivation, "disabled"},
+        {Around::Activation, "created"},
+        {Around::Activation, "enabled"},
+        {Around::SceneLoad, "created"},
+        {Around::SceneLoad, "enabled"},
+        {Around::AddedComponent, "created"},
+        {Around::AddedComponent, "enabled"},
+        {Around::ObjectDestroy, "disabled"},
+        {Around::ObjectDestroy, "destroyed"},
+        {Around::ComponentDestroy, "disabled"},
+        {Around::ComponentDestroy, "destroyed"},
+        {Around::Frame, "started"},
+        {Around::Frame, "tick"},
+        {Around::Frame, "lateTick"},
+        {Around::StoppedRoutine, "stopped"},
+    };
+    for (const auto& walk : walks) {
+        for (Target target : {Target::Own, Target::Parent}) {
+            SCOPED_TRACE(testing::Message()
+                         << "around " << static_cast<int>(walk.around) << ", " << walk.hook << " destroys "
+                         << (target == Target::Own ? "its own object" : "its parent"));
+            Walks w;
+            SceneObject *p = nullptr, *o = nullptr, *sibling = nullptr;
+            Ref<SceneObject> parent, own, other;
+            HookRecorder* actor = nullptr;
+            auto destroyTarget = [&](HookRecorder& self) {
+                SceneObject& gone = target == Target::Own ? self.object() : *self.object().parent();
+                Ref<SceneObject> ref(&gone);
+                w.engine.destroyImmediate(gone);
+                // Gone at once, unless its destroy was under way already further up the stack.
+                const bool underWay = walk.around == Around::ObjectDestroy && std::string(walk.hook) == "destroyed" &&
+                                      target == Target::Own;
+                if (!underWay) {
+                    EXPECT_FALSE(ref);
+                }
+            };
+            auto make = [&](Scene& scene) {
+                p = &w.engine.createObjectIn(scene, "P");
+                p->setActive(walk.around != Around::Activation);
+                o = &w.engine.createObjectIn(scene, "O", p);
+                sibling = &w.engine.createObjectIn(scene, "S", p);
+                parent = p;
+                own = o;
+                other = sibling;
+                w.probe(*p, "p");
+                actor = &w.probe(*o, "a");
+                w.probe(*o, "b");
+                w.probe(*sibling, "s");
+                if (walk.around != Around::AddedComponent && walk.around != Around::StoppedRoutine)
+                    onFirst(*actor, walk.hook, destroyTarget);
+            };
+            if (walk.around == Around::SceneLoad) {
+                auto scene = std::make_unique<Scene>(w.engine, "Level", 0);
+                w.engine.beginBuild();
+                make(*scene);
+                w.engine.endBuild();
+                w.engine.activateScene(std::move(scene));
+            } else {
+                w.load([&] { make(w.engine.scene()); });
+            }
+            if (walk.around == Around::StoppedRoutine) {
+                HookRecorder* self = actor;
+                actor->startRoutine(waitToBeStopped([&, self] { destroyTarget(*self); }));
+            }
+            w.engine.runFrame();
+            switch (walk.around) {
+                case Around::Deactivation:
+                case Around::StoppedRoutine: p->setActive(false); break;
+                case Around::Activation: p->setActive(true); break;
+                case Around::AddedComponent: {
+                    HookRecorder scratch;
+                    onFirst(scratch, walk.hook, destroyTarget);
+                    Added::next = std::move(scratch.onHook);
+                    o->addComponent<Added>();
+                    break;
+                }
+                case Around::ObjectDestroy: w.engine.destroy(*o); break;
+                case Around::ComponentDestroy: w.engine.destroy(*actor); break;
+                case Around::SceneLoad:
+                case Around::Frame: break;
+            }
+            w.engine.runFrame();
+            w.engine.runFrame();
+            EXPECT_FALSE(own) << "the object is gone";
+            EXPECT_EQ(static_cast<bool>(parent), target == Target::Own);
+            EXPECT_EQ(static_cast<bool>(other), target == Target::Own) << "its sibling goes only with the parent";
+            std::set<std::string> gone{"a", "b", "n"};
+            if (target == Target::Parent) gone.insert({"p", "s"});
+            EXPECT_EQ(lifeProblems(w.journal, gone), "");
+            if (other) {
+                EXPECT_EQ(other->parent(), parent.get());
+            }
+            if (parent) {
+                EXPECT_EQ(parent->childCount(), 1u);
+            }
+        }
+    }
+}
+
+TEST(HookChanges, ATeardownDestroyedHookThatDestroysAtOnceGivesNoComponentItsHooksTwice) {
+    const struct {
+        const char* name;
+        const char* victim;  // destroyed at once from the destroyed hook of B's recorder
+    } cases[] = {{"an earlier object", "A"}, {"its own object", "B"}, {"a later object", "C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walks w;
+        w.load([&] {
+            for (const char* name : {"A", "B", "C"}) {
+                auto& o = w.object(name);
+                w.probe(o, std::string(name) + "1");
+                auto& second = w.probe(o, std::string(name) + "2");
+                if (std::string(name) == "B")
+                    onFirst(second, "destroyed",
+                            [&](HookRecorder&) { w.engine.destroyImmediate(*w.engine.scene().find(c.victim)); });
+            }
+        });
+        w.engine.runFrame();
+        w.engine.activateScene(std::make_unique<Scene>(w.engine, "Next", 1));
+        EXPECT_EQ(lifeProblems(w.journal, {"A1", "A2", "B1", "B2", "C1", "C2"}), "");
+        for (const char* r : {"A1", "A2", "B1", "B2", "C1", "C2"}) {
+            EXPECT_EQ(w.journal.count(r, "disabled"), 1) << r;
+            EXPECT_EQ(w.journal.count(r, "destroyed"), 1) << r;
+        }
     }
 }
 

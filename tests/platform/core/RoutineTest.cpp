@@ -2,6 +2,7 @@
 // stopping on deactivation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/Engine.h"
@@ -273,6 +274,45 @@ TEST(DelayedCalls, CancellingLetsGoOfTheCaptureAtOnceAndKeepsTheOtherCallsInOrde
     EXPECT_EQ(token.use_count(), 1) << "nor once its owner is gone";
     EXPECT_EQ(*token, 0);
     EXPECT_EQ(f.engine.delayedCalls().count(), 0u);
+}
+
+// Runs `onRelease` when the last copy of it goes: a capture that acts from its destructor.
+struct OnRelease {
+    std::function<void()> onRelease;
+    ~OnRelease() {
+        if (onRelease) onRelease();
+    }
+};
+
+TEST(DelayedCalls, ACancelledCallNeverFiresWhateverTheDestructorsOfTheCapturesLetGoDo) {
+    // X has calls at 1, 2, 3 s (and more); letting go of the first capture schedules, or
+    // cancels, calls of Y, which moves the queue under the cancel.
+    const struct {
+        const char* name;
+        bool cancelsY;
+    } cases[] = {{"schedules a call for another", false}, {"cancels another's calls", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        Waiter& x = f.waiter;
+        auto& y = f.engine.createObject("Y").addComponent<Waiter>();
+        std::vector<std::string> fired;
+        for (int i = 0; i < 4; ++i) y.invoke(0.5 + i, [&fired] { fired.push_back("y"); });
+        for (int i = 1; i <= 6; ++i) {
+            auto capture = std::make_shared<OnRelease>();
+            if (i == 1)
+                capture->onRelease = [&] {
+                    if (c.cancelsY) y.cancelInvokes();
+                    for (int k = 0; k < 8; ++k) y.invoke(0.1 * k, [&fired] { fired.push_back("late y"); });
+                };
+            x.invoke(i, [&fired, capture] { fired.push_back("x"); });
+        }
+        x.cancelInvokes();
+        f.frames(80, 0.1);
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "x"), 0) << "every call of X was cancelled";
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "late y"), 8) << "a call scheduled meanwhile stands";
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "y"), c.cancelsY ? 0 : 4);
+    }
 }
 
 TEST(DelayedCalls, FireInDeadlineThenScheduleOrderAndNeverInTheFrameTheyWereScheduledIn) {
