@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/GameCommands.h"
 #include "app/GameHost.h"
 #include "app/RunRules.h"
 #include "app/scenario/ScenarioRunner.h"
@@ -65,8 +66,8 @@ public:
 
 class AutoPlayer {
 public:
-    AutoPlayer(GameHost& host, std::ostream* trace, std::ostream& out, std::ostream& err)
-        : host_(host), engine_(host.engine()), traceOut_(trace), trace_(trace), out_(out), err_(err) {
+    AutoPlayer(GameHost& host, const AutoPlayWatch* watch, std::ostream* trace, std::ostream& out, std::ostream& err)
+        : host_(host), engine_(host.engine()), watch_(watch), traceOut_(trace), trace_(trace), out_(out), err_(err) {
         engine_.addSystem(loads_);
     }
     ~AutoPlayer() { engine_.removeSystem(loads_); }
@@ -85,7 +86,14 @@ private:
     bool waitForLoad(const std::string& what, std::uint64_t loadsBefore);
     void mark(const std::string& what);
     bool closed() const { return engine_.quitRequested(); }
+    bool stopped() const { return watch_ && !watch_->stopped().empty(); }
     int fail(int code, const std::string& message) {
+        // A run the person stopped has not failed: whatever it was waiting for, say only that.
+        if (stopped()) {
+            if (code_ != kAutoPlayStopped) err_ << "autoplay: the run was stopped (" << watch_->stopped() << ")\n";
+            code_ = kAutoPlayStopped;
+            return code_;
+        }
         err_ << "autoplay: " << message << '\n';
         code_ = code;
         return code;
@@ -93,6 +101,7 @@ private:
 
     GameHost& host_;
     Engine& engine_;
+    const AutoPlayWatch* watch_;
     std::ostream* traceOut_;
     TraceWriter trace_;
     std::ostream& out_;
@@ -162,7 +171,7 @@ bool AutoPlayer::playLevel(PlannedLevel& level) {
              << std::setprecision(2) << seconds << " s game time" << std::defaultfloat << std::endl;
     };
     if (result.exitCode != kScenarioPassed) {
-        progress("lost");
+        if (!stopped()) progress("lost");
         fail(result.exitCode, name + ": " + result.message);
         return false;
     }
@@ -479,10 +488,10 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
     }
     GameHost& host = *opening.host;
     Engine& engine = host.engine();
-    std::unique_ptr<EngineSystem> watcher;
+    std::unique_ptr<AutoPlayWatch> watcher;
     if (options.watch) {
-        std::string why;
-        if (!(watcher = options.watch(engine, why))) {
+        std::string why = noDisplay();
+        if (!why.empty() || !(watcher = options.watch(engine, why))) {
             err << "autoplay: no window (" << why << ")\n";
             summary.exitCode = kScenarioUnusable;
             return summary;
@@ -493,7 +502,7 @@ AutoPlaySummary autoplay(const AutoPlayOptions& options, std::ostream& out, std:
         err << "autoplay: expected the start-up scene to load, got none\n";
         summary.exitCode = kScenarioUnusable;
     } else {
-        AutoPlayer player(host, trace ? &trace->stream() : nullptr, out, err);
+        AutoPlayer player(host, watcher.get(), trace ? &trace->stream() : nullptr, out, err);
         summary.exitCode = player.play(plan, summary);
     }
     if (watcher) engine.removeSystem(*watcher);

@@ -16,7 +16,9 @@
 //   through what it does) or more frames than a day of the run's clock, or walkthroughs together
 //   larger than one script may be (1 MiB), stops the run at once, naming it (exit 2).
 // - A level that cannot be finished stops the run with the level, the walkthrough line and what
-//   it expected (exit 1). Every wait is bounded: the walkthroughs' own bounds, and the bot's own
+//   it expected (exit 1). A watched run that the person stops ends at once, saying it was stopped
+//   and how (exit kAutoPlayStopped, 3); a watch asked for without a display is refused as `play`
+//   would find it, before anything starts (exit 2). Every wait is bounded: the walkthroughs' own bounds, and the bot's own
 //   (a scene to load, a button to appear) in the run's clock; the number of screens passed is
 //   bounded too, so a front end that leads in circles ends the run rather than holding it.
 // - Prints a line per level as it ends (campaign, level, result, the level's time on the run's
@@ -34,15 +36,25 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/EngineSystem.h"
+
 namespace cb {
 
 class Engine;
-class EngineSystem;
 
-// Makes what shows the run to a person: an engine system whose end-of-frame hook draws each frame
-// and paces the run, and that asks the engine to quit once the person closes it. Null, with the
-// reason set, when it cannot be made (no display).
-using AutoPlayWatcher = std::function<std::unique_ptr<EngineSystem>(Engine& engine, std::string& why)>;
+// What shows the run to a person: an engine system whose end-of-frame hook draws each frame and
+// paces the run, and that asks the engine to quit once the person stops the run (closes the
+// window, or sends SIGINT or SIGTERM). `stopped` then says how; empty while the run goes on.
+class AutoPlayWatch : public EngineSystem {
+public:
+    virtual const std::string& stopped() const = 0;
+};
+
+// Makes the watch. Null, with the reason set, when it cannot be made.
+using AutoPlayWatcher = std::function<std::unique_ptr<AutoPlayWatch>(Engine& engine, std::string& why)>;
+
+// The exit status of a run stopped by the person watching it.
+inline constexpr int kAutoPlayStopped = 3;
 
 struct AutoPlayOptions {
     std::uint64_t seed = 0;

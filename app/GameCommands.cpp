@@ -34,12 +34,6 @@ int written(std::FILE* out, int code) {
     return code == 0 ? 1 : code;
 }
 
-bool displayPresent() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
-}
-
 int playHeadless(Engine& engine, double seconds, double fps) {
     std::string shown = engine.scene().name();
     Log::info("scene ", shown);
@@ -56,9 +50,16 @@ int playHeadless(Engine& engine, double seconds, double fps) {
 
 }  // namespace
 
+std::string noDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return {};
+    return "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+}
+
 int play(const PlayOptions& options) {
     Log::setStderrLevel(LogLevel::Info);
-    const bool tryWindow = !options.headless && !options.terminal && options.window && displayPresent();
+    const std::string displayMissing = noDisplay();
+    const bool tryWindow = !options.headless && !options.terminal && options.window && displayMissing.empty();
     GameHostSettings settings;
     settings.savedProgress = true;  // the chosen store, or the data folder's
     settings.prefsFile = options.prefs;
@@ -87,8 +88,7 @@ int play(const PlayOptions& options) {
 
     if (!options.headless && !options.terminal) {
         if (!options.window) Log::info("play: this build has no window; playing in the terminal");
-        else if (!tryWindow)
-            Log::info("play: no display (DISPLAY and WAYLAND_DISPLAY are not set); playing in the terminal");
+        else if (!tryWindow) Log::info("play: ", displayMissing, "; playing in the terminal");
         else {
             std::string why;
             const int code = options.window(host, limit, why);

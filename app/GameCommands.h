@@ -30,6 +30,10 @@ struct PlayOptions {
 
 inline constexpr double kHeadlessSeconds = 10;
 
+// Why a window cannot be shown here: "no display (DISPLAY and WAYLAND_DISPLAY are not set)"; empty
+// when one may be. `play` and `autoplay --window` both ask it before opening a window.
+std::string noDisplay();
+
 // Plays from the start-up scene until the time is up or the game quits: in a window when there
 // is a display (and the build has one), else in the terminal, else headless, logging what happens.
 // Each fall-back says why.

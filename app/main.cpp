@@ -34,9 +34,10 @@ CLI::Validator numberRule(std::string (*problem)(double), const std::string& wha
         "NUMBER");
 }
 
-// Watching at a speed of 0 would never end; beyond a thousand the window shows nothing to follow.
+// Slower than a hundredth a frame stands still on the screen; beyond a thousand the window shows
+// nothing to follow.
 std::string speedProblem(double speed) {
-    return std::isfinite(speed) && speed > 0 && speed <= 1000 ? std::string() : "above 0 and at most 1000";
+    return std::isfinite(speed) && speed >= 0.01 && speed <= 1000 ? std::string() : "from 0.01 to 1000";
 }
 
 const CLI::Validator kSeedRule(

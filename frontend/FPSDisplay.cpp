@@ -7,6 +7,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/DrawnFrames.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -29,9 +30,12 @@ int FPSDisplay::averageOf(double frames, double gameSeconds) {
     return static_cast<int>(average);
 }
 
+void FPSDisplay::onStarted() { drawn_ = engine().service<DrawnFrames>(); }
+
 void FPSDisplay::onTick() {
     const Time& time = engine().time();
-    avgFrameRate = averageOf(static_cast<double>(time.frameCount()), time.time());
+    const std::uint64_t frames = drawn_ ? drawn_->frames() : time.frameCount();
+    avgFrameRate = averageOf(static_cast<double>(frames), time.realTime());
     Text* label = display_Text.get();
     if (!label) {
         if (!warned_) Log::warning(object().path(), ": FPSDisplay.display_Text is not set");

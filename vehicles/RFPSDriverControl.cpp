@@ -73,7 +73,14 @@ void RFPSDriverControl::onStarted() {
     else Log::warning(object().path(), ": RFPSDriverControl found no RFPSGameControl in the scene");
 }
 
+bool RFPSDriverControl::keyAsked() const {
+    const Input& keys = engine().input();
+    const std::uint64_t frame = engine().time().frameCount();
+    return keys.key(kGetInKey) || keys.keyDown(kGetInKey) || (tappedInFrame_ != 0 && frame - tappedInFrame_ <= 1);
+}
+
 void RFPSDriverControl::onTick() {
+    if (engine().input().keyDown(kGetInKey)) tappedInFrame_ = engine().time().frameCount();
     if (gettingOnCar) GetinCar();
     else if (gettingOnBike) GetinBike();
 }
@@ -90,8 +97,7 @@ void RFPSDriverControl::onTriggerStay(Collider& other) {
         return;
     }
     if (SceneObject* button = controls->getInVehicle.get()) button->setActive(true);
-    const bool request = (controls->controlMode == 1 && engine().input().key(kGetInKey)) ||
-                         (controls->controlMode == 2 && RFPSGameControl::driving);
+    const bool request = keyAsked() || RFPSGameControl::driving;
     if (!request || !readyToRun()) return;
     SceneObject* root = vehicleAbove(&other.object());
     if (!root) return;  // no record: the button stays and nothing changes
@@ -115,6 +121,10 @@ void RFPSDriverControl::onTriggerStay(Collider& other) {
         gettingOnBike = true;
         if (SceneObject* button = controls->getInVehicle.get()) button->setActive(false);
     }
+    // Taken by key or by button, the player is now asking to be in: the get-out button and the
+    // exit request read the flag from here on.
+    RFPSGameControl::driving = true;
+    tappedInFrame_ = 0;
 }
 
 void RFPSDriverControl::onTriggerExit(Collider& other) {
@@ -198,10 +208,8 @@ void RFPSDriverControl::walkAgain() {
 bool RFPSDriverControl::exitRequested() const {
     // The same holder as the entry request: reading the kit's own flag here would take an
     // on-screen driver out of the car the moment they sat down.
-    const RFPSGameControl* controls = RFPSGameControl::manager();
-    if (!controls) return false;
-    return (controls->controlMode == 1 && engine().input().key(kGetInKey)) ||
-           (controls->controlMode == 2 && !RFPSGameControl::driving);
+    if (!RFPSGameControl::manager()) return false;
+    return keyAsked() || !RFPSGameControl::driving;
 }
 
 void RFPSDriverControl::ComponentsStatus(bool active) {
@@ -278,6 +286,8 @@ void RFPSDriverControl::GetinCar() {
         case PlayerCarStatus1::Sit:
             driveFrom(car->object(), car->cameraView());
             if (p >= 1 && exitRequested()) {
+                RFPSGameControl::driving = false;  // out, by key or by button
+                tappedInFrame_ = 0;
                 model->setFloat(kCarStatus, 5);
                 restart();
                 setStatus(VehicleStatus::kEngineOn);
@@ -351,6 +361,8 @@ void RFPSDriverControl::GetinBike() {
         case PlayerBikeStatus1::Sit:
             driveFrom(bike->object(), bike->cameraView());
             if (p >= 1 && exitRequested()) {
+                RFPSGameControl::driving = false;  // out, by key or by button
+                tappedInFrame_ = 0;
                 model->setFloat(kBikeStatus, 3);
                 restart();
                 setStatus(VehicleStatus::kEngineOn);

@@ -8,14 +8,19 @@
 // - The vehicle is the nearest object above the handle trigger that carries a car or bike
 //   record (a vehicle may stand inside a level group); a root with both records ends up in the
 //   bike sequence.
-// - The entry request reads the game's control holder (key F in keyboard mode, its driving flag
-//   in on-screen mode); the exit request reads the vehicle kit's own control singleton.
+// - Keys and the on-screen buttons both work, in either control mode: the entry request is key F
+//   or the game's control holder's driving flag (set by the get-in button), the exit request key
+//   F or that flag cleared (by the get-out button). A sequence taken by key sets the flag as the
+//   button would (in, then out), so the two never disagree about where the player is. A tap of F
+//   between two frames counts in the next.
 // - While seated the vehicle camera follows the vehicle and the vehicle is the player's (status
 //   3); getting out leaves it empty with the engine on (status 1).
 // - With physics switched off while the sequence runs (kinematic body, collider and navigation
 //   obstacle off), the handle trigger cannot fire again until the player is back on foot.
 // - A missing vehicle manager, control singleton or control holder logs one line and the
 //   sequence does not start; a trigger with no record above it leaves the button shown.
+
+#include <cstdint>
 
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
@@ -96,6 +101,10 @@ private:
     void driveFrom(SceneObject& vehicleRoot, const struct CameraView& view);
     void walkAgain();
     bool exitRequested() const;
+    // Key F held, or pressed since the frame before however briefly (a tap between frames, which
+    // a frame without a physics step would otherwise miss).
+    bool keyAsked() const;
+    std::uint64_t tappedInFrame_ = 0;
     void setStatus(int status);
     bool warnedMissing_ = false;
 };

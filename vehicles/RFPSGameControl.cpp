@@ -37,7 +37,12 @@ Ref<RFPSGameControl>& latest() {
 
 RFPSGameControl* RFPSGameControl::manager() { return latest().get(); }
 
-void RFPSGameControl::onCreated() { latest() = this; }
+void RFPSGameControl::onCreated() {
+    latest() = this;
+    // A scene starts with the player on foot: a request left from the scene before (a level won
+    // at the wheel) would put them into the first car they walk past.
+    driving = false;
+}
 
 void RFPSGameControl::onStarted() {
     VehicleManager* vehicles = VehicleManager::instance();

@@ -1,12 +1,17 @@
 #include "app/scenario/ExpectationChecker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "mission/GlobalScripts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageText.h"
 #include "platform/core/PrefStore.h"
+#include "platform/kits/vehicle/ViewCamera.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Camera.h"
 
 namespace cb::scenario {
 
@@ -28,7 +33,112 @@ std::string shortLine(const std::string& text) {
     return textForMessage(std::string_view(text).substr(0, cut), cut) + "...";
 }
 
+bool within(const SceneObject& object, const SceneObject& root) {
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
+// What shows of a widget: a text with something in it, a picture with colour and fill, a control.
+bool shows(const DrawnWidget& w) {
+    switch (w.kind) {
+        case cb::WidgetKind::Text: return !w.text.empty();
+        case cb::WidgetKind::Image: return w.color.a > 0 && w.fill > 0;
+        case cb::WidgetKind::Button:
+        case cb::WidgetKind::Slider: return true;
+    }
+    return false;
+}
+
+std::string pointText(Vec2 p) { return "(" + num(p.x) + ", " + num(p.y) + ")"; }
+
+// The canvas is drawn to the screen at this shape (the reference landscape canvas); a view's
+// sides are measured for it.
+constexpr float kScreenAspect = 16.0f / 9.0f;
+constexpr float kNearPlane = 0.1f;
+
 }  // namespace
+
+Outcome ExpectationChecker::drawn(const SceneObject& object) {
+    if (!object.activeInHierarchy()) return Outcome::fail("not drawn: inactive");
+    view_.collect(engine_);
+    const auto widgets = view_.widgets();
+    std::string why = "not drawn: no widget on it or below it is on a canvas";
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const DrawnWidget& w = widgets[i];
+        if (!within(*w.object, object)) continue;
+        if (!shows(w)) {
+            why = "not drawn: " + w.object->path() + (w.kind == cb::WidgetKind::Text ? " is empty" : " shows nothing");
+            continue;
+        }
+        WidgetBox screen;
+        for (const DrawnCanvas& c : view_.canvases())
+            if (c.canvas == w.canvas) screen = c.rect;
+        const Vec2 middle{w.rect.at.x + w.rect.size.x / 2, w.rect.at.y + w.rect.size.y / 2};
+        if (!w.rect.within(screen)) {
+            why = "not drawn: " + w.object->path() + " at " + pointText(w.rect.at) + " reaches outside the screen";
+            continue;
+        }
+        // Covered: a picture drawn later, not part of what is asked about, lies over its middle.
+        const DrawnWidget* cover = nullptr;
+        for (std::size_t j = i + 1; j < widgets.size() && !cover; ++j)
+            if (widgets[j].kind == cb::WidgetKind::Image && shows(widgets[j]) && !within(*widgets[j].object, object) &&
+                widgets[j].rect.contains(middle))
+                cover = &widgets[j];
+        if (cover) {
+            why = "not drawn: " + w.object->path() + " is covered by " + cover->object->path();
+            continue;
+        }
+        return Outcome::ok();
+    }
+    return Outcome::fail(why);
+}
+
+Outcome ExpectationChecker::seen(const SceneObject& object) {
+    if (!object.activeInHierarchy()) return Outcome::fail("not seen: inactive");
+    const Camera* camera = viewCamera(engine_);
+    if (!camera) return Outcome::fail("not seen: no camera renders");
+    const Transform& eye = camera->object().transform();
+    // The object's middle where it has a collider (a figure stands on its origin), and its origin.
+    Vec3 points[2] = {object.transform().position(), object.transform().position()};
+    if (const Collider* body = object.getComponent<Collider>()) points[0] = body->boundsCentre();
+    const PhysicsSystem* physics = engine_.service<PhysicsSystem>();
+    std::string why;
+    for (const Vec3 p : points) {
+        const Vec3 local = eye.inverseTransformDirection(p - eye.position());
+        const float tanHalf = std::tan(camera->fieldOfView() * 0.5f * 3.14159265f / 180.0f);
+        const float halfHeight = camera->orthographic() ? std::abs(camera->orthographicSize()) : local.z * tanHalf;
+        if (local.z < kNearPlane) {
+            why = "not seen: behind " + camera->object().path();
+            continue;
+        }
+        if (local.z > camera->farClipPlane()) {
+            why = "not seen: beyond the far plane of " + camera->object().path() + " at " + num(local.z) + " m";
+            continue;
+        }
+        if (std::abs(local.y) > halfHeight || std::abs(local.x) > halfHeight * kScreenAspect) {
+            why = "not seen: outside the view of " + camera->object().path() + " (" +
+                  (std::abs(local.x) > halfHeight * kScreenAspect ? (local.x > 0 ? "right" : "left")
+                                                                  : (local.y > 0 ? "above" : "below")) +
+                  ")";
+            continue;
+        }
+        if (physics) {
+            const Vec3 toward = p - eye.position();
+            const float distance = toward.length();
+            RaycastOptions options;
+            options.ignore = object.getComponent<Collider>();
+            if (const auto hit = physics->raycast(eye.position(), toward, distance, options);
+                hit && hit->distance < distance - 0.05f && hit->collider && !within(hit->collider->object(), object) &&
+                !within(object, hit->collider->object())) {
+                why = "not seen: hidden behind " + hit->collider->object().path() + " from " + camera->object().path();
+                continue;
+            }
+        }
+        return Outcome::ok();
+    }
+    return Outcome::fail(why);
+}
 
 ExpectationChecker::ExpectationChecker(Engine& engine, PrefStore& prefs, RefResolver& refs, const LogCapture& log)
     : engine_(engine), prefs_(prefs), refs_(refs), log_(log), startTime_(engine.time().time()) {}
@@ -169,6 +279,13 @@ Outcome ExpectationChecker::judge(const Expectation& e) {
         case ExpectKind::Time: {
             double t = engine_.time().time() - startTime_;
             return Outcome::judged(near(t, e.number, e.tolerance), num(t) + " s");
+        }
+        case ExpectKind::Drawn:
+        case ExpectKind::Seen: {
+            Found f = refs_.resolve(e.ref);
+            if (!f.good()) return f.problem;
+            const SceneObject& o = *objectOf(f.object);
+            return e.kind == ExpectKind::Drawn ? drawn(o) : seen(o);
         }
     }
     return Outcome::unusable("a known expectation", e.clause);

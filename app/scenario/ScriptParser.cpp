@@ -252,6 +252,8 @@ const struct {
     {"position", ExpectKind::Position},
     {"time", ExpectKind::Time},
     {"events", ExpectKind::Events},
+    {"drawn", ExpectKind::Drawn},
+    {"seen", ExpectKind::Seen},
 };
 
 std::string joinWords(const std::vector<Word>& words, std::size_t from, std::size_t to) {
@@ -304,7 +306,9 @@ Expectation parseClause(const std::vector<Word>& words, std::size_t first, std::
         case ExpectKind::NotInteractable:
         case ExpectKind::Enabled:
         case ExpectKind::Disabled:
-        case ExpectKind::Ended: e.ref = r.ref(); break;
+        case ExpectKind::Ended:
+        case ExpectKind::Drawn:
+        case ExpectKind::Seen: e.ref = r.ref(); break;
         case ExpectKind::Text:
             e.ref = r.ref();
             e.name = r.text("the text");

@@ -98,6 +98,8 @@ enum class ExpectKind {
     Position,
     Time,
     Events,
+    Drawn,  // on a canvas, inside the screen, not covered by another drawn widget
+    Seen,   // inside the view camera's view, not hidden behind solid geometry
 };
 
 struct Expectation {

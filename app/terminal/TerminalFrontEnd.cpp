@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/window/FramePacer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -32,6 +33,13 @@ const Text* labelOf(const SceneObject& button) {
     for (const SceneObject* child : button.children())
         if (const Text* t = child->getComponentInChildren<Text>()) return t;
     return button.getComponent<Text>();
+}
+
+// The player's health display: a bar named for it, or inside an object named for it.
+bool isHealth(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (o->name().find("Health") != std::string::npos) return true;
+    return false;
 }
 
 bool underButton(const SceneObject& object) {
@@ -115,9 +123,61 @@ void TerminalFrontEnd::indexScene(Engine& engine) {
 }
 
 void TerminalFrontEnd::addLine(std::string_view text) {
-    if (lineCount_ == lines_.size()) lines_.emplace_back();
-    std::string& line = lines_[lineCount_++];
-    line.assign(text.substr(0, static_cast<std::size_t>(std::max(cols_, 0))));
+    // Content texts go on the screen as text only: a control character or ESC would be a command
+    // to the terminal (a title, a clear, a cursor move), so each is shown in caret form ("^[")
+    // and the C1 controls as "?". A line break starts a new line; a tab is a space. Lines longer
+    // than the terminal is wide wrap at the last space that fits, or at the width.
+    std::string& clean = clean_;
+    clean.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') clean += '\n';
+        else if (byte == '\t') clean += ' ';
+        else if (byte < 0x20) {
+            clean += '^';
+            clean += static_cast<char>(byte + 0x40);
+        } else if (byte == 0x7f) {
+            clean += "^?";
+        } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            clean += '?';
+            ++i;
+        } else {
+            clean += static_cast<char>(byte);
+        }
+    }
+    const auto width = static_cast<std::size_t>(std::max(cols_, 1));
+    auto emit = [&](std::string_view part) {
+        if (lineCount_ == lines_.size()) lines_.emplace_back();
+        lines_[lineCount_++].assign(part);
+    };
+    auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; };
+    std::string_view rest(clean);
+    while (true) {
+        const std::size_t lineEnd = rest.find('\n');
+        std::string_view line = rest.substr(0, lineEnd);
+        // Cut into pieces of at most `width` characters (UTF-8 sequences kept whole).
+        do {
+            std::size_t chars = 0, cut = 0, lastSpace = std::string_view::npos;
+            while (cut < line.size()) {
+                if (!isContinuation(line[cut])) {
+                    if (chars == width) break;
+                    ++chars;
+                    if (line[cut] == ' ') lastSpace = cut;
+                }
+                ++cut;
+            }
+            if (cut < line.size() && lastSpace != std::string_view::npos && lastSpace > 0) {
+                emit(line.substr(0, lastSpace));
+                line.remove_prefix(lastSpace + 1);
+            } else {
+                emit(line.substr(0, cut));
+                line.remove_prefix(cut);
+            }
+        } while (!line.empty());
+        if (lineEnd == std::string_view::npos) break;
+        rest.remove_prefix(lineEnd + 1);
+    }
 }
 
 void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols) {
@@ -174,14 +234,25 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols) {
     border.append(static_cast<std::size_t>(cols), '-');
     border += '+';
     addLine(border);
-    if (nearest) {
-        const Vec3 way = nearest->transform().position() - centre;
-        char line[160];
-        std::snprintf(line, sizeof line, "Guide arrow: %s, %.0f m to %s", compass(way),
-                      static_cast<double>(way.length()), nearest->name().c_str());
+    std::string& line = scratch_;
+    line.clear();
+    if (player) {
+        line = "Facing ";
+        line += compass(player->transform().forward());
+        line += '.';
         addLine(line);
     }
-    addLine("@ you  E enemy  V vehicle  X target  $ pickup  # object   arrows move, F gets in");
+    if (nearest) {
+        const Vec3 way = nearest->transform().position() - centre;
+        char guide[64];
+        std::snprintf(guide, sizeof guide, "Guide arrow: %s, %.0f m to ", compass(way),
+                      static_cast<double>(way.length()));
+        line = guide;
+        line += nearest->name();
+        addLine(line);
+    }
+    addLine("@ you  E enemy  V vehicle  X target  $ pickup  # object");
+    addLine("Arrows turn and look, W/S walk, A/D step, F get in, J punch");
 }
 
 void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) {
@@ -198,13 +269,14 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
     } else {
         view_.collect(engine);
         indexScene(engine);
+        if (engine.scene().name() != typedScene_) typed_ = 0;  // a number half typed was for another screen
         std::string& header = scratch_;
         header.assign("CELLBLOCK  -  ");
         header += engine.scene().name();
         addLine(header);
         addLine("");
-        const int mapRows = std::min(21, size.rows / 2 - 3);
-        composeMap(engine, std::max(mapRows, 5), std::min(size.cols - 2, 71));
+        // The panels first, to know how much room the map has; the map goes above them.
+        const std::size_t panelsFrom = lineCount_;
         std::string& line = scratch_;
         for (const DrawnWidget& w : view_.widgets()) {
             switch (w.kind) {
@@ -212,8 +284,9 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
                     if (!w.text.empty() && !underButton(*w.object)) addLine(w.text);
                     break;
                 case WidgetKind::Image:
-                    if (w.fill < 1.0f) {
-                        line.assign(w.object->name());
+                    // Part-way fills are bars (progress, a timer's ring); a health bar shows full too.
+                    if (w.fill < 1.0f || isHealth(*w.object)) {
+                        line.assign(isHealth(*w.object) ? "Health" : w.object->name());
                         line += ' ';
                         appendBar(line, w.fill, 20);
                         addLine(line);
@@ -240,7 +313,32 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
             }
         }
         addLine("");
-        addLine(choices_.empty() ? "Ctrl-Q quits." : "Press a choice's number; Ctrl-Q quits.");
+        if (choices_.empty()) {
+            addLine("Ctrl-Q quits.");
+        } else if (typed_ > 0) {
+            char prompt[96];
+            std::snprintf(prompt, sizeof prompt, "Choice %d: Enter presses it, Backspace takes it back.", typed_);
+            addLine(prompt);
+        } else {
+            addLine(choices_.size() > 9 ? "Type a choice's number, then Enter; Ctrl-Q quits."
+                                        : "Press a choice's number; Ctrl-Q quits.");
+        }
+        const std::size_t panelLines = lineCount_ - panelsFrom;
+        // The map takes the rows the panels leave (its frame and the lines under it included):
+        // laid out once at full size, then again smaller by what did not fit.
+        const int mapCols = std::min(size.cols - 2, 71);
+        int mapRows = 21;
+        composeMap(engine, mapRows, mapCols);
+        if (const int over = static_cast<int>(lineCount_) - size.rows;
+            over > 0 && lineCount_ > panelsFrom + panelLines) {
+            lineCount_ = panelsFrom + panelLines;
+            mapRows = std::max(3, mapRows - over);
+            composeMap(engine, mapRows, mapCols);
+        }
+        std::rotate(lines_.begin() + static_cast<std::ptrdiff_t>(panelsFrom),
+                    lines_.begin() + static_cast<std::ptrdiff_t>(panelsFrom + panelLines),
+                    lines_.begin() + static_cast<std::ptrdiff_t>(lineCount_));
+        typedScene_ = engine.scene().name();
     }
     const std::size_t shown = std::min(lineCount_, static_cast<std::size_t>(std::max(size.rows, 1)));
     for (std::size_t i = 0; i < shown; ++i) {
@@ -249,6 +347,12 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
         if (i + 1 < shown) out += "\r\n";
     }
     out += "\x1b[J";
+}
+
+void TerminalFrontEnd::choose(std::size_t number) {
+    typed_ = 0;
+    if (number == 0 || number > choices_.size()) return;
+    if (Button* button = choices_[number - 1]->getComponent<Button>()) button->click();
 }
 
 bool TerminalFrontEnd::press(Engine& engine, const TermKeyPress& key) {
@@ -272,21 +376,47 @@ bool TerminalFrontEnd::press(Engine& engine, const TermKeyPress& key) {
             code = KeyCode::Right;
             hold = kHoldFrames;
             break;
-        case TermKey::Enter: code = KeyCode::Enter; break;
-        case TermKey::Escape: code = KeyCode::Escape; break;
+        case TermKey::Enter:
+            if (typed_ > 0) {
+                choose(static_cast<std::size_t>(typed_));
+                return true;
+            }
+            code = KeyCode::Enter;
+            break;
+        case TermKey::Escape:
+            if (typed_ > 0) {
+                typed_ = 0;
+                return true;
+            }
+            code = KeyCode::Escape;
+            break;
         case TermKey::Tab: code = KeyCode::Tab; break;
-        case TermKey::Backspace: code = KeyCode::Backspace; break;
+        case TermKey::Backspace:
+            if (typed_ > 0) {
+                typed_ /= 10;
+                return true;
+            }
+            code = KeyCode::Backspace;
+            break;
         case TermKey::Char: {
             const char c = key.ch;
             if (c == 0x03 || c == 0x11) return false;  // Ctrl-C, Ctrl-Q
-            if (c >= '1' && c <= '9') {
-                const auto index = static_cast<std::size_t>(c - '1');
-                if (index < choices_.size())
-                    if (Button* button = choices_[index]->getComponent<Button>()) button->click();
+            if (c >= '0' && c <= '9' && !choices_.empty() && (c != '0' || typed_ > 0)) {
+                // Digits make a choice's number. It is pressed as soon as no longer number could
+                // follow (with nine choices or fewer, at once); otherwise Enter presses it.
+                const std::size_t count = choices_.size();
+                auto number = static_cast<std::size_t>(typed_) * 10 + static_cast<std::size_t>(c - '0');
+                if (number > count) number = static_cast<std::size_t>(c - '0');  // starts again
+                if (number == 0 || number > count) {
+                    typed_ = 0;
+                    return true;
+                }
+                if (number * 10 > count) choose(number);
+                else typed_ = static_cast<int>(number);
                 return true;
             }
             if (c == ' ') code = KeyCode::Space;
-            else if (c == '0') code = KeyCode::Digit0;
+            else if (c >= '0' && c <= '9') code = static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (c - '0'));
             else code = keyCodeOf(std::string_view(&c, 1));
             if (!code && c >= 'A' && c <= 'Z') {
                 const char lower = static_cast<char>(c - 'A' + 'a');
@@ -313,38 +443,45 @@ void TerminalFrontEnd::releaseExpired(Engine& engine) {
 }
 
 int TerminalFrontEnd::run(Engine& engine, RawTerminal& terminal, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration<double>(engine.settings().frameDelta);
+    using Clock = FramePacer::Clock;
+    const double step = engine.settings().frameDelta;
+    const auto began = Clock::now();
+    const auto end = seconds > 0
+                         ? began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))
+                         : Clock::time_point::max();
+    const auto most = static_cast<int>(std::max(
+        1.0, std::ceil(std::chrono::duration<double>(FramePacer::kMostBehind).count() / std::max(step, 1e-6))));
+    FramePacer pacer(step, began);
     std::string screen;
-    auto next = Clock::now();
-    double played = 0;
     bool clear = true;
-    while (!engine.quitRequested() && (seconds <= 0 || played < seconds)) {
+    while (!engine.quitRequested()) {
         const std::string before = engine.scene().name();
         while (auto key = terminal.readKey(0)) {
             if (!press(engine, *key)) return 0;
             // A choice may change the scene; the numbers then stand for the new screen's buttons.
             if (engine.scene().name() != before) break;
         }
-        engine.runFrame();
-        releaseExpired(engine);
-        played += engine.settings().frameDelta;
-        if (terminal.resized() || clear) {
-            terminal.write("\x1b[2J");
-            clear = false;
+        Clock::time_point now = Clock::now();
+        if (now >= end) break;
+        const int steps = pacer.take(now, most);
+        for (int i = 0; i < steps && !engine.quitRequested(); ++i) {
+            engine.runFrame(step);
+            releaseExpired(engine);
         }
-        compose(engine, terminal.size(), screen);
-        terminal.write(screen);
-        next += std::chrono::duration_cast<Clock::duration>(frame);
-        const auto now = Clock::now();
-        if (next > now) {
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
-            if (auto key = terminal.readKey(static_cast<int>(wait.count()))) {
-                if (!press(engine, *key)) return 0;
+        if (steps > 0) {
+            if (terminal.resized() || clear) {
+                terminal.write("\x1b[2J");
+                clear = false;
             }
-        } else {
-            next = now;  // behind: do not try to catch up in a burst
+            compose(engine, terminal.size(), screen);
+            terminal.write(screen);
         }
+        now = Clock::now();
+        const auto wait = std::min(pacer.wait(now), end - now);
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        if (ms > 0)
+            if (auto key = terminal.readKey(static_cast<int>(ms)))
+                if (!press(engine, *key)) return 0;
     }
     return 0;
 }

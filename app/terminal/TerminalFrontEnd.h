@@ -4,12 +4,18 @@
 // - The screen: the scene's name; in a level, a top-down map around the player (north up, one
 //   character a metre across by two deep, so it looks square) with "@" the player, "E" enemies,
 //   "V" vehicles, "X" targets (destinations and checkpoints), "$" pickups and "#" anything else
-//   drawn, and the guide arrow, a line telling the way and distance to the nearest target; then
-//   the active panels: texts as lines, images that fill part-way as bars, sliders as bars with
-//   their value, buttons as numbered choices "[1] Agree".
-// - Keys: a digit presses that choice; arrows are the arrow keys (held for a moment, since a
-//   terminal tells no key's release, and kept held by its repeats); a letter or Space, Enter,
-//   Escape, Tab is pressed for one frame; Ctrl-C or Ctrl-Q quits.
+//   drawn, the way the player faces and the guide arrow (the way and distance to the nearest
+//   target), and what the keys do; then the active panels: texts as lines (the objective, a
+//   clock), images that fill part-way as bars and the health bar always, sliders as bars with
+//   their value, buttons as numbered choices "[1] Agree". The map takes the rows the panels
+//   leave (3 to 21), so the choices stay on screen.
+// - Lines wrap at the terminal's width, at a space where one fits. Content texts are shown as
+//   text only: control characters and ESC in caret form ("^["), C1 controls as "?".
+// - Keys: digits type a choice's number, pressed as soon as no longer number could follow (at
+//   once with nine choices or fewer), else by Enter; Backspace and Escape take a typed number
+//   back. Arrows are the arrow keys (held for a moment, since a terminal tells no key's release,
+//   and kept held by its repeats); a letter or Space, Enter, Escape, Tab is pressed for one
+//   frame; Ctrl-C or Ctrl-Q quits.
 // - Too small a terminal (below kMinCols x kMinRows) shows only a line asking for a larger one,
 //   and the game goes on under it.
 
@@ -49,8 +55,9 @@ public:
     // Lets go of keys whose moment is over; call once a frame.
     void releaseExpired(Engine& engine);
 
-    // Plays until the game quits, a quit key, or `seconds` of game time (0: no limit), drawing
-    // at the engine's frame rate. The terminal must be entered.
+    // Plays until the game quits, a quit key, or `seconds` of real time (0: no limit), the game
+    // paced to the wall clock (FramePacer) and drawn after each batch of frames. The terminal
+    // must be entered.
     int run(Engine& engine, RawTerminal& terminal, double seconds);
 
     static MapMark markOf(const SceneObject& object);
@@ -63,6 +70,7 @@ private:
     void indexScene(Engine& engine);
     void composeMap(Engine& engine, int rows, int cols);
     void addLine(std::string_view text);
+    void choose(std::size_t number);
 
     std::string indexedScene_;
     std::uint64_t indexedFrame_ = ~std::uint64_t{0};
@@ -72,6 +80,10 @@ private:
     std::vector<std::string> lines_;
     std::vector<int> mapRanks_;
     std::string scratch_;
+    std::string clean_;
+    // The choice number typed so far (0: none), and the screen it was typed on.
+    int typed_ = 0;
+    std::string typedScene_;
     std::size_t lineCount_ = 0;
     int cols_ = 0;
     // Frames left for each held key fed from the terminal.

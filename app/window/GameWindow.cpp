@@ -13,10 +13,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/vehicle/ViewCamera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawnFrames.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
@@ -54,11 +57,11 @@ std::optional<KeyCode> keyOf(SDL_Keycode key) {
     }
 }
 
-// The camera of the moment: the main camera when one renders, else the first that does.
+// The camera of the moment (see ViewCamera.h), among those the view drew.
 const DrawnCamera* cameraOf(Engine& engine, const DrawView& view) {
-    const Camera* main = Camera::main(engine);
+    const Camera* seen = viewCamera(engine);
     for (const DrawnCamera& c : view.cameras())
-        if (c.camera == main) return &c;
+        if (c.camera == seen) return &c;
     return view.cameras().empty() ? nullptr : &view.cameras().front();
 }
 
@@ -232,7 +235,7 @@ void GameWindow::handle(const SDL_Event& event, Engine& engine) {
     }
 }
 
-bool GameWindow::frame(Engine& engine) {
+bool GameWindow::poll(Engine& engine) {
     const std::string before = engine.scene().name();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -245,11 +248,32 @@ bool GameWindow::frame(Engine& engine) {
             pressedSlider_ = false;
         }
     }
-    engine.runFrame();
+    return true;
+}
+
+void GameWindow::waitForEvents(std::chrono::steady_clock::duration most) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(most).count();
+    if (ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<decltype(ms)>(ms, 1000)));
+}
+
+void GameWindow::step(Engine& engine, double realDelta) {
+    engine.runFrame(realDelta);
     audio_.update(engine);
+}
+
+bool GameWindow::showing() const {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w > 0 && h > 0;
+}
+
+bool GameWindow::frame(Engine& engine) {
+    if (!poll(engine)) return false;
+    step(engine, engine.settings().frameDelta);
     draw(engine);
     present();
-    ++frames_;
     return !engine.quitRequested();
 }
 
@@ -267,7 +291,17 @@ void GameWindow::drawScene(Engine& engine) {
                                              : Mat4::perspective(c.fieldOfView(), aspect, 0.1f, farPlane);
     scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky);
     const Resources* resources = Resources::of(engine);
+    // A camera carried by a body (a first-person eye: under an object with a collider) sees out of
+    // it, not its inside: the body and its parts are not drawn.
+    const SceneObject* body = camera->object->parent();
+    while (body && !body->getComponent<Collider>()) body = body->parent();
+    auto partOfBody = [&](const SceneObject* o) {
+        for (; body && o; o = o->parent())
+            if (o == body) return true;
+        return false;
+    };
     for (const DrawnRenderer& r : view_.renderers()) {
+        if (partOfBody(r.object)) continue;
         Color color = kUnpainted;
         if (!r.materials.empty() && resources)
             if (const MaterialInfo* m = resources->material(r.materials.front().name)) color = m->color;
@@ -277,6 +311,12 @@ void GameWindow::drawScene(Engine& engine) {
 }
 
 void GameWindow::draw(Engine& engine) {
+    if (countedFor_ != &engine) {
+        drawn_ = engine.service<DrawnFrames>();
+        if (!drawn_) drawn_ = &engine.provide(std::make_shared<DrawnFrames>());
+        countedFor_ = &engine;
+    }
+    drawn_->count();
     SDL_GL_MakeCurrent(window_, gl_);
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
     view_.collect(engine);

@@ -1,17 +1,22 @@
 #pragma once
-// The window front end: SDL2 + OpenGL 3.3 + Dear ImGui over the drawing seam. Each frame it turns
-// the keyboard and mouse into the engine's input, runs one engine frame, and draws what the
-// drawing view shows: the 3D scene through the camera of the moment, then every canvas's widgets
-// at their rectangles, the canvas scaled to fit the window and centred (so resizing keeps the
-// layout, with bars at the sides or top).
+// The window front end: SDL2 + OpenGL 3.3 + Dear ImGui over the drawing seam. It turns the
+// keyboard and mouse into the engine's input, runs engine frames, and draws what the drawing view
+// shows: the 3D scene through the camera of the moment, then every canvas's widgets at their
+// rectangles, the canvas scaled to fit the window and centred (so resizing keeps the layout, with
+// bars at the sides or top). How many frames run per frame drawn is the caller's pacing (see
+// FramePacer.h); `frame` is one of each, for tests and the benchmark.
 //
 // - The mouse stands in for a finger: its position goes to the input in canvas units, a left
 //   press and release on the same button clicks it, a press on a slider drags its value.
 // - `open` says why it cannot (no display, no OpenGL 3.3) and returns null; the caller falls back
 //   to the terminal. No audio device is not a refusal: the window plays in silence and says so.
 // - `hidden` makes a window that is never shown, for tests and the benchmark.
+// - Each frame drawn is counted in the engine's `DrawnFrames`, which the window provides.
+// - A minimised window, or one with no pixels, is not `showing`: a loop runs the game on without
+//   drawing it.
 // - Main thread only; one window per process.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +31,7 @@ union SDL_Event;
 
 namespace cb {
 
+class DrawnFrames;
 class Engine;
 
 struct WindowSettings {
@@ -47,6 +53,14 @@ public:
 
     // Handles waiting events, runs one engine frame and draws it. False once the window was closed.
     bool frame(Engine& engine);
+    // Handles the events waiting. False once the window was closed.
+    bool poll(Engine& engine);
+    // Waits at most `most` for an event to arrive (without taking it).
+    void waitForEvents(std::chrono::steady_clock::duration most);
+    // One engine frame of `realDelta` seconds, and the sounds it started.
+    void step(Engine& engine, double realDelta);
+    // Whether there is anything to draw into: not minimised, at least one pixel.
+    bool showing() const;
     // Draws what the engine shows now, without running a frame or reading events.
     void draw(Engine& engine);
     void present();
@@ -84,7 +98,9 @@ private:
     bool pressedSlider_ = false;
     WidgetBox pressedRect_;
     std::string sceneOfPress_;  // a press does not carry over into another scene
-    std::uint64_t frames_ = 0;
+    // The counter of the engine last drawn, provided to it on the first draw.
+    const Engine* countedFor_ = nullptr;
+    DrawnFrames* drawn_ = nullptr;
 };
 
 }  // namespace cb

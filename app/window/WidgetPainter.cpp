@@ -73,7 +73,9 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
                 if (w.text.empty() || !font_) break;
                 const float boxW = b.x - a.x, boxH = b.y - a.y;
                 // As large as fits the rectangle's height, no larger than a heading, wrapped to its width.
-                float size = std::clamp(boxH * 0.6f, 8.0f, 64.0f * fit.scale);
+                // (In a window of a few pixels the heading is smaller than the smallest size: that wins.)
+                const float largest = 64.0f * fit.scale;
+                float size = std::clamp(boxH * 0.6f, std::min(8.0f, largest), largest);
                 const char* begin = w.text.data();
                 const char* end = begin + w.text.size();
                 ImVec2 extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);

@@ -1,6 +1,7 @@
 #include "platform/render/DrawView.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
@@ -79,10 +80,19 @@ void DrawView::collectWidgets(const SceneObject& object, const Canvas& canvas, c
 }
 
 const DrawnWidget* DrawView::hit(Vec2 at, const Canvas* canvas) const {
-    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
-        if ((it->kind == WidgetKind::Button || it->kind == WidgetKind::Slider) && (!canvas || it->canvas == canvas) &&
-            it->rect.contains(at))
-            return &*it;
+    auto pressable = [](const DrawnWidget& w) { return w.kind == WidgetKind::Button || w.kind == WidgetKind::Slider; };
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
+        if ((canvas && it->canvas != canvas) || !it->rect.contains(at)) continue;
+        if (pressable(*it)) return &*it;
+        if (it->kind == WidgetKind::Text && !it->object->getComponentInParent<Button>()) continue;
+        if (it->kind == WidgetKind::Image && !(it->color.a > 0 && it->fill > 0)) continue;
+        // A picture or label that shows here: it takes the press, for the button it belongs to if any
+        // (that one is drawn before it, further down the list), else for nothing.
+        for (const SceneObject* o = it->object; o; o = o->parent())
+            for (auto owner = it; owner != widgets_.rend(); ++owner)
+                if (owner->object == o && pressable(*owner)) return &*owner;
+        return nullptr;
+    }
     return nullptr;
 }
 

@@ -75,8 +75,13 @@ public:
     std::span<const DrawnCanvas> canvases() const { return canvases_; }
     std::span<const DrawnWidget> widgets() const { return widgets_; }
 
-    // The topmost button or slider of `canvas` (any canvas when null) under a point in canvas
-    // units, interactable or not (a greyed button on top still takes the click); null for none.
+    // What a press at a point in canvas units presses: the button or slider of `canvas` (any
+    // canvas when null) that the topmost drawn widget under the point belongs to, interactable or
+    // not (a greyed button on top still takes the click). A press is taken by the topmost widget
+    // that shows there: a button or slider, a picture or label inside one (for that one), or a
+    // picture of its own (a panel's background, a dimmed backdrop), which takes the press and
+    // presses nothing. Texts outside buttons and invisible pictures (no alpha, no fill) let it
+    // through. Null when nothing is pressed.
     const DrawnWidget* hit(Vec2 at, const Canvas* canvas = nullptr) const;
 
 private:

@@ -172,6 +172,8 @@ TEST(ScriptParser, ExpectationsAndUntilConditionsShareOneForm) {
         {"expect volume T 0.25", ExpectKind::Volume, "", 0.25},
         {"expect param T Speed 2", ExpectKind::Param, "Speed", 0},
         {"expect position T 1 2 3", ExpectKind::Position, "", 0},
+        {"expect drawn My_Game_Manager.ObjectivePanel", ExpectKind::Drawn, "", 0},
+        {"expect seen /Levels/Target", ExpectKind::Seen, "", 0},
     };
     for (const auto& c : cases) {
         auto e = std::get<Expect>(parseOne(c.line).body).what;
@@ -186,6 +188,11 @@ TEST(ScriptParser, ExpectationsAndUntilConditionsShareOneForm) {
     EXPECT_FLOAT_EQ(position.position.z, -3.f);
     EXPECT_DOUBLE_EQ(position.tolerance, 0.5);
     EXPECT_DOUBLE_EQ(std::get<Expect>(parseOne("expect position /P 1 2 3").body).what.tolerance, 1e-4);
+
+    auto notSeen = std::get<Expect>(parseOne("expect not seen \"/Car\"").body).what;
+    EXPECT_EQ(notSeen.kind, ExpectKind::Seen);
+    EXPECT_TRUE(notSeen.negated);
+    EXPECT_EQ(std::get<Until>(parseOne("until drawn /Canvas/Timer within 3").body).condition.kind, ExpectKind::Drawn);
 
     auto until = std::get<Until>(parseOne("until scene MyMainMenu within 5").body);
     EXPECT_EQ(until.condition.kind, ExpectKind::Scene);

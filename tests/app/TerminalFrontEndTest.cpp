@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Text.h"
 
 namespace cb {
 namespace {
@@ -87,6 +88,70 @@ TEST_F(TerminalScreen, ArrowKeysAreHeldForAMomentThenLetGo) {
     EXPECT_TRUE(engine().input().key(KeyCode::F)) << "the get-in key";
     front_.releaseExpired(engine());
     EXPECT_FALSE(engine().input().key(KeyCode::F)) << "a letter is pressed for one frame";
+}
+
+// Content texts are text: a title-setting or screen-clearing sequence in a label is shown in caret
+// form, never sent; and a line longer than the terminal wraps at a space instead of being cut.
+TEST_F(TerminalScreen, ContentTextsAreShownAsTextAndWrapAtTheWidth) {
+    engine().runFrame();
+    Text* label = nullptr;
+    engine().scene().forEachObject([&](SceneObject& o) {
+        if (Text* t = o.getComponent<Text>(); t && t->text() == "Your privacy") label = t;
+        return label == nullptr;
+    });
+    ASSERT_NE(label, nullptr);
+    label->setText(
+        "Title\x1b]2;pwned\x07 clear\x1b[2J csi\xc2\x9b"
+        "31m del\x7f tab\tend\nsecond line");
+    front_.compose(engine(), {20, 60}, screen_);
+    for (const char* sent : {"\x1b]", "\x07", "\x1b[2J", "\xc2\x9b", "\x7f"})
+        EXPECT_EQ(screen_.find(sent), std::string::npos) << "sent to the terminal: " << sent;
+    EXPECT_TRUE(shows("Title^[]2;pwned^G clear^[[2J csi?31m del^? tab end")) << screen_;
+    EXPECT_TRUE(shows("second line")) << "a line break in a text is a new line";
+
+    const std::string words =
+        "One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+        "seventeen eighteen nineteen twenty";
+    label->setText(words + " \xc3\xa9t\xc3\xa9");
+    front_.compose(engine(), {20, 60}, screen_);
+    std::string joined;
+    for (const std::string& line : front_.lines()) {
+        std::size_t chars = 0;
+        for (const char c : line) chars += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+        EXPECT_LE(chars, 60u) << line;
+        if (line.rfind("One", 0) == 0 || (!joined.empty() && joined.size() < words.size() + 6)) joined += line + " ";
+    }
+    EXPECT_EQ(joined.substr(0, words.size()), words) << "every word is there, in order";
+    EXPECT_NE(joined.find("\xc3\xa9t\xc3\xa9"), std::string::npos) << "a character of two bytes is kept whole";
+}
+
+// With more than nine choices a digit waits for the next or for Enter; with nine or fewer it
+// presses at once; Backspace takes a typed digit back.
+TEST_F(TerminalScreen, ChoicesPastNineAreTypedAsTheirNumbers) {
+    engine().prefs().setInt("agree", 1);
+    ASSERT_TRUE(engine().scenes().loadNow("MyPlayerSelection"));
+    engine().runFrame();
+    front_.compose(engine(), {40, 120}, screen_);
+    ASSERT_GE(front_.choices().size(), 12u);
+    const int before = engine().prefs().getInt("MyPlayers", 0);
+    front_.press(engine(), {TermKey::Char, '1'});
+    front_.compose(engine(), {40, 120}, screen_);
+    EXPECT_TRUE(shows("Choice 1: Enter presses it")) << screen_;
+    front_.press(engine(), {TermKey::Backspace, 0});
+    front_.compose(engine(), {40, 120}, screen_);
+    EXPECT_FALSE(shows("Choice 1")) << "taken back";
+    EXPECT_TRUE(shows("Type a choice's number, then Enter"));
+    // "2" can begin no longer number among twelve: it presses the ">" arrow at once.
+    front_.press(engine(), {TermKey::Char, '2'});
+    engine().runFrame();
+    EXPECT_EQ(engine().prefs().getInt("MyPlayers", 0), before + 1) << "the next character is shown";
+    // "1" then Enter is choice 1 (the "<" arrow).
+    front_.compose(engine(), {40, 120}, screen_);
+    front_.press(engine(), {TermKey::Char, '1'});
+    front_.press(engine(), {TermKey::Enter, 0});
+    engine().runFrame();
+    EXPECT_EQ(engine().prefs().getInt("MyPlayers", 0), before) << "back to the first";
+    EXPECT_FALSE(engine().input().key(KeyCode::Enter)) << "the Enter was the choice's, not the game's";
 }
 
 TEST_F(TerminalScreen, TooSmallATerminalAsksForALargerOne) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -66,6 +67,43 @@ TEST_F(TerminalPlay, ShowsTheConsentAndTakesTheAgreeChoice) {
     EXPECT_EQ(again.output().find("Your privacy"), std::string::npos);
     again.type("\x03");  // Ctrl-C quits too
     EXPECT_NE(again.wait(), -1);
+}
+
+// From the consent to a level on the smallest terminal played in, by typed numbers only: the
+// level panel's choices past nine are typed as two digits (or a digit and Enter), and the level
+// screen says which way the player faces and what the keys do.
+TEST_F(TerminalPlay, EveryChoiceIsReachableByItsNumberAndALevelStartsAtSixtyByTwenty) {
+    ASSERT_TRUE(start(20, 60));
+    auto step = [&](std::string_view keys, std::string_view then, int seconds = 15) {
+        const std::size_t from = pty_.output().size();
+        pty_.type(keys);
+        return pty_.waitFor(then, std::chrono::seconds(seconds), from);
+    };
+    ASSERT_TRUE(pty_.waitFor("[2] Agree")) << pty_.output();
+    ASSERT_TRUE(step("2", "CELLBLOCK  -  MyMainMenu")) << pty_.output();
+    ASSERT_TRUE(pty_.waitFor("[1] Play")) << pty_.output();
+    ASSERT_TRUE(step("1", "CELLBLOCK  -  MyPlayerSelection")) << pty_.output();
+    ASSERT_TRUE(pty_.waitFor("[12] 8")) << "the shop's twelve choices\n" << pty_.output();
+    ASSERT_TRUE(step("3", "Choose a mode")) << pty_.output();
+    ASSERT_TRUE(step("1", "[2] Escape")) << pty_.output();
+    ASSERT_TRUE(step("2", "[10] 10")) << "the escape's ten levels\n" << pty_.output();
+    ASSERT_TRUE(step("1", "Choice 1: Enter presses it")) << "1 might begin 10 or 11: it waits\n" << pty_.output();
+    ASSERT_TRUE(step("\r", "[11] Play")) << pty_.output();
+    ASSERT_TRUE(step("11", "CELLBLOCK  -  Escape")) << pty_.output();
+    ASSERT_TRUE(pty_.waitFor("Facing ")) << pty_.output();
+    EXPECT_TRUE(pty_.waitFor("Arrows turn and look, W/S walk")) << pty_.output();
+    pty_.type("\x11");
+    expectRestoredAfter(pty_.wait(), false);
+}
+
+TEST_F(TerminalPlay, SecondsAreRealSeconds) {
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pty_.startProgram(
+        {CELLBLOCK_PROGRAM, "play", "--terminal", "--seconds", "3", "--prefs", (dir_ / "prefs.db").string()},
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=" + dir_.string(), "TERM=xterm"}));
+    expectRestoredAfter(pty_.wait(), false);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_NEAR(took, 3.0, 0.6);
 }
 
 TEST_F(TerminalPlay, ATerminalTooSmallAsksForALargerOneAndGoesOn) {

@@ -1,9 +1,10 @@
-// The frame-rate label: the average over the whole run, and what it shows before game time.
+// The frame-rate label: the frames drawn over real time for the whole run, and what it shows before any.
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "frontend/FPSDisplay.h"
+#include "platform/render/DrawnFrames.h"
 #include "platform/ui/Text.h"
 #include "tests/frontend/Stage.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using test::Frames;
 
-TEST(FPSDisplay, TheFigureIsTheWholePartOfFramesOverGameSeconds) {
+TEST(FPSDisplay, TheFigureIsTheWholePartOfFramesOverRealSeconds) {
     struct Case {
         double frames;
         double seconds;
@@ -24,8 +25,7 @@ TEST(FPSDisplay, TheFigureIsTheWholePartOfFramesOverGameSeconds) {
         {600, 10.000000000000076, 60},  // 600 summed frames of 1/60 s
         {5999, 100, 59},
         {1, 1.0 / 60.0, 60},
-        {1200, 10, 120},  // a pause: frames counted, game time stopped
-        {5, 0, 0},        // no game time yet: not finite, shown as 0
+        {5, 0, 0},  // no game time yet: not finite, shown as 0
         {0, 0, 0},
         {1e12, 1e-3, INT_MAX},  // beyond the int range: held at its largest value
         {10, -1, 0},
@@ -51,13 +51,32 @@ protected:
     FPSDisplay* fps = nullptr;
 };
 
-TEST_F(FrameRateLabel, ShowsTheRunsAverageAndRisesDuringAPause) {
+TEST_F(FrameRateLabel, ShowsTheRunsAverageOverRealTimeAndAPauseLeavesIt) {
     stage.run(Frames{640});
     EXPECT_EQ(fps->avgFrameRate, 64);
     EXPECT_EQ(label->text(), "64 FPS");
     stage.engine.time().setTimeScale(0);
     stage.run(Frames{640});
-    EXPECT_EQ(label->text(), "128 FPS") << "the average over the whole run, not the last frames";
+    EXPECT_EQ(label->text(), "64 FPS") << "a pause stops game time, not the frames a person sees";
+}
+
+TEST_F(FrameRateLabel, CountsTheFramesTheFrontEndDrewNotTheFramesRun) {
+    // A window that drew one frame in four (a slow display) over ten real seconds.
+    test::Stage shown;
+    shown.engine.setFrameDelta(1.0 / 64.0);
+    auto& drawn = shown.engine.provide(std::make_shared<DrawnFrames>());
+    Text* text = nullptr;
+    shown.build([&](Engine& e) -> SceneObject& {
+        SceneObject& o = e.createObject("FrameRate");
+        text = &o.addComponent<Text>();
+        o.addComponent<FPSDisplay>().display_Text = text;
+        return o;
+    });
+    for (int i = 0; i < 640; ++i) {
+        if (i % 4 == 0) drawn.count();
+        shown.run(Frames{1});
+    }
+    EXPECT_EQ(text->text(), "16 FPS") << "160 frames drawn in 10 s";
 }
 
 TEST_F(FrameRateLabel, ASteadyRateReadsAsItselfDespiteTheRoundingOfSummedFrameTimes) {
@@ -85,14 +104,14 @@ TEST_F(FrameRateLabel, ASteadyRateReadsAsItselfDespiteTheRoundingOfSummedFrameTi
     }
 }
 
-TEST_F(FrameRateLabel, ShowsZeroWhileNoGameTimeHasPassed) {
-    stage.engine.time().setTimeScale(0);
+TEST_F(FrameRateLabel, ShowsZeroWhileNoRealTimeHasPassed) {
+    stage.engine.setFrameDelta(0);
     stage.run(Frames{30});
     EXPECT_EQ(fps->avgFrameRate, 0);
     EXPECT_EQ(label->text(), "0 FPS");
-    stage.engine.time().setTimeScale(1);
+    stage.engine.setFrameDelta(1.0 / 64.0);
     stage.run(Frames{1});
-    EXPECT_EQ(label->text(), "1984 FPS") << "31 frames over the first 1/64 s of game time";
+    EXPECT_EQ(label->text(), "1984 FPS") << "31 frames over the first 1/64 s";
 }
 
 TEST_F(FrameRateLabel, WithoutALabelTheFigureIsStillKeptAndOneLineLogged) {

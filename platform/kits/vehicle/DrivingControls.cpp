@@ -32,11 +32,17 @@ DrivingControls* DrivingControls::instance() {
     return found;
 }
 
-void DrivingControls::vehicleAccelForward(float amount) { inputs_.accelForward = std::clamp(amount, 0.0f, 1.0f); }
-void DrivingControls::vehicleAccelBack(float amount) { inputs_.accelBack = std::clamp(amount, 0.0f, 1.0f); }
-void DrivingControls::vehicleSteer(float amount) { inputs_.steer = std::clamp(amount, -1.0f, 1.0f); }
-void DrivingControls::vehicleHandBrake(bool braking) { inputs_.handBrake = braking; }
-void DrivingControls::vehicleShift(bool shifting) { inputs_.shift = shifting; }
+// The on-screen controls set what they hold, and it shows at once; the frame tick lays the keys
+// held over it.
+void DrivingControls::vehicleAccelForward(float amount) {
+    screen_.accelForward = inputs_.accelForward = std::clamp(amount, 0.0f, 1.0f);
+}
+void DrivingControls::vehicleAccelBack(float amount) {
+    screen_.accelBack = inputs_.accelBack = std::clamp(amount, 0.0f, 1.0f);
+}
+void DrivingControls::vehicleSteer(float amount) { screen_.steer = inputs_.steer = std::clamp(amount, -1.0f, 1.0f); }
+void DrivingControls::vehicleHandBrake(bool braking) { screen_.handBrake = inputs_.handBrake = braking; }
+void DrivingControls::vehicleShift(bool shifting) { screen_.shift = inputs_.shift = shifting; }
 
 void DrivingControls::cameraSwitch() {
     VehicleManager* manager = VehicleManager::instance();
@@ -45,17 +51,22 @@ void DrivingControls::cameraSwitch() {
 }
 
 void DrivingControls::onTick() {
-    if (controlMode_ != kKeyboard) return;
     const Input& keys = engine().input();
-    const bool forward = keys.key(KeyCode::W) || keys.key(KeyCode::Up);
-    const bool back = keys.key(KeyCode::S) || keys.key(KeyCode::Down);
-    const bool left = keys.key(KeyCode::A) || keys.key(KeyCode::Left);
-    const bool right = keys.key(KeyCode::D) || keys.key(KeyCode::Right);
-    inputs_.accelForward = forward ? 1.0f : 0.0f;
-    inputs_.accelBack = back ? 1.0f : 0.0f;
-    inputs_.steer = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
-    inputs_.handBrake = keys.key(KeyCode::Space);
-    inputs_.shift = keys.key(KeyCode::LeftShift);
+    // Held now, or pressed since the last frame however briefly: a tap between two frames counts.
+    auto on = [&](KeyCode a, KeyCode b) { return keys.key(a) || keys.keyDown(a) || keys.key(b) || keys.keyDown(b); };
+    const bool forward = on(KeyCode::W, KeyCode::Up);
+    const bool back = on(KeyCode::S, KeyCode::Down);
+    const bool left = on(KeyCode::A, KeyCode::Left);
+    const bool right = on(KeyCode::D, KeyCode::Right);
+    // Each key decides its own input while it is down; the on-screen control's holds otherwise.
+    inputs_ = screen_;
+    if (forward || back) {
+        inputs_.accelForward = forward ? 1.0f : 0.0f;
+        inputs_.accelBack = back ? 1.0f : 0.0f;
+    }
+    if (left || right) inputs_.steer = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    if (on(KeyCode::Space, KeyCode::Space)) inputs_.handBrake = true;
+    if (on(KeyCode::LeftShift, KeyCode::RightShift)) inputs_.shift = true;
     if (keys.keyDown(KeyCode::C)) cameraSwitch();
 }
 

@@ -9,10 +9,11 @@
 //   VehicleAccelForward(float), VehicleAccelBack(float), VehicleSteer(float),
 //   VehicleHandBrake(bool), VehicleShift(bool), Jumping(), GetInVehicle() (sets the driving
 //   flag), GetOutVehicle() (clears it), CameraSwitch() (the vehicle camera's next view).
-// - In keyboard mode the keys are read each frame and replace the inputs: "w"/"up" forward,
-//   "s"/"down" back, "a"/"left" and "d"/"right" steer, "space" hand brake, "left shift" shift;
-//   "c" going down switches the camera view. In on-screen mode the inputs stay as the last
-//   operation left them.
+// - In either mode both work, side by side: the on-screen controls' operations set what they hold
+//   until the next operation, and each frame the keys that are down lay themselves over it:
+//   "w"/"up" forward, "s"/"down" back, "a"/"left" and "d"/"right" steer, "space" hand brake,
+//   "left shift"/"right shift" shift; "c" going down switches the camera view. A key pressed and
+//   released between two frames counts as down in the next one. The mode stays for what reads it.
 // - Amounts are held to their ranges (0..1, steer -1..1) as they are set.
 
 #include "platform/core/Component.h"
@@ -50,6 +51,7 @@ public:
 private:
     int controlMode_ = kKeyboard;
     VehicleInputs inputs_;
+    VehicleInputs screen_;  // as the on-screen controls left them
     bool driving_ = false;
     bool jump_ = false;
     static const bool registered_;

@@ -1,10 +1,14 @@
 #include "platform/kits/vehicle/PlayerCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/ClassRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 
 namespace cb {
@@ -14,7 +18,49 @@ const bool PlayerCamera::registered_ = registerClass<PlayerCamera>("PlayerCamera
     c.field("follow", &PlayerCamera::follow_);
     c.field("offset", &PlayerCamera::offset_);
     c.field("lookHeight", &PlayerCamera::lookHeight_);
+    c.field("probeRadius", &PlayerCamera::probeRadius_);
+    c.field("closest", &PlayerCamera::closest_);
 });
+
+namespace {
+
+// The nearest solid hit of a probe of `radius` swept from `from` along `way` (unit) for `length`
+// metres, as five parallel rays; `length` when nothing is met.
+float sweep(const PhysicsSystem& physics, Vec3 from, Vec3 way, float length, float radius,
+            const RaycastOptions& options) {
+    Vec3 side = cross(way, Vec3{0, 1, 0});
+    if (side.lengthSquared() < 1e-6f) side = cross(way, Vec3{1, 0, 0});
+    side = side.normalized();
+    const Vec3 up = cross(side, way).normalized();
+    float nearest = length;
+    for (const Vec3 rim : {Vec3{}, side * radius, side * -radius, up * radius, up * -radius})
+        if (const auto hit = physics.raycast(from + rim, way, length, options))
+            nearest = std::min(nearest, hit->distance);
+    return nearest;
+}
+
+}  // namespace
+
+Vec3 PlayerCamera::clearPlace(const SceneObject& target, Vec3 head, Vec3 wanted) const {
+    const PhysicsSystem* physics = physics_;
+    const Vec3 back = wanted - head;
+    const float length = back.length();
+    if (!physics || length < 1e-4f) return wanted;
+    RaycastOptions options;
+    options.ignore = target.getComponent<Collider>();
+    const Vec3 way = back * (1.0f / length);
+    const float free = sweep(*physics, head, way, length, probeRadius_, options);
+    if (free >= length) return wanted;
+    const float room = std::max(0.0f, free - probeRadius_);
+    if (room >= std::min(closest_, length)) return head + way * room;
+    // Boxed in: above the head, half the follow distance up (at least as high as the wanted place
+    // and `closest`), or as high as the ceiling allows.
+    const float rise = std::max({back.y, length * 0.5f, closest_});
+    const float overhead = sweep(*physics, head, Vec3{0, 1, 0}, rise, probeRadius_, options);
+    return head + Vec3{0, overhead >= rise ? rise : std::max(0.0f, overhead - probeRadius_), 0};
+}
+
+void PlayerCamera::onStarted() { physics_ = engine().service<PhysicsSystem>(); }
 
 void PlayerCamera::onEnabled() { switchCamera(true); }
 
@@ -41,8 +87,11 @@ void PlayerCamera::onLateTick() {
     warned_ = false;
     const Transform& t = target->transform();
     const Quat yaw = Quat::euler(0, t.eulerAngles().y, 0);
-    const Vec3 position = t.position() + yaw * offset_;
-    const Vec3 look = t.position() + Vec3{0, lookHeight_, 0} - position;
+    const Vec3 head = t.position() + Vec3{0, lookHeight_, 0};
+    const Vec3 position = clearPlace(*target, head, t.position() + yaw * offset_);
+    Vec3 look = head - position;
+    // Straight above the head, it looks down with the target's heading at the top of the view.
+    if (Vec3{look.x, 0, look.z}.lengthSquared() < 1e-6f) look = look + yaw * Vec3{0, 0, 0.01f};
     transform().setPosition(position);
     if (look.lengthSquared() > 1e-8f) transform().setRotation(Quat::lookRotation(look));
 }

@@ -10,6 +10,13 @@
 //   Camera on its object (no Camera there: one warning naming the object).
 //   It places itself in the late tick.
 // - Following without a target: one warning naming the object; it stays where it is.
+// - It keeps the target in view: a probe of "probeRadius" metres (default 0.25) is swept from the
+//   target's head (lookHeight above its origin) back to the wanted place, and the camera stops
+//   short of the first solid collider it meets (the target's own and triggers are seen through).
+//   Boxed in (less than "closest" metres left, default 1), it rises above the head instead,
+//   as far as the ceiling lets it, and looks down at the target. Without physics it stands at
+//   the wanted place. The sweep is five parallel rays, the probe's centre and four points of its
+//   rim, so anything as thick as the probe is met.
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -17,6 +24,8 @@
 #include "platform/core/SceneObject.h"
 
 namespace cb {
+
+class PhysicsSystem;
 
 class PlayerCamera : public Component {
 public:
@@ -26,6 +35,7 @@ public:
     void setFollow(bool follow) { follow_ = follow; }
     void setOffset(Vec3 offset) { offset_ = offset; }
 
+    void onStarted() override;
     void onEnabled() override;
     void onDisabled() override;
     void onLateTick() override;
@@ -35,7 +45,12 @@ private:
     bool follow_ = true;
     Vec3 offset_{0, 2, -4};
     float lookHeight_ = 1.5f;
+    const PhysicsSystem* physics_ = nullptr;  // the scene's, taken when first started
+    float probeRadius_ = 0.25f;
+    float closest_ = 1.0f;
     void switchCamera(bool on);
+    // Where the camera can stand between `head` and `wanted` with nothing solid between.
+    Vec3 clearPlace(const SceneObject& target, Vec3 head, Vec3 wanted) const;
 
     bool warnedCamera_ = false;
     bool warned_ = false;

@@ -65,9 +65,9 @@ void PtySession::drain(int timeoutMs) {
     if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
 }
 
-bool PtySession::waitFor(std::string_view text, std::chrono::milliseconds timeout) {
+bool PtySession::waitFor(std::string_view text, std::chrono::milliseconds timeout, std::size_t from) {
     const auto until = std::chrono::steady_clock::now() + timeout;
-    while (output_.find(text) == std::string::npos) {
+    while (output_.find(text, std::min(from, output_.size())) == std::string::npos) {
         if (std::chrono::steady_clock::now() > until) return false;
         drain(20);
     }

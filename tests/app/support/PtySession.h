@@ -25,8 +25,10 @@ public:
                       int cols = 120);
     ~PtySession();
 
-    // Reads what the child wrote until `text` appears or the time runs out; whether it appeared.
-    bool waitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Reads what the child wrote until `text` appears (at or after byte `from` of the output) or the
+    // time runs out; whether it appeared.
+    bool waitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                 std::size_t from = 0);
     void type(std::string_view keys);
     void signal(int signal);
     // Waits for the child to end; its wait status, or -1 on timeout (the child is then killed).

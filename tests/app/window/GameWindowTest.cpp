@@ -16,10 +16,14 @@
 #include "app/GameHost.h"
 #include "mission/GlobalScripts.h"
 #include "mission/My_Game_Manager.h"
+#include "mission/My_Game_Manager1.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneManager.h"
+#include "platform/kits/vehicle/PlayerCamera.h"
 #include "platform/kits/vehicle/VehicleStatus.h"
+#include "platform/kits/vehicle/ViewCamera.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawView.h"
 #include "platform/ui/Button.h"
 
@@ -230,6 +234,99 @@ TEST_F(GameWindowTest, TheDrivingScreenDrawsItsDashboardAndControlsOverTheChaseV
     }
     EXPECT_GT(colours(driving), 2u);
     EXPECT_GT(difference(onFoot, driving), 0.05) << "the chase view and the driving screen";
+}
+
+// The escape was watched through a fixed camera far overhead (the player a dot at the bottom):
+// its level is seen through the player's own camera, and the story's through the follow camera.
+TEST_F(GameWindowTest, EachCampaignsLevelIsSeenThroughThePlayersCamera) {
+    engine().prefs().setInt("ModeNumber", 1);
+    GlobalScripts::CurrLevelIndex = 0;
+    ASSERT_TRUE(engine().scenes().loadNow("Escape"));
+    frames(2);
+    engine().scene().findFirst<My_Game_Manager1>(true)->OnObjectiveOk();
+    frames(5);
+    const Camera* seen = viewCamera(engine());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->object().path(), "/Player/Player Camera");
+    EXPECT_GT(colours(load(shot("escape-level"))), 2u);
+
+    GlobalScripts::CurrLevelIndex = 2;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(5);
+    seen = viewCamera(engine());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_NE(seen->object().getComponent<PlayerCamera>(), nullptr) << seen->object().path();
+}
+
+// A click on a panel's background presses nothing beneath it: the mode screen's alert lies over
+// the Mode 1 button, and a click there leaves mode 1 unchosen; its labelled close button shuts it.
+TEST_F(GameWindowTest, AClickOnAPanelsBackgroundPressesNothingBeneathIt) {
+    engine().prefs().setInt("agree", 1);
+    ASSERT_TRUE(engine().scenes().loadNow("MyModeandLevels"));
+    frames(3);
+    const DrawnWidget* mode2 = widget("Mode 2");
+    ASSERT_TRUE(mode2);
+    clickAt(centreOf(*mode2));
+    frames(2);
+    SceneObject* alert = engine().scene().find("/Canvas/ModeSelection/ModePanel/AlertPanel");
+    ASSERT_TRUE(alert && alert->activeInHierarchy()) << "mode 2 is closed: the alert shows";
+    const DrawnWidget* mode1 = widget("Mode 1");
+    ASSERT_TRUE(mode1);
+    const Vec2 overMode1{mode1->rect.at.x + mode1->rect.size.x * 0.9f, mode1->rect.at.y + mode1->rect.size.y / 2};
+    clickAt(window_->toWindow(overMode1));
+    frames(2);
+    EXPECT_FALSE(engine().prefs().find("ModeNumber")) << "the click on the alert chose mode 1 beneath it";
+    EXPECT_TRUE(alert->activeInHierarchy());
+    const DrawnWidget* close = widget("Close");
+    ASSERT_TRUE(close);
+    clickAt(centreOf(*close));
+    frames(2);
+    EXPECT_FALSE(alert->activeInHierarchy());
+    clickAt(window_->toWindow(overMode1));
+    frames(2);
+    EXPECT_EQ(engine().prefs().getInt("ModeNumber", 0), 1) << "with the alert gone, the click chooses mode 1";
+}
+
+// The on-screen driving controls, clicked in the window as the content ships them (keyboard
+// mode): Get In seats the player, Gas drives the car; and a tap of F shorter than a frame gets
+// the player out again.
+TEST_F(GameWindowTest, TheOnScreenDrivingControlsWorkByMouseAndAQuickKeyTapCounts) {
+    GlobalScripts::CurrLevelIndex = 2;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    ASSERT_TRUE(engine().scene().find("/Canvas/ObjectivePanel/Ok")->getComponent<Button>()->click());
+    engine().scene().findFirst<My_Game_Manager>(true)->ResumeBtn();
+    SceneObject& car = *engine().scene().find("/Car");
+    const Vec3 handle = car.find("Handle")->transform().position();
+    engine().scene().find("/Player")->transform().setPosition(handle + Vec3{-0.3f, 0, 0});
+    frames(5);
+    const DrawnWidget* getIn = widget("Get In");
+    ASSERT_TRUE(getIn) << "the get-in button shows at the handle";
+    clickAt(centreOf(*getIn));
+    VehicleStatus& status = *car.getComponent<VehicleStatus>();
+    for (int i = 0; i < 600 && status.vehicleStatus() != VehicleStatus::kPlayer; ++i) frames(1);
+    ASSERT_EQ(status.vehicleStatus(), VehicleStatus::kPlayer) << "seated by the mouse";
+    frames(3);
+    const DrawnWidget* gas = widget("Accelerate");
+    ASSERT_TRUE(gas);
+    const Vec3 parked = car.transform().position();
+    clickAt(centreOf(*gas));
+    frames(90);
+    EXPECT_GT(distance(car.transform().position(), parked), 2.0f) << "the gas button drives";
+    const DrawnWidget* coast = widget("Coast");
+    ASSERT_TRUE(coast);
+    clickAt(centreOf(*coast));
+    frames(200);
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_f;
+        e.key.keysym.scancode = SDL_SCANCODE_F;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    frames(2);
+    EXPECT_EQ(status.vehicleStatus(), VehicleStatus::kEngineOn) << "the tap between two frames got the player out";
 }
 
 TEST_F(GameWindowTest, ADragOnTheStickWalksThePlayerAndLettingGoStopsThem) {

@@ -205,6 +205,44 @@ TEST(BikeController, RidesAndLeansIntoTurns) {
         << "only the frame leans";
 }
 
+// Either mode takes both: what an on-screen control set holds until the next one, a key that is
+// down decides its own input over it, and a key tapped between two frames counts in the next.
+TEST(DrivingControls, TheOnScreenControlsAndTheKeysWorkSideBySideInEitherMode) {
+    for (const int mode : {DrivingControls::kKeyboard, DrivingControls::kOnScreen}) {
+        SCOPED_TRACE(mode);
+        Drive d;
+        d.controls->setControlMode(mode);
+        Input& keys = d.scene.engine.input();
+        d.controls->vehicleAccelForward(1);
+        d.controls->vehicleSteer(-1);
+        d.scene.run(Frames{2});
+        EXPECT_FLOAT_EQ(d.controls->inputs().accelForward, 1.0f) << "the gas button holds";
+        EXPECT_FLOAT_EQ(d.controls->inputs().steer, -1.0f);
+        keys.setKey(KeyCode::S, true);
+        keys.setKey(KeyCode::D, true);
+        d.scene.run(Frames{1});
+        EXPECT_FLOAT_EQ(d.controls->inputs().accelForward, 0.0f) << "a key held decides over the button";
+        EXPECT_FLOAT_EQ(d.controls->inputs().accelBack, 1.0f);
+        EXPECT_FLOAT_EQ(d.controls->inputs().steer, 1.0f);
+        keys.setKey(KeyCode::S, false);
+        keys.setKey(KeyCode::D, false);
+        d.scene.run(Frames{2});
+        EXPECT_FLOAT_EQ(d.controls->inputs().accelForward, 1.0f) << "let go, the button's gas is back";
+        EXPECT_FLOAT_EQ(d.controls->inputs().steer, -1.0f);
+        d.controls->vehicleAccelForward(0);
+        keys.setKey(KeyCode::Space, true);  // pressed and let go before the next frame
+        keys.setKey(KeyCode::Space, false);
+        keys.setKey(KeyCode::W, true);
+        keys.setKey(KeyCode::W, false);
+        d.scene.run(Frames{1});
+        EXPECT_TRUE(d.controls->inputs().handBrake) << "a tap between frames counts in the next";
+        EXPECT_FLOAT_EQ(d.controls->inputs().accelForward, 1.0f);
+        d.scene.run(Frames{1});
+        EXPECT_FALSE(d.controls->inputs().handBrake) << "for that frame only";
+        EXPECT_FLOAT_EQ(d.controls->inputs().accelForward, 0.0f);
+    }
+}
+
 TEST(VehicleController, KeyboardModeReadsTheKeys) {
     Drive d;
     d.controls->setControlMode(DrivingControls::kKeyboard);

@@ -137,5 +137,47 @@ TEST(DrawView, AClickFindsTheTopmostButtonOrSliderUnderIt) {
     EXPECT_EQ(view.hit({310, 400}, view.canvases()[0].canvas)->object->name(), "Ok");
 }
 
+// A press is taken by the topmost widget that shows under it: a panel over a button takes a press
+// on its background and presses nothing beneath; what lets presses through is a text outside any
+// button and a picture that shows nothing; a picture or label inside a button presses that button.
+TEST(DrawView, APanelsBackgroundTakesThePressesThatHitNoButtonOfIt) {
+    WidgetScene s(R"([{"name": "Canvas", "components": [{"class": "Canvas", "size": [800, 600]}], "children": [
+      {"name": "Beneath", "components": [{"class": "WidgetRect", "anchor": "top left", "size": [800, 600]},
+        {"class": "Image"}, {"class": "Button"}]},
+      {"name": "Panel", "components": [{"class": "WidgetRect", "anchor": "top left", "size": [400, 300]},
+        {"class": "Image"}], "children": [
+        {"name": "Close", "components": [{"class": "WidgetRect", "anchor": "top left", "size": [100, 100]},
+          {"class": "Image"}, {"class": "Button"}], "children": [
+          {"name": "Icon", "components": [{"class": "WidgetRect", "anchor": "top left", "size": [50, 50]},
+            {"class": "Image"}]}]}]},
+      {"name": "Caption", "components": [{"class": "WidgetRect", "anchor": "top left", "position": [500, 0],
+        "size": [300, 100]}, {"class": "Text", "text": "a caption over the button"}]},
+      {"name": "Glass", "components": [{"class": "WidgetRect", "anchor": "top left", "position": [500, 200],
+        "size": [300, 100]}, {"class": "Image", "color": [1, 1, 1, 0]}]}]}])");
+    ASSERT_TRUE(s.loaded) << s.report();
+    DrawView view;
+    view.collect(s.engine);
+    struct Case {
+        Vec2 at;
+        const char* found;  // null for nothing pressed
+    } cases[] = {
+        {{300, 200}, nullptr},    // the panel's background: nothing beneath is pressed
+        {{80, 80}, "Close"},      // the panel's own button
+        {{10, 10}, "Close"},      // its icon, drawn over it, presses it
+        {{600, 50}, "Beneath"},   // a caption lets the press through
+        {{600, 250}, "Beneath"},  // so does a picture that shows nothing
+        {{600, 500}, "Beneath"},
+    };
+    for (const Case& c : cases) {
+        const DrawnWidget* hit = view.hit(c.at);
+        if (!c.found) {
+            EXPECT_EQ(hit, nullptr) << c.at.x << ", " << c.at.y << " pressed " << hit->object->name();
+            continue;
+        }
+        ASSERT_NE(hit, nullptr) << c.found;
+        EXPECT_EQ(hit->object->name(), c.found) << c.at.x << ", " << c.at.y;
+    }
+}
+
 }  // namespace
 }  // namespace cb::test
