@@ -12,10 +12,11 @@
 namespace cb {
 
 class GameHost;
+class InputSink;
 
-// Plays the host's game in a window for at most that many seconds (0: no limit); -1 with the
-// reason set when no window opens.
-using WindowPlayer = std::function<int(GameHost& host, double seconds, std::string& why)>;
+// Plays the host's game in a window for at most that many seconds (0: no limit), its input
+// handed over through `sink` when there is one; -1 with the reason set when no window opens.
+using WindowPlayer = std::function<int(GameHost& host, double seconds, InputSink* sink, std::string& why)>;
 
 struct PlayOptions {
     std::optional<std::filesystem::path> prefs;      // the player's store when not given
@@ -26,6 +27,11 @@ struct PlayOptions {
     bool terminal = false;  // the text front end even when there is a display
     bool headless = false;  // no front end: log the scenes reached
     WindowPlayer window;    // empty in a build without the window
+    // --record FILE.cbs: the session written as a scenario script (app/record/SessionRecorder.h);
+    // --force lets it replace a file; --trace writes the trace `cellblock run --trace` would.
+    std::optional<std::filesystem::path> record;
+    bool force = false;
+    std::optional<std::filesystem::path> trace;
 };
 
 inline constexpr double kHeadlessSeconds = 10;

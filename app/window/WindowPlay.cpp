@@ -11,9 +11,10 @@
 
 namespace cb {
 
-int playInWindow(GameHost& host, double seconds, std::string& why) {
+int playInWindow(GameHost& host, double seconds, InputSink* sink, std::string& why) {
     auto window = GameWindow::open(WindowSettings{}, why);
     if (!window) return -1;
+    window->setInputSink(sink);
     Log::info("window: ", window->width(), " x ", window->height(), " pixels; ", window->audioStatus());
     PacedPlay play;
     play.seconds = seconds;

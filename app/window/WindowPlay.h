@@ -15,6 +15,7 @@ namespace cb {
 class Engine;
 class GameHost;
 class GameWindow;
+class InputSink;
 
 struct PacedPlay {
     double seconds = 0;               // real seconds to play; 0: until closed or quit
@@ -22,7 +23,8 @@ struct PacedPlay {
 };
 
 // -1 with `why` set when no window can be opened (the caller falls back); otherwise the exit code.
-int playInWindow(GameHost& host, double seconds, std::string& why);
+// Input goes through `sink` when there is one (a recording).
+int playInWindow(GameHost& host, double seconds, InputSink* sink, std::string& why);
 
 // The loop itself, on a window already open.
 int playPaced(GameWindow& window, Engine& engine, const PacedPlay& play);
