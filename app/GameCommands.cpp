@@ -12,6 +12,7 @@
 #include "app/scenario/TraceFile.h"
 #include "app/terminal/RawTerminal.h"
 #include "app/terminal/TerminalFrontEnd.h"
+#include "app/watch/ContentWatcher.h"
 #include "platform/content/ContentFile.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLocator.h"
@@ -139,12 +140,16 @@ int play(const PlayOptions& options) {
     };
     const double limit = options.seconds.value_or(0);
 
+    if (options.watch && (options.headless || options.terminal || !tryWindow))
+        Log::warning("play: --watch reloads content in the window only; this session plays the content as read");
     if (!options.headless && !options.terminal) {
         if (!options.window) Log::info("play: this build has no window; playing in the terminal");
         else if (!tryWindow) Log::info("play: ", displayMissing, "; playing in the terminal");
         else {
             std::string why;
-            const int code = options.window(host, limit, recorder.get(), why);
+            std::unique_ptr<ContentWatcher> watcher;
+            if (options.watch) watcher = std::make_unique<ContentWatcher>(engine, host.content().root());
+            const int code = options.window(host, limit, recorder.get(), watcher.get(), why);
             if (code >= 0) return played(code);
             Log::warning("play: ", why, "; playing in the terminal");
         }

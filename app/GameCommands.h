@@ -12,11 +12,14 @@
 namespace cb {
 
 class GameHost;
+class ContentWatcher;
 class InputSink;
 
 // Plays the host's game in a window for at most that many seconds (0: no limit), its input
-// handed over through `sink` when there is one; -1 with the reason set when no window opens.
-using WindowPlayer = std::function<int(GameHost& host, double seconds, InputSink* sink, std::string& why)>;
+// handed over through `sink` and its content watched by `watcher` when there are; -1 with the
+// reason set when no window opens.
+using WindowPlayer =
+    std::function<int(GameHost& host, double seconds, InputSink* sink, ContentWatcher* watcher, std::string& why)>;
 
 struct PlayOptions {
     std::optional<std::filesystem::path> prefs;      // the player's store when not given
@@ -32,6 +35,8 @@ struct PlayOptions {
     std::optional<std::filesystem::path> record;
     bool force = false;
     std::optional<std::filesystem::path> trace;
+    // --watch: the window plays content changes as they are saved (app/watch/ContentWatcher.h).
+    bool watch = false;
 };
 
 inline constexpr double kHeadlessSeconds = 10;

@@ -255,6 +255,12 @@ bool GameWindow::poll(Engine& engine) {
     return true;
 }
 
+void GameWindow::sceneReplaced(Engine& engine) {
+    view_.collect(engine);
+    pressedOn_ = nullptr;
+    pressedSlider_ = false;
+}
+
 void GameWindow::waitForEvents(std::chrono::steady_clock::duration most) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(most).count();
     if (ms <= 0) return;
@@ -342,6 +348,15 @@ void GameWindow::draw(Engine& engine) {
         const float r = std::max(6.0f, static_cast<float>(height_) / 80.0f);
         over.AddCircleFilled({2 * r, 2 * r}, r, IM_COL32(220, 30, 30, 255));
         over.AddText(nullptr, 2 * r, {3.5f * r, r}, IM_COL32(255, 255, 255, 255), sink_->banner());
+    }
+    if (!notice_.empty()) {
+        // Below the banner, on a dark band so it reads over any scene.
+        ImDrawList& over = *ImGui::GetForegroundDrawList();
+        const float size = std::max(12.0f, static_cast<float>(height_) / 40.0f);
+        const ImVec2 at{size, 3 * size};
+        const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, notice_.c_str());
+        over.AddRectFilled({at.x - 6, at.y - 4}, {at.x + extent.x + 6, at.y + extent.y + 4}, IM_COL32(0, 0, 0, 190));
+        over.AddText(nullptr, size, at, IM_COL32(255, 235, 160, 255), notice_.c_str());
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

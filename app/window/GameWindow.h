@@ -78,6 +78,10 @@ public:
     // Every input goes to the engine through `sink` (a recording; see app/record/InputSink.h),
     // and its banner shows in a corner. Null: straight to the engine. Not owned.
     void setInputSink(InputSink* sink) { sink_ = sink; }
+    // Lines shown over the game in the top left corner until replaced (empty: none).
+    void setNotice(std::string text) { notice_ = std::move(text); }
+    // The scene was built again under the same name: what the window knew of it is dropped.
+    void sceneReplaced(Engine& engine);
     int sceneDraws() const { return scene_->drawCount(); }
 
 private:
@@ -106,6 +110,7 @@ private:
     const Engine* countedFor_ = nullptr;
     DrawnFrames* drawn_ = nullptr;
     InputSink* sink_ = nullptr;
+    std::string notice_;
 };
 
 }  // namespace cb
