@@ -228,6 +228,11 @@ void SessionRecorder::stepped() {
 }
 
 bool SessionRecorder::save(std::string& why) {
+    if (text_.size() > script_limits::kMaxScriptBytes && !tooLong_) {
+        tooLong_ = true;
+        Log::warning("record: the script passed the ", script_limits::kMaxScriptBytes,
+                     " bytes a scenario script may hold; cellblock run will refuse it as it stands");
+    }
     auto file = scenario::TraceFile::create(settings_.file, settings_.keep, why, "the recording");
     if (!file) return false;
     file->stream() << text_;

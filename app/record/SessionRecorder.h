@@ -96,6 +96,7 @@ private:
     bool dragging_ = false;  // a finger that went down on a stick, followed until it lifts
     Vec2 dragAt_;
     bool ended_ = false;
+    bool tooLong_ = false;
     std::chrono::steady_clock::time_point savedAt_;
     std::string banner_;
 };

@@ -324,6 +324,7 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
             addLine(choices_.size() > 9 ? "Type a choice's number, then Enter; Ctrl-Q quits."
                                         : "Press a choice's number; Ctrl-Q quits.");
         }
+        if (sink_ && *sink_->banner()) addLine(sink_->banner());  // the session is being recorded
         const std::size_t panelLines = lineCount_ - panelsFrom;
         // The map takes the rows the panels leave (its frame and the lines under it included):
         // laid out once at full size, then again smaller by what did not fit.

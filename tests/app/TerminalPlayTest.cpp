@@ -88,6 +88,7 @@ TEST_F(TerminalPlay, ARecordedSessionIsReplayedByRunToTheSameTrace) {
     ASSERT_TRUE(pty_.waitFor("[2] Agree")) << pty_.output();
     pty_.type("2");
     ASSERT_TRUE(pty_.waitFor("Every cell has a door")) << pty_.output();
+    EXPECT_NE(pty_.output().find("REC typed.cbs"), std::string::npos) << "the screen says it records";
     pty_.type("w");
     ::usleep(300 * 1000);  // the key's moment is over before the session is
     pty_.type("\x11");     // Ctrl-Q
