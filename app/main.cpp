@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
     playCommand->add_flag("--force", play.force, "with --record: replace a file that is there")->needs(recordOption);
     playCommand->add_option("--trace", play.trace, "with --record: write the trace `run` writes for it here")
         ->needs(recordOption);
-    playCommand->add_flag("--watch", play.watch, "reload content files in the window as they change");
+    // A session whose content changes under it cannot be played back from its input alone.
+    playCommand->add_flag("--watch", play.watch, "reload content files in the window as they change")
+        ->excludes(recordOption);
 
     cb::ScenarioOptions scenario;
     double runFps = 0;

@@ -108,7 +108,7 @@ void ContentWatcher::look(Clock::time_point now) {
     gone_ = false;
     if (stamps == seen_ && !back) return;
     if (back && stamps == seen_) {
-        notice_ = broken_ ? notice_ : std::string();
+        notice_ = broken_ ? problems_ : std::string();
         Log::info("watch: the content folder is back");
         return;
     }
@@ -132,6 +132,7 @@ void ContentWatcher::reload(Clock::time_point now) {
         for (std::size_t i = 0; i < all.size() && i < kShownProblems; ++i) notice_ += "\n" + all[i].str();
         if (all.size() > kShownProblems)
             notice_ += "\n... and " + std::to_string(all.size() - kShownProblems) + " more";
+        problems_ = notice_;
         Log::warning("watch: ", errors.size(), errors.size() == 1 ? " problem" : " problems",
                      " in the content; playing on with the last good content");
         for (const auto& e : all) Log::warning("  ", e.str());

@@ -69,6 +69,7 @@ private:
     Clock::time_point lookedAt_{};
     Clock::time_point noticeUntil_{};
     std::string notice_;
+    std::string problems_;  // the last problems found, shown again when a vanished folder is back
     bool broken_ = false;
     bool gone_ = false;
     int reloads_ = 0;
