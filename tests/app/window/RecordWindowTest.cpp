@@ -21,6 +21,7 @@
 #include "app/scenario/RefResolver.h"
 #include "app/scenario/ScenarioProgram.h"
 #include "app/window/GameWindow.h"
+#include "app/window/WindowPlay.h"
 #include "mission/My_Game_Manager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MemoryPrefStore.h"
@@ -316,6 +317,48 @@ TEST_F(RecordWindowTest, ASessionWonInTheWindowIsReplayedByRunToTheSameTrace) {
     const std::string replayed = readAll(*run.trace);
     EXPECT_EQ(readAll(played), replayed);
     EXPECT_GT(replayed.size(), 1000u);
+}
+
+// Under the window's own pacing (real time, fixed steps, several frames a draw or none) the
+// recording counts game frames: the keys pressed between draws replay at the frame they came.
+TEST_F(RecordWindowTest, ASessionPacedToTheWallClockReplaysFrameForFrame) {
+    GameHostSettings settings;
+    settings.prefs = std::make_shared<MemoryPrefStore>();
+    GameHostOpening opening = GameHost::open(settings);
+    ASSERT_TRUE(opening.host) << opening.contentErrors.str();
+    Engine& engine = opening.host->engine();
+    WindowSettings ws;
+    ws.audio = false;
+    std::string why;
+    auto window = GameWindow::open(ws, why);
+    ASSERT_TRUE(window) << why;
+    RecordSettings record;
+    record.file = scratch_.root() / "paced.cbs";
+    ASSERT_EQ(SessionRecorder::refusal(record), "");
+    auto recorder = SessionRecorder::open(engine, record);
+    std::ostringstream played;
+    recorder->setTrace(&played);
+    ASSERT_TRUE(opening.host->start());
+    ASSERT_TRUE(recorder->begin(why)) << why;
+    window->setInputSink(recorder.get());
+    PacedPlay play;
+    play.seconds = 1.5;
+    int draws = 0;
+    play.afterDraw = [&] {
+        if (++draws % 7 == 0) pushKey(draws % 2 ? SDLK_SPACE : SDLK_j, (draws / 7) % 2 == 1);
+    };
+    playPaced(*window, engine, play);
+    ASSERT_TRUE(recorder->finish(why)) << why;
+    const std::string text = readAll(record.file);
+    EXPECT_NE(text.find("key "), std::string::npos) << text;
+    EXPECT_GT(engine.time().frameCount(), 30u) << "a second and a half of game frames";
+
+    ScenarioOptions run;
+    run.script = record.file.string();
+    run.trace = scratch_.root() / "paced.jsonl";
+    std::ostringstream out, err;
+    ASSERT_EQ(runScenarioFile(run, out, err), 0) << err.str();
+    EXPECT_EQ(played.str(), readAll(*run.trace));
 }
 
 // The process is killed (SIGKILL: nothing of its own runs) once the player walks in the level;
