@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -348,6 +349,11 @@ TEST_F(RecordWindowTest, ASessionPacedToTheWallClockReplaysFrameForFrame) {
         if (++draws % 7 == 0) pushKey(draws % 2 ? SDLK_SPACE : SDLK_j, (draws / 7) % 2 == 1);
     };
     playPaced(*window, engine, play);
+    if (const char* dir = std::getenv("CELLBLOCK_SCREENSHOTS")) {  // the window's mark that it records
+        window->draw(engine);
+        EXPECT_EQ(window->capture(fs::path(dir) / "recording.png"), "");
+        window->present();
+    }
     ASSERT_TRUE(recorder->finish(why)) << why;
     const std::string text = readAll(record.file);
     EXPECT_NE(text.find("key "), std::string::npos) << text;
