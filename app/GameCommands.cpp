@@ -8,14 +8,18 @@
 #include <iostream>
 
 #include "app/GameHost.h"
+#include "app/record/SessionRecorder.h"
+#include "app/scenario/TraceFile.h"
 #include "app/terminal/RawTerminal.h"
 #include "app/terminal/TerminalFrontEnd.h"
+#include "app/watch/ContentWatcher.h"
 #include "platform/content/ContentFile.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLocator.h"
 #include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/SqlitePrefStore.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/DataFolder.h"
 
@@ -69,6 +73,32 @@ int play(const PlayOptions& options) {
     settings.seed = options.seed;
     // Only a player at a display can follow a link; otherwise addresses are checked and logged.
     settings.web.launch = tryWindow;
+    // A recording and its trace are checked before anything is opened: refused, nothing is touched.
+    RecordSettings recording;
+    std::unique_ptr<scenario::TraceFile> trace;
+    if (options.record) {
+        recording.file = *options.record;
+        recording.force = options.force;
+        recording.seed = options.seed;
+        const std::optional<std::filesystem::path> store =
+            options.prefs ? options.prefs : SqlitePrefStore::defaultPath();
+        if (store) recording.keep = SqlitePrefStore::filesOf(*store);
+        if (analyticsFile) recording.keep.push_back(*analyticsFile);
+        if (options.trace) recording.keep.push_back(*options.trace);
+        if (const std::string why = SessionRecorder::refusal(recording); !why.empty()) {
+            std::fprintf(stderr, "cellblock play: %s\n", why.c_str());
+            return 2;
+        }
+        if (options.trace) {
+            std::vector<std::filesystem::path> keep = recording.keep;
+            keep.back() = *options.record;
+            std::string why;
+            if (!(trace = scenario::TraceFile::create(*options.trace, keep, why))) {
+                std::fprintf(stderr, "cellblock play: %s\n", why.c_str());
+                return 2;
+            }
+        }
+    }
     GameHostOpening opening = GameHost::open(settings);
     if (!opening.host) {
         if (!opening.storeRefusal.empty()) std::fprintf(stderr, "cellblock play: %s\n", opening.storeRefusal.c_str());
@@ -83,16 +113,44 @@ int play(const PlayOptions& options) {
     else Log::info("analytics: ", kNoDataFolder, "; events are kept in memory this run");
     GameHost& host = *opening.host;
     Engine& engine = host.engine();
+    std::unique_ptr<SessionRecorder> recorder;
+    if (options.record) {
+        recorder = SessionRecorder::open(engine, recording);
+        recorder->setTrace(trace ? &trace->stream() : nullptr);
+    }
     if (!host.start()) return 2;
+    if (recorder) {
+        if (std::string why; !recorder->begin(why)) {
+            std::fprintf(stderr, "cellblock play: %s\n", why.c_str());
+            return 2;
+        }
+        Log::info("record: the session is written to \"", recording.file.string(), "\"");
+    }
+    // However the session ends, the recording gets its last wait and what was reached.
+    const auto played = [&](int code) {
+        if (!recorder) return code;
+        std::string why;
+        const bool recorded = recorder->finish(why) && (!trace || trace->finish(why));
+        if (!recorded) {
+            std::fprintf(stderr, "cellblock play: %s\n", why.c_str());
+            return code == 0 ? 2 : code;
+        }
+        Log::info("record: ", recording.file.string(), " written; cellblock run plays it back");
+        return code;
+    };
     const double limit = options.seconds.value_or(0);
 
+    if (options.watch && (options.headless || options.terminal || !tryWindow))
+        Log::warning("play: --watch reloads content in the window only; this session plays the content as read");
     if (!options.headless && !options.terminal) {
         if (!options.window) Log::info("play: this build has no window; playing in the terminal");
         else if (!tryWindow) Log::info("play: ", displayMissing, "; playing in the terminal");
         else {
             std::string why;
-            const int code = options.window(host, limit, why);
-            if (code >= 0) return code;
+            std::unique_ptr<ContentWatcher> watcher;
+            if (options.watch) watcher = std::make_unique<ContentWatcher>(engine, host.content().root());
+            const int code = options.window(host, limit, recorder.get(), watcher.get(), why);
+            if (code >= 0) return played(code);
             Log::warning("play: ", why, "; playing in the terminal");
         }
     }
@@ -104,13 +162,14 @@ int play(const PlayOptions& options) {
             // Log lines would write over the screen; only errors still reach standard error.
             Log::setStderrLevel(LogLevel::Error);
             TerminalFrontEnd screen;
+            screen.setInputSink(recorder.get());
             const int code = screen.run(engine, terminal, limit);
             terminal.leave();
             Log::setStderrLevel(LogLevel::Info);
-            return code;
+            return played(code);
         }
     }
-    return playHeadless(engine, options.seconds.value_or(kHeadlessSeconds), options.fps);
+    return played(playHeadless(engine, options.seconds.value_or(kHeadlessSeconds), options.fps));
 }
 
 int validateContent(std::FILE* out) {

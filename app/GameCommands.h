@@ -12,10 +12,14 @@
 namespace cb {
 
 class GameHost;
+class ContentWatcher;
+class InputSink;
 
-// Plays the host's game in a window for at most that many seconds (0: no limit); -1 with the
+// Plays the host's game in a window for at most that many seconds (0: no limit), its input
+// handed over through `sink` and its content watched by `watcher` when there are; -1 with the
 // reason set when no window opens.
-using WindowPlayer = std::function<int(GameHost& host, double seconds, std::string& why)>;
+using WindowPlayer =
+    std::function<int(GameHost& host, double seconds, InputSink* sink, ContentWatcher* watcher, std::string& why)>;
 
 struct PlayOptions {
     std::optional<std::filesystem::path> prefs;      // the player's store when not given
@@ -26,6 +30,13 @@ struct PlayOptions {
     bool terminal = false;  // the text front end even when there is a display
     bool headless = false;  // no front end: log the scenes reached
     WindowPlayer window;    // empty in a build without the window
+    // --record FILE.cbs: the session written as a scenario script (app/record/SessionRecorder.h);
+    // --force lets it replace a file; --trace writes the trace `cellblock run --trace` would.
+    std::optional<std::filesystem::path> record;
+    bool force = false;
+    std::optional<std::filesystem::path> trace;
+    // --watch: the window plays content changes as they are saved (app/watch/ContentWatcher.h).
+    bool watch = false;
 };
 
 inline constexpr double kHeadlessSeconds = 10;

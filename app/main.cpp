@@ -66,6 +66,14 @@ int main(int argc, char** argv) {
     playCommand->add_flag("--headless", play.headless, "no front end: log the scenes reached")->excludes(terminalFlag);
     playCommand->add_option("--fps", play.fps, "frames per second")->check(fpsRule);
     playCommand->add_option("--seed", playSeed, "the random seed")->check(kSeedRule);
+    auto* recordOption =
+        playCommand->add_option("--record", play.record, "write the session here as a scenario script (.cbs)");
+    playCommand->add_flag("--force", play.force, "with --record: replace a file that is there")->needs(recordOption);
+    playCommand->add_option("--trace", play.trace, "with --record: write the trace `run` writes for it here")
+        ->needs(recordOption);
+    // A session whose content changes under it cannot be played back from its input alone.
+    playCommand->add_flag("--watch", play.watch, "reload content files in the window as they change")
+        ->excludes(recordOption);
 
     cb::ScenarioOptions scenario;
     double runFps = 0;

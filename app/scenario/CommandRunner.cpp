@@ -7,6 +7,7 @@
 #include "mission/GlobalScripts.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefStore.h"
 
@@ -261,6 +262,15 @@ Outcome CommandRunner::exec(const Move& c) {
 
 Outcome CommandRunner::exec(const Key& c) {
     engine_.input().setKey(c.code, c.down);
+    return Outcome::ok();
+}
+
+Outcome CommandRunner::exec(const Drag& c) {
+    // As a window hands a finger over: a press where none is held, a move where one is.
+    Input& input = engine_.input();
+    if (c.up) input.pointerRelease(input.pointerPosition());
+    else if (input.pointerHeld()) input.pointerMove(c.at);
+    else input.pointerPress(c.at);
     return Outcome::ok();
 }
 

@@ -52,6 +52,7 @@ private:
     Outcome exec(const Touch& c);
     Outcome exec(const Move& c);
     Outcome exec(const Key& c);
+    Outcome exec(const Drag& c);
     Outcome exec(const Activate& c);
     Outcome exec(const Expect& c);
     Outcome exec(const WalkTo& c) { return pilot_.walkTo(c); }

@@ -545,6 +545,18 @@ std::optional<CommandBody> parseCommand(const std::vector<Word>& words, std::str
         shoot.target = r.ref("a target");
         readPlayOptions(r, nullptr, shoot.timeout);
         ok(shoot);
+    } else if (name == "drag") {
+        // `drag X Y` puts the finger down at that canvas point, or moves it there while down;
+        // `drag up` lifts it where it is.
+        Drag drag;
+        if (r.left() == 1 && !words[1].quoted && words[1].text == "up") {
+            r.word("up");
+            drag.up = true;
+        } else {
+            drag.at.x = static_cast<float>(r.number("X (canvas units), or up"));
+            drag.at.y = static_cast<float>(r.number("Y (canvas units)"));
+        }
+        ok(drag);
     } else if (name == "key") {
         Key key;
         key.name = r.text("the key name");

@@ -182,6 +182,11 @@ struct Key {
     KeyCode code = KeyCode::Space;  // the name, known at parse time
     bool down = true;
 };
+// A finger on the screen (the on-screen stick reads it): down or moved to a canvas point, or up.
+struct Drag {
+    Vec2 at;
+    bool up = false;
+};
 struct Activate {
     RefPath object;
     bool active = true;
@@ -214,9 +219,9 @@ struct Do {
     std::size_t definition = 0;  // index into Script::definitions
 };
 
-using CommandBody =
-    std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, SetFps, Start, Forget, Frames, Wait, Until, TimeScale, Tap,
-                 TapOp, Slide, Call, SetField, Touch, Move, Key, Activate, Expect, WalkTo, DriveTo, Fight, Shoot, Do>;
+using CommandBody = std::variant<PrefsClear, PrefsSet, SetLevel, SetSeed, SetFps, Start, Forget, Frames, Wait, Until,
+                                 TimeScale, Tap, TapOp, Slide, Call, SetField, Touch, Move, Key, Drag, Activate, Expect,
+                                 WalkTo, DriveTo, Fight, Shoot, Do>;
 
 struct Command {
     int line = 0;

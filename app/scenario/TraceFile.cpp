@@ -107,9 +107,9 @@ void disarm(const std::string& side) {
 }  // namespace
 
 std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::vector<fs::path>& keep,
-                                             std::string& error) {
+                                             std::string& error, const std::string& what) {
     const auto refuse = [&](const std::string& why) {
-        error = "the trace file " + quoted(path) + " is refused: " + why + "; nothing was touched";
+        error = what + " " + quoted(path) + " is refused: " + why + "; nothing was touched";
         return nullptr;
     };
     if (path.empty()) return refuse("the path is empty");
@@ -134,7 +134,7 @@ std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::ve
     std::string side = target.string() + ".XXXXXX";
     const int fd = makeSide(side);
     if (fd < 0) {
-        error = "the trace file " + quoted(path) + " cannot be written: " + std::strerror(errno);
+        error = what + " " + quoted(path) + " cannot be written: " + std::strerror(errno);
         return nullptr;
     }
     ::fchmod(fd, mode);
@@ -143,7 +143,7 @@ std::unique_ptr<TraceFile> TraceFile::create(const fs::path& path, const std::ve
     trace->out_.open(side, std::ios::binary | std::ios::trunc);
     if (!trace->out_) {
         // The destructor removes the side file and disarms.
-        error = "the trace file " + quoted(path) + " cannot be written";
+        error = what + " " + quoted(path) + " cannot be written";
         return nullptr;
     }
     return trace;

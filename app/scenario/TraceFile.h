@@ -21,8 +21,10 @@ namespace cb::scenario {
 class TraceFile {
 public:
     // Null, with `error` saying why, when the path is refused or no side file can be made there.
+    // `what` names the file in that sentence (a recording is written by the same rules).
     static std::unique_ptr<TraceFile> create(const std::filesystem::path& path,
-                                             const std::vector<std::filesystem::path>& keep, std::string& error);
+                                             const std::vector<std::filesystem::path>& keep, std::string& error,
+                                             const std::string& what = "the trace file");
     ~TraceFile();  // an unfinished trace leaves no side file
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;

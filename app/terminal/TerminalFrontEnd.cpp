@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/record/InputSink.h"
 #include "app/window/FramePacer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -323,6 +324,7 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
             addLine(choices_.size() > 9 ? "Type a choice's number, then Enter; Ctrl-Q quits."
                                         : "Press a choice's number; Ctrl-Q quits.");
         }
+        if (sink_ && *sink_->banner()) addLine(sink_->banner());  // the session is being recorded
         const std::size_t panelLines = lineCount_ - panelsFrom;
         // The map takes the rows the panels leave (its frame and the lines under it included):
         // laid out once at full size, then again smaller by what did not fit.
@@ -352,7 +354,7 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
 void TerminalFrontEnd::choose(std::size_t number) {
     typed_ = 0;
     if (number == 0 || number > choices_.size()) return;
-    if (Button* button = choices_[number - 1]->getComponent<Button>()) button->click();
+    if (Button* button = choices_[number - 1]->getComponent<Button>()) feedClick(sink_, *button);
 }
 
 bool TerminalFrontEnd::press(Engine& engine, const TermKeyPress& key) {
@@ -427,7 +429,7 @@ bool TerminalFrontEnd::press(Engine& engine, const TermKeyPress& key) {
     }
     if (!code) return true;
     const auto at = static_cast<std::size_t>(*code);
-    input.setKey(*code, true);
+    feedKey(sink_, input, *code, true);
     heldFor_[at] = std::max(heldFor_[at], hold);
     fed_[at] = true;
     return true;
@@ -437,7 +439,7 @@ void TerminalFrontEnd::releaseExpired(Engine& engine) {
     for (std::size_t i = 0; i < kKeyCodeCount; ++i) {
         if (!fed_[i]) continue;
         if (--heldFor_[i] > 0) continue;
-        engine.input().setKey(static_cast<KeyCode>(i), false);
+        feedKey(sink_, engine.input(), static_cast<KeyCode>(i), false);
         fed_[i] = false;
     }
 }
@@ -466,6 +468,7 @@ int TerminalFrontEnd::run(Engine& engine, RawTerminal& terminal, double seconds)
         const int steps = pacer.take(now, most);
         for (int i = 0; i < steps && !engine.quitRequested(); ++i) {
             engine.runFrame(step);
+            if (sink_) sink_->stepped();
             releaseExpired(engine);
         }
         if (steps > 0) {

@@ -33,6 +33,7 @@
 namespace cb {
 
 class Engine;
+class InputSink;
 class SceneObject;
 
 enum class MapMark : std::uint8_t { Player, Enemy, Vehicle, Target, Pickup, Other };
@@ -62,6 +63,10 @@ public:
 
     static MapMark markOf(const SceneObject& object);
 
+    // Every key and choice goes to the engine through `sink` (a recording; see
+    // app/record/InputSink.h). Null: straight to the engine. Not owned.
+    void setInputSink(InputSink* sink) { sink_ = sink; }
+
 private:
     struct Marked {
         const SceneObject* object = nullptr;
@@ -89,6 +94,7 @@ private:
     // Frames left for each held key fed from the terminal.
     std::array<int, kKeyCodeCount> heldFor_{};
     std::array<bool, kKeyCodeCount> fed_{};
+    InputSink* sink_ = nullptr;
 };
 
 }  // namespace cb

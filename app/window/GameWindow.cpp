@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "app/record/InputSink.h"
 #include "app/window/PngCapture.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
@@ -185,7 +186,7 @@ void GameWindow::dragSlider(Vec2 at) {
     Slider* slider = pressedOn_->getComponent<Slider>();
     if (!slider || pressedRect_.size.x <= 0) return;
     const float share = std::clamp((at.x - pressedRect_.at.x) / pressedRect_.size.x, 0.0f, 1.0f);
-    slider->setValue(slider->minValue() + share * (slider->maxValue() - slider->minValue()));
+    feedSlide(sink_, *slider, slider->minValue() + share * (slider->maxValue() - slider->minValue()));
 }
 
 void GameWindow::handle(const SDL_Event& event, Engine& engine) {
@@ -194,18 +195,18 @@ void GameWindow::handle(const SDL_Event& event, Engine& engine) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (event.key.repeat) break;
-            if (auto key = keyOf(event.key.keysym.sym)) input.setKey(*key, event.type == SDL_KEYDOWN);
+            if (auto key = keyOf(event.key.keysym.sym)) feedKey(sink_, input, *key, event.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEMOTION: {
             const Vec2 at = toCanvas(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-            input.pointerMove(at);
+            feedPointerMove(sink_, input, at);
             if (pressedSlider_) dragSlider(at);
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {
             if (event.button.button != SDL_BUTTON_LEFT) break;
             const Vec2 at = toCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-            input.pointerPress(at);
+            feedPointerPress(sink_, input, at);
             const DrawnWidget* hit = view_.hit(at);
             pressedOn_ = hit ? hit->object : nullptr;
             pressedSlider_ = hit && hit->kind == WidgetKind::Slider;
@@ -217,18 +218,18 @@ void GameWindow::handle(const SDL_Event& event, Engine& engine) {
         case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT) break;
             const Vec2 at = toCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-            input.pointerRelease(at);
+            feedPointerRelease(sink_, input, at);
             // A tap: released on the button it went down on, in the scene it went down in.
             const DrawnWidget* hit = view_.hit(at);
             if (hit && pressedOn_ == hit->object && hit->kind == WidgetKind::Button &&
                 sceneOfPress_ == engine.scene().name())
-                if (Button* button = hit->object->getComponent<Button>()) button->click();
+                if (Button* button = hit->object->getComponent<Button>()) feedClick(sink_, *button);
             pressedOn_ = nullptr;
             pressedSlider_ = false;
             break;
         }
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) feedReleaseAll(sink_, input);
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(window_, &width_, &height_);
             break;
         default: break;
@@ -240,6 +241,9 @@ bool GameWindow::poll(Engine& engine) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) return false;
+        // Ctrl-Q closes the window as its close button does.
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL))
+            return false;
         handle(event, engine);
         // A click may have changed the scene: the view's pointers are then stale until redrawn.
         if (engine.scene().name() != before) {
@@ -251,6 +255,12 @@ bool GameWindow::poll(Engine& engine) {
     return true;
 }
 
+void GameWindow::sceneReplaced(Engine& engine) {
+    view_.collect(engine);
+    pressedOn_ = nullptr;
+    pressedSlider_ = false;
+}
+
 void GameWindow::waitForEvents(std::chrono::steady_clock::duration most) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(most).count();
     if (ms <= 0) return;
@@ -259,6 +269,7 @@ void GameWindow::waitForEvents(std::chrono::steady_clock::duration most) {
 
 void GameWindow::step(Engine& engine, double realDelta) {
     engine.runFrame(realDelta);
+    if (sink_) sink_->stepped();
     audio_.update(engine);
 }
 
@@ -331,6 +342,22 @@ void GameWindow::draw(Engine& engine) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered);
+    if (sink_ && *sink_->banner()) {
+        // A red dot and the sink's words in the top left corner, over everything the game draws.
+        ImDrawList& over = *ImGui::GetForegroundDrawList();
+        const float r = std::max(6.0f, static_cast<float>(height_) / 80.0f);
+        over.AddCircleFilled({2 * r, 2 * r}, r, IM_COL32(220, 30, 30, 255));
+        over.AddText(nullptr, 2 * r, {3.5f * r, r}, IM_COL32(255, 255, 255, 255), sink_->banner());
+    }
+    if (!notice_.empty()) {
+        // Below the banner, on a dark band so it reads over any scene.
+        ImDrawList& over = *ImGui::GetForegroundDrawList();
+        const float size = std::max(12.0f, static_cast<float>(height_) / 40.0f);
+        const ImVec2 at{size, 3 * size};
+        const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, notice_.c_str());
+        over.AddRectFilled({at.x - 6, at.y - 4}, {at.x + extent.x + 6, at.y + extent.y + 4}, IM_COL32(0, 0, 0, 190));
+        over.AddText(nullptr, size, at, IM_COL32(255, 235, 160, 255), notice_.c_str());
+    }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

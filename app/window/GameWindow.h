@@ -33,6 +33,7 @@ namespace cb {
 
 class DrawnFrames;
 class Engine;
+class InputSink;
 
 struct WindowSettings {
     int width = 1280;
@@ -74,6 +75,13 @@ public:
     // Where a canvas point lands in the window, in window pixels (for tests that click).
     Vec2 toWindow(Vec2 canvasPoint) const;
     const std::string& audioStatus() const { return audio_.status(); }
+    // Every input goes to the engine through `sink` (a recording; see app/record/InputSink.h),
+    // and its banner shows in a corner. Null: straight to the engine. Not owned.
+    void setInputSink(InputSink* sink) { sink_ = sink; }
+    // Lines shown over the game in the top left corner until replaced (empty: none).
+    void setNotice(std::string text) { notice_ = std::move(text); }
+    // The scene was built again under the same name: what the window knew of it is dropped.
+    void sceneReplaced(Engine& engine);
     int sceneDraws() const { return scene_->drawCount(); }
 
 private:
@@ -101,6 +109,8 @@ private:
     // The counter of the engine last drawn, provided to it on the first draw.
     const Engine* countedFor_ = nullptr;
     DrawnFrames* drawn_ = nullptr;
+    InputSink* sink_ = nullptr;
+    std::string notice_;
 };
 
 }  // namespace cb

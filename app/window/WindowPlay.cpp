@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/GameHost.h"
+#include "app/watch/ContentWatcher.h"
 #include "app/window/FramePacer.h"
 #include "app/window/GameWindow.h"
 #include "platform/core/Engine.h"
@@ -11,12 +12,21 @@
 
 namespace cb {
 
-int playInWindow(GameHost& host, double seconds, std::string& why) {
+void showWatched(GameWindow& window, Engine& engine, ContentWatcher& watcher) {
+    const int before = watcher.reloads();
+    watcher.poll(ContentWatcher::Clock::now());
+    if (watcher.reloads() != before) window.sceneReplaced(engine);
+    window.setNotice(watcher.notice());
+}
+
+int playInWindow(GameHost& host, double seconds, InputSink* sink, ContentWatcher* watcher, std::string& why) {
     auto window = GameWindow::open(WindowSettings{}, why);
     if (!window) return -1;
+    window->setInputSink(sink);
     Log::info("window: ", window->width(), " x ", window->height(), " pixels; ", window->audioStatus());
     PacedPlay play;
     play.seconds = seconds;
+    if (watcher) play.afterDraw = [&] { showWatched(*window, host.engine(), *watcher); };
     return playPaced(*window, host.engine(), play);
 }
 

@@ -15,6 +15,8 @@ namespace cb {
 class Engine;
 class GameHost;
 class GameWindow;
+class ContentWatcher;
+class InputSink;
 
 struct PacedPlay {
     double seconds = 0;               // real seconds to play; 0: until closed or quit
@@ -22,7 +24,12 @@ struct PacedPlay {
 };
 
 // -1 with `why` set when no window can be opened (the caller falls back); otherwise the exit code.
-int playInWindow(GameHost& host, double seconds, std::string& why);
+// Input goes through `sink` when there is one (a recording); `watcher` (play --watch) is looked
+// at after each frame drawn, and what it says is shown.
+int playInWindow(GameHost& host, double seconds, InputSink* sink, ContentWatcher* watcher, std::string& why);
+
+// What the window does with a watcher after a frame drawn: look at the content, and show.
+void showWatched(GameWindow& window, Engine& engine, ContentWatcher& watcher);
 
 // The loop itself, on a window already open.
 int playPaced(GameWindow& window, Engine& engine, const PacedPlay& play);

@@ -43,6 +43,9 @@ public:
     std::string label;
     float fireAfter = 0;  // game seconds after start until `armed` is set
     int presses = 0;      // frames that saw "space" go down
+    int held = 0;         // frames that saw a finger held
+    int fingerDowns = 0;  // frames that saw a finger go down
+    float fingerX = 0;    // where the finger was, across
     std::vector<int> scores{1, 2, 3};
     Ref<SceneObject> target;
     std::vector<Ref<SceneObject>> doors;
@@ -56,7 +59,11 @@ public:
             });
     }
     void onTick() override {
-        if (engine().input().keyDown(KeyCode::Space)) ++presses;
+        const Input& input = engine().input();
+        if (input.keyDown(KeyCode::Space)) ++presses;
+        if (input.pointerHeld()) ++held;
+        if (input.pointerPressed()) ++fingerDowns;
+        fingerX = input.pointerPosition().x;
     }
     // Counts what tagged "Player" comes and goes, as a level's trigger would.
     void onTriggerEnter(Collider& other) override {
@@ -86,6 +93,9 @@ const bool registered = registerClass<ScenarioCounter>("ScenarioCounter", [](aut
     c.field("label", &ScenarioCounter::label);
     c.field("fireAfter", &ScenarioCounter::fireAfter);
     c.field("presses", &ScenarioCounter::presses);
+    c.field("held", &ScenarioCounter::held);
+    c.field("fingerDowns", &ScenarioCounter::fingerDowns);
+    c.field("fingerX", &ScenarioCounter::fingerX);
     c.field("scores", &ScenarioCounter::scores);
     c.field("target", &ScenarioCounter::target);
     c.field("doors", &ScenarioCounter::doors);
@@ -309,6 +319,18 @@ frames 2
 key space up
 frames 1
 expect field /Boss:ScenarioCounter.presses 1
+drag 10 20
+frames 2
+drag 30.5 40
+frames 1
+expect field /Boss:ScenarioCounter.fingerX 30.5
+drag up
+frames 3
+drag 5 5
+drag up
+frames 1
+expect field /Boss:ScenarioCounter.held 3
+expect field /Boss:ScenarioCounter.fingerDowns 2
 prefs set Mission1 int 3
 prefs set music float 0.5
 expect pref Mission1 3

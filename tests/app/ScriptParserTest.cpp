@@ -238,6 +238,11 @@ TEST(ScriptParser, BadLinesAreReportedWithFileAndLineAndTheRestStillChecked) {
         {"move /A 1 2", "missing Z"},
         {"key w sideways", "down or up"},
         {"key warp down", "unknown key \"warp\""},
+        {"drag", "missing X"},
+        {"drag 10", "missing Y"},
+        {"drag down 10", "expected X (canvas units), or up (a number), got \"down\""},
+        {"drag up 10", "expected X (canvas units), or up (a number), got \"up\""},
+        {"drag 1 2 3", "unexpected \"3\""},
         {"expect", "missing what to expect"},
         {"expect sparkle /A", "unknown expectation \"sparkle\""},
         {"expect active", "missing a reference"},
@@ -351,6 +356,14 @@ TEST(ScriptParser, PrefsSetRefusesValuesTheStoreCannotHold) {
 }
 
 TEST(ScriptParser, LaterCommandsParseIntoTheirTypedForms) {
+    {
+        const Drag down = std::get<Drag>(parseOne("drag 240.5 -720").body);
+        EXPECT_FALSE(down.up);
+        EXPECT_EQ(down.at, (Vec2{240.5f, -720.0f}));
+        EXPECT_TRUE(std::get<Drag>(parseOne("drag up").body).up);
+        // Written as the double a float widens to, a point reads back to the very same float.
+        EXPECT_EQ(std::get<Drag>(parseOne("drag 0.10000000149011612 1").body).at.x, 0.1f);
+    }
     EXPECT_DOUBLE_EQ(std::get<TimeScale>(parseOne("timescale 0.25").body).scale, 0.25);
     EXPECT_DOUBLE_EQ(std::get<TimeScale>(parseOne("timescale 0").body).scale, 0);
     {

@@ -8,6 +8,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include <fstream>
+#include <sstream>
+
+#include "app/scenario/ScenarioProgram.h"
 #include "tests/app/support/PtySession.h"
 
 namespace cb {
@@ -67,6 +71,38 @@ TEST_F(TerminalPlay, ShowsTheConsentAndTakesTheAgreeChoice) {
     EXPECT_EQ(again.output().find("Your privacy"), std::string::npos);
     again.type("\x03");  // Ctrl-C quits too
     EXPECT_NE(again.wait(), -1);
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A terminal session recorded: the typed choice is a tap, a typed letter the key held for its
+// moment, and `run` plays the script back to the trace the session wrote.
+TEST_F(TerminalPlay, ARecordedSessionIsReplayedByRunToTheSameTrace) {
+    const fs::path script = dir_ / "typed.cbs", played = dir_ / "played.jsonl";
+    ASSERT_TRUE(pty_.startProgram({CELLBLOCK_PROGRAM, "play", "--terminal", "--prefs", (dir_ / "prefs.db").string(),
+                                   "--record", script.string(), "--trace", played.string(), "--seed", "5"},
+                                  {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=" + dir_.string(), "TERM=xterm"}));
+    ASSERT_TRUE(pty_.waitFor("[2] Agree")) << pty_.output();
+    pty_.type("2");
+    ASSERT_TRUE(pty_.waitFor("Every cell has a door")) << pty_.output();
+    EXPECT_NE(pty_.output().find("REC typed.cbs"), std::string::npos) << "the screen says it records";
+    pty_.type("w");
+    ::usleep(300 * 1000);  // the key's moment is over before the session is
+    pty_.type("\x11");     // Ctrl-Q
+    expectRestoredAfter(pty_.wait(), false);
+    const std::string text = readAll(script);
+    for (const char* line : {"fps 60\n", "seed 5\n", "start Splash\n", "tap /Canvas/Privacy/Agree\n", "key w down\n",
+                             "key w up\n", "expect scene Splash\n", "expect pref agree 1\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+    ScenarioOptions run;
+    run.script = script.string();
+    run.trace = dir_ / "replayed.jsonl";
+    std::ostringstream out, err;
+    ASSERT_EQ(runScenarioFile(run, out, err), 0) << err.str();
+    EXPECT_EQ(readAll(played), readAll(*run.trace));
 }
 
 // From the consent to a level on the smallest terminal played in, by typed numbers only: the
