@@ -27,7 +27,6 @@ namespace {
 
 constexpr Color kSky{0.42f, 0.55f, 0.68f, 1.0f};
 constexpr Color kNoCamera{0.08f, 0.08f, 0.1f, 1.0f};
-constexpr Color kUnpainted{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr float kFontPixels = 32.0f;
 
 std::optional<KeyCode> keyOf(SDL_Keycode key) {
@@ -60,34 +59,6 @@ const DrawnCamera* cameraOf(Engine& engine, const DrawView& view) {
     for (const DrawnCamera& c : view.cameras())
         if (c.camera == main) return &c;
     return view.cameras().empty() ? nullptr : &view.cameras().front();
-}
-
-// Meshes have no geometry in the content: a renderer takes the shape and size of its object's
-// collider, the size of a person when it is a character without one, and a 1 m box otherwise.
-struct Placed {
-    Shape shape = Shape::Box;
-    Mat4 model;
-};
-
-Placed placeOf(const SceneObject& object, bool character) {
-    const Transform& t = object.transform();
-    const Vec3 s = t.lossyScale();
-    auto scaled = [&](Vec3 v) { return Vec3{v.x * s.x, v.y * s.y, v.z * s.z}; };
-    auto at = [&](Vec3 localCentre) { return t.position() + t.rotation() * scaled(localCentre); };
-    if (const auto* box = object.getComponent<BoxCollider>())
-        return {Shape::Box, Mat4::trs(at(box->center()), t.rotation(), scaled(box->size()))};
-    if (const auto* sphere = object.getComponent<SphereCollider>()) {
-        const float d = 2 * sphere->radius();
-        return {Shape::Sphere, Mat4::trs(at(sphere->center()), t.rotation(), scaled({d, d, d}))};
-    }
-    if (const auto* capsule = object.getComponent<CapsuleCollider>()) {
-        const float d = 2 * capsule->radius();
-        const float h = std::max(capsule->height(), d);
-        return {Shape::Capsule, Mat4::trs(at(capsule->center()), t.rotation(), scaled({d, h / 2, d}))};
-    }
-    if (character)  // standing on its pivot: the unit capsule is centred and two metres tall
-        return {Shape::Capsule, Mat4::trs(at({0, 1, 0}), t.rotation(), s)};
-    return {Shape::Box, Mat4::trs(t.position(), t.rotation(), s)};
 }
 
 }  // namespace
@@ -265,15 +236,9 @@ void GameWindow::drawScene(Engine& engine) {
     const float farPlane = std::max(c.farClipPlane(), 1.0f);
     const Mat4 projection = c.orthographic() ? Mat4::orthographic(c.orthographicSize(), aspect, 0.1f, farPlane)
                                              : Mat4::perspective(c.fieldOfView(), aspect, 0.1f, farPlane);
-    scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky);
-    const Resources* resources = Resources::of(engine);
-    for (const DrawnRenderer& r : view_.renderers()) {
-        Color color = kUnpainted;
-        if (!r.materials.empty() && resources)
-            if (const MaterialInfo* m = resources->material(r.materials.front().name)) color = m->color;
-        const Placed placed = placeOf(*r.object, dynamic_cast<const SkinnedMeshRenderer*>(r.renderer) != nullptr);
-        scene_->draw(placed.shape, placed.model, color);
-    }
+    scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky, eye.position(),
+                  std::min(farPlane, 220.0f));
+    world_.paint(engine, view_, *scene_, eye.position());
 }
 
 void GameWindow::draw(Engine& engine) {

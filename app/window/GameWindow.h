@@ -19,6 +19,7 @@
 #include "app/window/GlSceneRenderer.h"
 #include "app/window/WidgetPainter.h"
 #include "app/window/WindowAudio.h"
+#include "app/window/WorldPainter.h"
 #include "platform/render/DrawView.h"
 
 struct SDL_Window;
@@ -75,6 +76,7 @@ private:
     int width_ = 0, height_ = 0;
     std::unique_ptr<GlSceneRenderer> scene_ = std::make_unique<GlSceneRenderer>();
     WidgetPainter painter_;
+    WorldPainter world_;
     WindowAudio audio_;
     DrawView view_;
     // Canvas fit of the frame last drawn: window pixels per canvas unit and the offset.

@@ -64,20 +64,79 @@ layout(location = 1) in vec3 normal;
 uniform mat4 viewProjection;
 uniform mat4 model;
 out vec3 worldNormal;
+out vec3 worldPosition;
+out vec3 localPosition;
 void main() {
-    worldNormal = mat3(model) * normal;
-    gl_Position = viewProjection * model * vec4(position, 1.0);
+    // The inverse transpose keeps normals square to stretched shapes (a limb's long capsule).
+    worldNormal = transpose(inverse(mat3(model))) * normal;
+    vec4 world = model * vec4(position, 1.0);
+    worldPosition = world.xyz;
+    localPosition = position;
+    gl_Position = viewProjection * world;
 }
 )";
 
+// Modes: 0 plain, 1 ground (a grid on faces that look up), 2 figure (a rim light), 3 glow (unlit,
+// see-through), 4 blob shadow (dark in the middle, fading to nothing at the rim).
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 worldNormal;
+in vec3 worldPosition;
+in vec3 localPosition;
 uniform vec4 color;
+uniform int mode;
+uniform vec3 eye;
+uniform vec3 fogColor;
+uniform vec2 fogRange;
 out vec4 fragment;
+vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
+vec3 toScreen(vec3 c) { return pow(c, vec3(1.0 / 2.2)); }
+float gridLine(vec2 p, float every, float width) {
+    vec2 cell = abs(fract(p / every + 0.5) - 0.5) * every;
+    vec2 w = fwidth(p) + vec2(width);
+    vec2 line = 1.0 - smoothstep(vec2(width), w, cell);
+    return max(line.x, line.y);
+}
 void main() {
+    float distanceToEye = length(worldPosition - eye);
+    float fog = clamp((distanceToEye - fogRange.x) / max(fogRange.y - fogRange.x, 1.0), 0.0, 1.0);
+    fog = fog * fog * (3.0 - 2.0 * fog);
+    if (mode == 4) {
+        float r = length(localPosition.xz) * 2.0;
+        float a = color.a * (1.0 - smoothstep(0.35, 1.0, r)) * (1.0 - fog);
+        fragment = vec4(0.0, 0.0, 0.0, a);
+        return;
+    }
+    if (mode == 3) {
+        fragment = vec4(mix(color.rgb, fogColor, fog * 0.6), color.a);
+        return;
+    }
+    vec3 n = normalize(worldNormal);
+    vec3 albedo = toLinear(color.rgb);
+    if (mode == 1 && n.y > 0.7) {
+        vec2 p = worldPosition.xz;
+        float fine = gridLine(p, 1.0, 0.02);
+        float bold = gridLine(p, 5.0, 0.05);
+        // A faint patchwork between the lines, so a plain floor still shows motion.
+        vec2 tile = floor(p / 5.0);
+        float patch = fract(sin(dot(tile, vec2(12.9898, 78.233))) * 43758.5453);
+        albedo *= 0.92 + 0.12 * patch;
+        albedo *= 1.0 - 0.22 * fine * (1.0 - fog);
+        albedo *= 1.0 - 0.3 * bold * (1.0 - fog);
+    }
     vec3 sun = normalize(vec3(0.35, 0.85, -0.4));
-    float lit = max(dot(normalize(worldNormal), sun), 0.0);
-    fragment = vec4(color.rgb * (0.35 + 0.65 * lit), color.a);
+    vec3 sunColor = vec3(1.0, 0.95, 0.85) * 1.05;
+    vec3 skyAmbient = vec3(0.36, 0.42, 0.52);
+    vec3 groundAmbient = vec3(0.22, 0.19, 0.16);
+    float lit = max(dot(n, sun), 0.0);
+    vec3 light = mix(groundAmbient, skyAmbient, n.y * 0.5 + 0.5) + sunColor * lit;
+    vec3 shaded = albedo * light;
+    if (mode == 2) {
+        vec3 view = normalize(eye - worldPosition);
+        float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0);
+        shaded += vec3(0.55, 0.6, 0.7) * rim * 0.45;
+    }
+    vec3 outColor = toScreen(shaded);
+    fragment = vec4(mix(outColor, fogColor, fog), color.a);
 }
 )";
 
@@ -135,10 +194,34 @@ void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx, float gap) {
         }
 }
 
+// A cylinder of radius 0.5 and height 1 on the y axis, centred, its caps with their own normals.
+void addCylinder(std::vector<float>& v, std::vector<unsigned>& idx) {
+    constexpr int kSegments = 20;
+    const float pi = std::numbers::pi_v<float>;
+    for (int s = 0; s <= kSegments; ++s) {
+        const float a = static_cast<float>(s) * 2 * pi / kSegments;
+        const float x = std::cos(a), z = std::sin(a);
+        for (const float y : {-0.5f, 0.5f}) v.insert(v.end(), {x * 0.5f, y, z * 0.5f, x, 0, z});
+    }
+    for (unsigned s = 0; s < kSegments; ++s) {
+        const unsigned a = s * 2;
+        idx.insert(idx.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+    }
+    for (const float y : {-0.5f, 0.5f}) {
+        const auto centre = static_cast<unsigned>(v.size() / 6);
+        v.insert(v.end(), {0, y, 0, 0, y * 2, 0});
+        for (int s = 0; s <= kSegments; ++s) {
+            const float a = static_cast<float>(s) * 2 * pi / kSegments;
+            v.insert(v.end(), {std::cos(a) * 0.5f, y, std::sin(a) * 0.5f, 0, y * 2, 0});
+        }
+        for (unsigned s = 0; s < kSegments; ++s) idx.insert(idx.end(), {centre, centre + 1 + s, centre + 2 + s});
+    }
+}
+
 }  // namespace
 
 GlSceneRenderer::~GlSceneRenderer() {
-    for (Mesh* mesh : {&box_, &capsule_, &sphere_}) {
+    for (Mesh* mesh : {&box_, &capsule_, &sphere_, &cylinder_}) {
         if (mesh->ebo) glDeleteBuffers(1, &mesh->ebo);
         if (mesh->vbo) glDeleteBuffers(1, &mesh->vbo);
         if (mesh->vao) glDeleteVertexArrays(1, &mesh->vao);
@@ -166,6 +249,10 @@ std::string GlSceneRenderer::create() {
     viewProjectionAt_ = glGetUniformLocation(program_, "viewProjection");
     modelAt_ = glGetUniformLocation(program_, "model");
     colorAt_ = glGetUniformLocation(program_, "color");
+    modeAt_ = glGetUniformLocation(program_, "mode");
+    eyeAt_ = glGetUniformLocation(program_, "eye");
+    fogAt_ = glGetUniformLocation(program_, "fogColor");
+    fogRangeAt_ = glGetUniformLocation(program_, "fogRange");
 
     std::vector<float> vertices;
     std::vector<unsigned> indices;
@@ -179,6 +266,10 @@ std::string GlSceneRenderer::create() {
     indices.clear();
     addCapsule(vertices, indices, 0.0f);
     upload(sphere_, vertices.data(), vertices.size(), indices.data(), indices.size());
+    vertices.clear();
+    indices.clear();
+    addCylinder(vertices, indices);
+    upload(cylinder_, vertices.data(), vertices.size(), indices.data(), indices.size());
     return {};
 }
 
@@ -202,26 +293,81 @@ void GlSceneRenderer::upload(Mesh& mesh, const float* vertices, std::size_t vert
     mesh.indexCount = static_cast<int>(indexCount);
 }
 
-void GlSceneRenderer::begin(int width, int height, const Mat4& viewProjection, Color sky) {
+void GlSceneRenderer::begin(int width, int height, const Mat4& viewProjection, Color sky, Vec3 eye, float fogFar) {
     glViewport(0, 0, width, height);
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);  // the mirrored eye turns windings over; both sides are drawn
     glDisable(GL_BLEND);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(program_);
     glUniformMatrix4fv(viewProjectionAt_, 1, GL_FALSE, viewProjection.m.data());
+    glUniform3f(eyeAt_, eye.x, eye.y, eye.z);
+    glUniform3f(fogAt_, sky.r, sky.g, sky.b);
+    // No fog asked for: it starts beyond anything a camera draws.
+    const float far = fogFar > 0 ? fogFar : 1e9f;
+    glUniform2f(fogRangeAt_, far * 0.35f, far);
     viewProjection_ = viewProjection;
+    blendedCount_ = 0;
     draws_ = 0;
 }
 
-void GlSceneRenderer::draw(Shape shape, const Mat4& model, Color color) {
-    const Mesh& mesh = shape == Shape::Box ? box_ : shape == Shape::Capsule ? capsule_ : sphere_;
+const GlSceneRenderer::Mesh& GlSceneRenderer::mesh(Shape shape) const {
+    switch (shape) {
+        case Shape::Box: return box_;
+        case Shape::Capsule: return capsule_;
+        case Shape::Sphere: return sphere_;
+        case Shape::Cylinder: return cylinder_;
+    }
+    return box_;
+}
+
+void GlSceneRenderer::issue(Shape shape, const Mat4& model, Color color, int mode) {
+    const Mesh& m = mesh(shape);
     glUniformMatrix4fv(modelAt_, 1, GL_FALSE, model.m.data());
     glUniform4f(colorAt_, color.r, color.g, color.b, color.a);
-    glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    glUniform1i(modeAt_, mode);
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++draws_;
+}
+
+void GlSceneRenderer::draw(Shape shape, const Mat4& model, Color color, Surface surface) {
+    if (surface == Surface::Glow && color.a < 1.0f) {
+        if (blendedCount_ < blended_.size()) blended_[blendedCount_++] = {shape, model, color, surface, false};
+        return;
+    }
+    issue(shape, model, color,
+          surface == Surface::Ground   ? 1
+          : surface == Surface::Figure ? 2
+          : surface == Surface::Glow   ? 3
+                                       : 0);
+}
+
+void GlSceneRenderer::shadow(Vec3 centre, Quat rotation, Vec2 radius, float darkness) {
+    if (blendedCount_ >= blended_.size()) return;
+    const Vec3 at{centre.x, centre.y + 0.02f, centre.z};
+    blended_[blendedCount_++] = {Shape::Cylinder, Mat4::trs(at, rotation, {radius.x * 2, 0.01f, radius.y * 2}),
+                                 Color{0, 0, 0, darkness}, Surface::Plain, true};
+}
+
+void GlSceneRenderer::finish() {
+    if (blendedCount_ == 0) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -1.0f);
+    // Shadows first, on the ground; then glows over everything solid.
+    for (std::size_t i = 0; i < blendedCount_; ++i)
+        if (blended_[i].shadow) issue(blended_[i].shape, blended_[i].model, blended_[i].color, 4);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    for (std::size_t i = 0; i < blendedCount_; ++i)
+        if (!blended_[i].shadow) issue(blended_[i].shape, blended_[i].model, blended_[i].color, 3);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    blendedCount_ = 0;
 }
 
 }  // namespace cb
