@@ -27,7 +27,7 @@ namespace {
 
 constexpr Color kSky{0.42f, 0.55f, 0.68f, 1.0f};
 constexpr Color kNoCamera{0.08f, 0.08f, 0.1f, 1.0f};
-constexpr float kFontPixels = 32.0f;
+constexpr float kFontPixels = 40.0f;
 
 std::optional<KeyCode> keyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
@@ -107,9 +107,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of ImGui's own is saved beside the game
-    ImFontConfig font;
-    font.SizePixels = kFontPixels;
-    w->painter_.setFont(io.Fonts->AddFontDefault(&font), kFontPixels);
+    w->painter_.loadFont(*io.Fonts, WidgetPainter::kFontFile, kFontPixels);
     ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     w->imgui_ = true;
