@@ -6,6 +6,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
 #include "platform/content/ContentPath.h"
+#include "platform/content/DrawnShapeCheck.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MessageText.h"
@@ -654,6 +655,7 @@ void SceneBuilder::runChecks() {
         if (!info) continue;
         Checker checker(errors_, o.file, o.pointer, failed_);
         for (const auto& check : info->checks) check(*o.component, checker);
+        checkDrawnShape(*o.component, library_.resources(), checker);
     }
 }
 
