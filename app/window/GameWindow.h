@@ -62,6 +62,7 @@ public:
     Vec2 toWindow(Vec2 canvasPoint) const;
     const std::string& audioStatus() const { return audio_.status(); }
     int sceneDraws() const { return scene_->drawCount(); }
+    const WorldPainter& world() const { return world_; }
 
 private:
     GameWindow() = default;

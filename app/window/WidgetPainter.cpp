@@ -40,7 +40,10 @@ bool WidgetPainter::loadFont(ImFontAtlas& atlas, const std::filesystem::path& fi
     fontPixels_ = pixelSize;
     std::string why;
     std::vector<unsigned char> bytes;
-    {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        why = "it is not a file that can be read";
+    } else {
         std::ifstream in(file, std::ios::binary);
         if (!in) why = "it cannot be read";
         else bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
