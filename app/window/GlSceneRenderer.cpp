@@ -114,8 +114,9 @@ void main() {
     vec3 albedo = toLinear(color.rgb);
     if (mode == 1 && n.y > 0.7) {
         vec2 p = worldPosition.xz;
-        float fine = gridLine(p, 1.0, 0.02);
-        float bold = gridLine(p, 5.0, 0.05);
+        // The metre lines fade out before they crowd into a shimmer; the five-metre ones go further.
+        float fine = gridLine(p, 1.0, 0.02) * (1.0 - smoothstep(12.0, 35.0, distanceToEye));
+        float bold = gridLine(p, 5.0, 0.05) * (1.0 - smoothstep(50.0, 120.0, distanceToEye));
         // A faint patchwork between the lines, so a plain floor still shows motion.
         vec2 tile = floor(p / 5.0);
         float patch = fract(sin(dot(tile, vec2(12.9898, 78.233))) * 43758.5453);

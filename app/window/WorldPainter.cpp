@@ -15,6 +15,7 @@
 #include "platform/kits/vehicle/VehicleController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/DrawView.h"
 #include "platform/render/Renderer.h"
@@ -24,6 +25,7 @@ namespace cb {
 namespace {
 
 constexpr Color kUnpainted{0.6f, 0.6f, 0.6f, 1.0f};
+constexpr Color kGunMetal{0.12f, 0.12f, 0.13f, 1.0f};
 constexpr Color kBeam{1.0f, 0.78f, 0.2f, 0.22f};
 constexpr Color kMarker{1.0f, 0.82f, 0.25f, 1.0f};
 constexpr float kFlashSeconds = 0.1f;
@@ -181,8 +183,16 @@ void WorldPainter::paint(Engine& engine, const DrawView& view, GlSceneRenderer& 
         }
         // An armed guard's parts hang under its kit damage; its body is drawn once, from there.
         if (const NpcDamage* damage = object.getComponentInParent<NpcDamage>();
-            damage && &damage->object() != &object && !damage->object().getComponentInChildren<SkinnedMeshRenderer>())
+            damage && &damage->object() != &object && !damage->object().getComponentInChildren<SkinnedMeshRenderer>()) {
             drawFigure(engine, damage->object(), r, false, scene, eye, dt);
+            // What it carries without a shape of its own (its gun) is held in the hand, gun sized.
+            if (!object.getComponent<Collider>() && !damage->dead()) {
+                const Transform& t = object.transform();
+                scene.draw(Shape::Box, Mat4::trs(t.position(), t.rotation(), {0.07f, 0.13f, 0.42f}),
+                           material.empty() ? kGunMetal : color);
+                continue;
+            }
+        }
         if (object.getComponent<VehicleController>()) {
             drawVehicle(object, color, scene, dt);
             continue;

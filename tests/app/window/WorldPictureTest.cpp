@@ -301,6 +301,14 @@ TEST_F(WorldPicture, TheGuidesTargetCarriesABeamOverIt) {
 TEST_F(WorldPicture, TheEscapeYardShowsItsArmedGuardsAsFigures) {
     playEscape(8);
     frames(40);
+    // Seen from behind the player and above, whichever camera the level has.
+    SceneObject* player = engine().scene().find("/Player");
+    SceneObject* camera = engine().scene().find("/Main Camera");
+    ASSERT_TRUE(player && camera);
+    const Transform& p = player->transform();
+    camera->transform().setPosition(p.position() - p.forward() * 6.0f + Vec3{0, 4.0f, 0});
+    camera->transform().setRotation(
+        Quat::lookRotation(p.position() + p.forward() * 6.0f - camera->transform().position()));
     shot("escape-yard");
     EXPECT_GE(window_->world().figuresDrawn(), 3) << "the player, the two armed guards and the brawler";
 }
