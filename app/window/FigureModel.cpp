@@ -252,7 +252,9 @@ void FigureModel::pose(const FigurePose& p, const FigureLook& look) {
         case FigureMove::Seated:
         case FigureMove::Riding: {
             const bool bike = p.move == FigureMove::Riding;
-            pelvis.y = bike ? 0.75f : 0.5f;
+            // A driver's object stands at the seat itself: the hips rest on it, the legs go down
+            // into the footwell.
+            pelvis.y = bike ? 0.14f : 0.1f;
             thigh[0] = thigh[1] = bike ? 50.0f : 85.0f;
             knee[0] = knee[1] = bike ? 85.0f : 85.0f;
             legSpread = bike ? 14.0f : 6.0f;

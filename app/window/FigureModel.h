@@ -31,7 +31,7 @@ enum class FigureMove : std::uint8_t {
     Punch,   // the right arm thrown forward (phase: 0 wind-up .. 0.5 full reach .. 1 back)
     Hit,     // a lean back (phase: 0 .. 1 of the blow)
     Fall,    // falls over backwards and lies (phase: 0 standing .. 1 on the ground)
-    Seated,  // sitting as a driver, hands forward on a wheel
+    Seated,  // sitting as a driver, hands forward on a wheel (the figure's origin is the seat)
     Riding,  // astride a bike
     PushUp,  // face down on straight arms, the body lowered and raised (phase)
     Blow,    // a tapping task's strike at a door or a man (phase)

@@ -83,6 +83,7 @@ TEST(FigureModel, EachMoveShowsInTheBody) {
     EXPECT_LT(posed(FigureMove::Fall, 1).crown().y, 0.45f);
     EXPECT_GT(posed(FigureMove::Fall, 0).crown().y, 1.7f) << "the fall starts standing";
     EXPECT_LT(posed(FigureMove::Seated, 0).hips().y, idle.hips().y - 0.3f);
+    EXPECT_LT(posed(FigureMove::Seated, 0).crown().y, 1.0f) << "seated on the seat, the head stays under a car's roof";
     EXPECT_LT(posed(FigureMove::PushUp, 0.5f).crown().y, 0.9f);
     // The hit leans the head back; a stride's two halves swing the hand the other way.
     EXPECT_LT(posed(FigureMove::Hit, 0.5f).crown().z, idle.crown().z - 0.1f);
