@@ -220,18 +220,17 @@ void WorldPainter::drawFigure(Engine& engine, const SceneObject& character, cons
     if (t.seen == paints_) {
         if (!bodyRenderer) return;
         // A second body on one character: its hat, in its own material, drawn as a cap.
-        if (t.capDrawn) return;
+        if (t.capDrawn || t.hidden) return;
         t.capDrawn = true;
-        const Transform& ct = character.transform();
-        const float s = ct.lossyScale().y;
-        const Mat4 root =
-            Mat4::trs(ct.position() + Vec3{0, footOf(character) * s, 0}, yawOnly(ct.rotation()), {s, s, s});
-        const Vec3 crown = figure_.crown();
-        scene.draw(Shape::Cylinder, root * Mat4::trs({crown.x, crown.y - 0.05f, crown.z}, {}, {0.27f, 0.1f, 0.28f}),
+        const float s = character.transform().lossyScale().y;
+        scene.draw(Shape::Cylinder,
+                   Mat4::trs(t.crown - Vec3{0, 0.05f * s, 0}, yawOnly(character.transform().rotation()),
+                             Vec3{0.27f, 0.1f, 0.28f} * s),
                    color, Surface::Figure);
         return;
     }
     t.capDrawn = false;
+    t.hidden = false;
     t.seen = paints_;
 
     const std::size_t hash = std::hash<std::string_view>{}(material);
@@ -316,8 +315,10 @@ void WorldPainter::drawFigure(Engine& engine, const SceneObject& character, cons
     const Quat facing = yawOnly(ct.rotation());
     figure_.pose(pose, t.look);
     // The viewer's own head is not drawn in front of its eye.
-    const Vec3 head = feet + facing * (figure_.crown() * s) - Vec3{0, 0.15f * s, 0};
-    if ((head - eye).length() < 0.6f * s) return;
+    t.crown = feet + facing * (figure_.crown() * s);
+    const Vec3 head = t.crown - Vec3{0, 0.15f * s, 0};
+    t.hidden = (head - eye).length() < 0.6f * s;
+    if (t.hidden) return;
     const Mat4 root = Mat4::trs(feet, facing, {s, s, s});
     for (const FigurePart& part : figure_.parts())
         scene.draw(part.shape, partMatrix(root, part), part.color, Surface::Figure);

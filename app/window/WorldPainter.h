@@ -78,6 +78,8 @@ private:
         bool stateKnown = false;  // the state's name says a move
         FigurePose pose;
         bool capDrawn = false;
+        bool hidden = false;  // not drawn this paint: it holds the eye
+        Vec3 crown;           // where its head's top was drawn, in the world
     };
 
     Tracked& track(const SceneObject& object, bool& fresh);
