@@ -24,7 +24,8 @@ namespace cb {
 namespace {
 
 // `level` >= 0: the gameplay scene is loaded for that level, as the level panel loads it.
-void renderScene(benchmark::State& state, const char* scene, int level = -1) {
+// `show`, when given, is a group switched on once the level plays (the ambush's seven fighters).
+void renderScene(benchmark::State& state, const char* scene, int level = -1, const char* show = nullptr) {
     LogCapture quiet;
     GameHostOpening opening = GameHost::open(GameHostSettings{});
     if (!opening.host || !opening.host->start()) {
@@ -58,6 +59,7 @@ void renderScene(benchmark::State& state, const char* scene, int level = -1) {
             if (Button* b = ok->getComponent<Button>()) b->click();
         if (auto* director = engine.scene().findFirst<My_Game_Manager>(true)) director->ResumeBtn();
         if (auto* director = engine.scene().findFirst<My_Game_Manager1>(true)) director->OnObjectiveOk();
+        if (SceneObject* group = show ? engine.scene().find(show) : nullptr) group->setActive(true);
         for (int i = 0; i < 120; ++i) window->frame(engine);
     }
     const std::uint64_t beforeDraw = allocationCount();
@@ -85,7 +87,7 @@ void BM_WindowShop(benchmark::State& state) { renderScene(state, "MyPlayerSelect
 void BM_WindowLevel(benchmark::State& state) { renderScene(state, "RollingBall"); }
 // The busiest levels: the story's ambush (seven fighters, the car) and the escape's yard with
 // its armed guards.
-void BM_WindowStoryLevel16(benchmark::State& state) { renderScene(state, "Story", 16); }
+void BM_WindowStoryLevel16(benchmark::State& state) { renderScene(state, "Story", 16, "/Levels/Level 16/Ambushers"); }
 void BM_WindowEscapeLevel8(benchmark::State& state) { renderScene(state, "Escape", 8); }
 // The fight in the yard (three guards on the player) and the escape's push-ups in the yard.
 void BM_WindowStoryLevel9(benchmark::State& state) { renderScene(state, "Story", 9); }

@@ -69,11 +69,13 @@ float unit(std::uint32_t seed, int shift) { return static_cast<float>((seed >> s
 
 }  // namespace
 
-FigureRole FigureLook::roleOf(std::string_view material, std::string_view objectName) {
+FigureRole FigureLook::roleOf(std::string_view material, std::string_view objectName, bool player) {
+    // The player is the prisoner of the story whatever he wears; his clothes keep their colour.
+    if (player) return has(material, "prisoner") ? FigureRole::Prisoner : FigureRole::Civilian;
     if (has(objectName, "boss") || has(material, "boss")) return FigureRole::Boss;
-    if (has(objectName, "girlfriend") || has(objectName, "date") || has(material, "dress"))
+    if (has(objectName, "girlfriend") || has(material, "girlfriend") || has(material, "dress"))
         return FigureRole::Girlfriend;
-    if (has(material, "gang") || has(objectName, "gang")) return FigureRole::Gang;
+    if (has(material, "gang") || has(objectName, "gang") || has(objectName, "ambusher")) return FigureRole::Gang;
     if (has(material, "police") || has(objectName, "police") || has(objectName, "officer") || has(objectName, "jailer"))
         return FigureRole::Police;
     if (has(material, "guard") || has(objectName, "guard")) return FigureRole::Guard;
@@ -82,10 +84,10 @@ FigureRole FigureLook::roleOf(std::string_view material, std::string_view object
     return FigureRole::Civilian;
 }
 
-FigureLook FigureLook::of(std::string_view material, Color materialColor, std::string_view objectName) {
+FigureLook FigureLook::of(std::string_view material, Color materialColor, std::string_view objectName, bool player) {
     FigureLook look;
     const std::uint32_t seed = seedOf(objectName) ^ (seedOf(material) * 2654435761u);
-    look.role = roleOf(material, objectName);
+    look.role = roleOf(material, objectName, player);
     static constexpr unsigned kSkins[] = {0xf1c7a5, 0xd9a27e, 0xb57b55, 0x8d5a3b, 0x5e3b26};
     static constexpr unsigned kHair[] = {0x1d140e, 0x3b2616, 0x6a4526, 0x9a7b4f, 0x2a2a2a, 0x101010};
     look.skin = rgb(kSkins[(seed >> 3) % 5]);
@@ -140,8 +142,8 @@ FigureLook FigureLook::of(std::string_view material, Color materialColor, std::s
             // The material's colour, muted and shifted a little per person, over plain trousers.
             static constexpr unsigned kTrousers[] = {0x2e3e5c, 0x5a5040, 0x3c3c40, 0x6b5b3e, 0x24324a};
             const Color grey{0.45f, 0.45f, 0.45f, 1.0f};
-            Color top = mix(materialColor, grey, 0.25f);
-            top = mix(top, rgb(0x7d8a6a), 0.35f * unit(seed, 23));
+            Color top = mix(materialColor, grey, player ? 0.0f : 0.25f);
+            if (!player) top = mix(top, rgb(0x7d8a6a), 0.35f * unit(seed, 23));
             look.top = top;
             look.legs = rgb(kTrousers[(seed >> 27) % 5]);
             look.accent = shade(top, 0.7f);

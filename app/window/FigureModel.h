@@ -6,10 +6,11 @@
 //
 // - The move and its phase come from the character's animation state (see WorldPainter); the
 //   model itself knows nothing of the scene, so a test can pose it and measure it.
-// - A look is chosen once per figure from the material its renderer names and its object's name:
-//   the role's colours first (prisoner orange, guard navy with a cap, police dark blue with white,
-//   gang black and red, civilians muted and mixed, the girlfriend in her dress, the boss in a
-//   pale suit), then build, hair and skin from a seed, so no two civilians are alike.
+// - A look is chosen once per figure from the material its renderer names and its object's name
+//   (see FigureLook::of): the role's colours first (prisoner orange, guard navy with a cap, police
+//   dark blue with white, gang black with a red bandana, civilians muted and mixed, the girlfriend
+//   in her dress with long hair, the boss in a pale suit and dark glasses), then build, height,
+//   hair and skin from a seed made of the names, so no two civilians are alike.
 // - No allocation: the parts live in a fixed array.
 
 #include <array>
@@ -54,9 +55,13 @@ struct FigureLook {
     float height = 1.8f;  // to the crown
 
     // The look of a figure whose renderer names `material` (its colour `materialColor`) on an
-    // object named `objectName`.
-    static FigureLook of(std::string_view material, Color materialColor, std::string_view objectName);
-    static FigureRole roleOf(std::string_view material, std::string_view objectName);
+    // object named `objectName`. Roles by words in either name: "prisoner", "guard", "police" (or a
+    // body named "officer" or "jailer"), "gang" (or "ambusher"), "boss", "girlfriend" or a "dress"
+    // material; anything else is a civilian. The `player` is a prisoner in prison orange, else a
+    // civilian in the colour of what he wears.
+    static FigureLook of(std::string_view material, Color materialColor, std::string_view objectName,
+                         bool player = false);
+    static FigureRole roleOf(std::string_view material, std::string_view objectName, bool player = false);
 };
 
 struct FigurePose {

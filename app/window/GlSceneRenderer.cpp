@@ -63,12 +63,12 @@ layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 uniform mat4 viewProjection;
 uniform mat4 model;
+uniform mat3 normalMatrix;
 out vec3 worldNormal;
 out vec3 worldPosition;
 out vec3 localPosition;
 void main() {
-    // The inverse transpose keeps normals square to stretched shapes (a limb's long capsule).
-    worldNormal = transpose(inverse(mat3(model))) * normal;
+    worldNormal = normalMatrix * normal;
     vec4 world = model * vec4(position, 1.0);
     worldPosition = world.xyz;
     localPosition = position;
@@ -88,8 +88,10 @@ uniform vec3 eye;
 uniform vec3 fogColor;
 uniform vec2 fogRange;
 out vec4 fragment;
-vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
-vec3 toScreen(vec3 c) { return pow(c, vec3(1.0 / 2.2)); }
+// A gamma of 2 rather than 2.2: a square and a square root cost a software renderer far less than
+// two powers a pixel, and the difference does not show.
+vec3 toLinear(vec3 c) { return c * c; }
+vec3 toScreen(vec3 c) { return sqrt(max(c, vec3(0.0))); }
 float gridLine(vec2 p, float every, float width) {
     vec2 cell = abs(fract(p / every + 0.5) - 0.5) * every;
     vec2 w = fwidth(p) + vec2(width);
@@ -169,9 +171,7 @@ void addBox(std::vector<float>& v, std::vector<unsigned>& idx) {
 }
 
 // A sphere of radius 0.5 split at its equator, the halves pulled `gap` apart (0: a sphere).
-void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx, float gap) {
-    constexpr int kRings = 8;  // per half
-    constexpr int kSegments = 16;
+void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx, float gap, int kRings = 8, int kSegments = 16) {
     const float pi = std::numbers::pi_v<float>;
     for (int half = 0; half < 2; ++half) {
         for (int ring = 0; ring <= kRings; ++ring) {
@@ -186,10 +186,10 @@ void addCapsule(std::vector<float>& v, std::vector<unsigned>& idx, float gap) {
             }
         }
     }
-    const unsigned stride = kSegments + 1;
-    const unsigned rows = 2 * (kRings + 1);
+    const auto stride = static_cast<unsigned>(kSegments + 1);
+    const auto rows = static_cast<unsigned>(2 * (kRings + 1));
     for (unsigned row = 0; row + 1 < rows; ++row)
-        for (unsigned s = 0; s < kSegments; ++s) {
+        for (unsigned s = 0; s < static_cast<unsigned>(kSegments); ++s) {
             const unsigned a = row * stride + s, b = a + stride;
             idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
         }
@@ -222,7 +222,7 @@ void addCylinder(std::vector<float>& v, std::vector<unsigned>& idx) {
 }  // namespace
 
 GlSceneRenderer::~GlSceneRenderer() {
-    for (Mesh* mesh : {&box_, &capsule_, &sphere_, &cylinder_}) {
+    for (Mesh* mesh : {&box_, &capsule_, &sphere_, &cylinder_, &smallCapsule_, &smallSphere_}) {
         if (mesh->ebo) glDeleteBuffers(1, &mesh->ebo);
         if (mesh->vbo) glDeleteBuffers(1, &mesh->vbo);
         if (mesh->vao) glDeleteVertexArrays(1, &mesh->vao);
@@ -251,6 +251,7 @@ std::string GlSceneRenderer::create() {
     modelAt_ = glGetUniformLocation(program_, "model");
     colorAt_ = glGetUniformLocation(program_, "color");
     modeAt_ = glGetUniformLocation(program_, "mode");
+    normalMatrixAt_ = glGetUniformLocation(program_, "normalMatrix");
     eyeAt_ = glGetUniformLocation(program_, "eye");
     fogAt_ = glGetUniformLocation(program_, "fogColor");
     fogRangeAt_ = glGetUniformLocation(program_, "fogRange");
@@ -267,6 +268,15 @@ std::string GlSceneRenderer::create() {
     indices.clear();
     addCapsule(vertices, indices, 0.0f);
     upload(sphere_, vertices.data(), vertices.size(), indices.data(), indices.size());
+    // A figure's limbs and heads are small on screen: fewer facets do, and keep a crowd cheap.
+    vertices.clear();
+    indices.clear();
+    addCapsule(vertices, indices, 1.0f, 3, 10);
+    upload(smallCapsule_, vertices.data(), vertices.size(), indices.data(), indices.size());
+    vertices.clear();
+    indices.clear();
+    addCapsule(vertices, indices, 0.0f, 4, 12);
+    upload(smallSphere_, vertices.data(), vertices.size(), indices.data(), indices.size());
     vertices.clear();
     indices.clear();
     addCylinder(vertices, indices);
@@ -325,7 +335,17 @@ const GlSceneRenderer::Mesh& GlSceneRenderer::mesh(Shape shape) const {
 }
 
 void GlSceneRenderer::issue(Shape shape, const Mat4& model, Color color, int mode) {
-    const Mesh& m = mesh(shape);
+    const Mesh& m = mode == 2 && shape == Shape::Capsule  ? smallCapsule_
+                    : mode == 2 && shape == Shape::Sphere ? smallSphere_
+                                                          : mesh(shape);
+    // The inverse transpose of the model's 3 x 3 (its cofactors; the scale of a normal does not
+    // matter), so normals stay square to stretched shapes such as a limb's long capsule.
+    const auto& a = model.m;
+    const std::array<float, 9> normal{
+        a[5] * a[10] - a[6] * a[9], a[6] * a[8] - a[4] * a[10], a[4] * a[9] - a[5] * a[8],
+        a[9] * a[2] - a[10] * a[1], a[10] * a[0] - a[8] * a[2], a[8] * a[1] - a[9] * a[0],
+        a[1] * a[6] - a[2] * a[5],  a[2] * a[4] - a[0] * a[6],  a[0] * a[5] - a[1] * a[4]};
+    glUniformMatrix3fv(normalMatrixAt_, 1, GL_FALSE, normal.data());
     glUniformMatrix4fv(modelAt_, 1, GL_FALSE, model.m.data());
     glUniform4f(colorAt_, color.r, color.g, color.b, color.a);
     glUniform1i(modeAt_, mode);

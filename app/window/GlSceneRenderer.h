@@ -78,8 +78,9 @@ private:
     void issue(Shape shape, const Mat4& model, Color color, int mode);
 
     unsigned program_ = 0;
-    int viewProjectionAt_ = -1, modelAt_ = -1, colorAt_ = -1, modeAt_ = -1, eyeAt_ = -1, fogAt_ = -1, fogRangeAt_ = -1;
-    Mesh box_, capsule_, sphere_, cylinder_;
+    int viewProjectionAt_ = -1, modelAt_ = -1, normalMatrixAt_ = -1, colorAt_ = -1, modeAt_ = -1, eyeAt_ = -1,
+        fogAt_ = -1, fogRangeAt_ = -1;
+    Mesh box_, capsule_, sphere_, cylinder_, smallCapsule_, smallSphere_;
     Mat4 viewProjection_;
     std::array<Blended, kMaxBlended> blended_{};
     std::size_t blendedCount_ = 0;

@@ -236,7 +236,7 @@ void WorldPainter::drawFigure(Engine& engine, const SceneObject& character, cons
     const std::size_t hash = std::hash<std::string_view>{}(material);
     if (fresh || hash != t.materialHash) {
         t.materialHash = hash;
-        t.look = FigureLook::of(material, color, character.name());
+        t.look = FigureLook::of(material, color, character.name(), character.compareTag("Player"));
     }
 
     // Speed over the ground, smoothed so a frame's jitter does not flip the gait.

@@ -105,9 +105,13 @@ TEST(FigureModel, RolesAreToldApartByTheirColoursAndOutfits) {
         {"Guard Grey", "Guard 1", FigureRole::Guard},        {"Police Blue", "Officer", FigureRole::Police},
         {"Civilian Blue", "Ray", FigureRole::Civilian},      {"Date Dress", "Guest 1", FigureRole::Girlfriend},
         {"", "Girlfriend", FigureRole::Girlfriend},          {"Civilian Blue", "Boss", FigureRole::Boss},
-        {"Guard Grey", "Gang Member", FigureRole::Gang},
+        {"Guard Grey", "Gang Member", FigureRole::Gang},     {"Guard Grey", "Ambusher 3", FigureRole::Gang},
     };
     for (const Case& c : cases) EXPECT_EQ(FigureLook::roleOf(c.material, c.object), c.role) << c.object;
+    // The player dressed for a date is still the player, not the girlfriend.
+    EXPECT_EQ(FigureLook::roleOf("Date Dress", "Player", true), FigureRole::Civilian);
+    EXPECT_EQ(FigureLook::roleOf("Prisoner Striped", "Player", true), FigureRole::Prisoner);
+    EXPECT_FALSE(FigureLook::of("Date Dress", {0.54f, 0.12f, 0.24f, 1}, "Player", true).dress);
 
     const Color orange{0.88f, 0.44f, 0.11f, 1};
     const FigureLook prisoner = FigureLook::of("Prisoner Orange", orange, "Player");
@@ -268,6 +272,17 @@ TEST_F(WorldPicture, AStoryFightShowsThePlayerAndTheGuardsAsFiguresInTheirColour
     EXPECT_TRUE(window_->world().poseOf(engine().scene().find("/Player"))) << "the player is a figure";
     // The guards' navy is on screen, not a few stray pixels (nothing of the screen's own is navy).
     EXPECT_GT(pixelsWhere(p, [](int r, int g, int b) { return b > r + 25 && b > g + 10 && r < 100 && b < 160; }), 300u);
+}
+
+TEST_F(WorldPicture, TheAmbushShowsAllSevenOfTheGang) {
+    playStory(16);
+    frames(120);
+    SceneObject* gang = engine().scene().find("/Levels/Level 16/Ambushers");
+    ASSERT_TRUE(gang);
+    gang->setActive(true);
+    frames(60);
+    shot("story-ambush");
+    EXPECT_GE(window_->world().figuresDrawn(), 8) << "the player and the seven";
 }
 
 TEST_F(WorldPicture, APunchThrowsThePlayersArmForTheFistsLiveTime) {
