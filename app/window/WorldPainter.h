@@ -16,7 +16,7 @@
 // - Blob shadows under figures and vehicles; the big flat boxes (the ground) carry the grid.
 // - The guide's arrows (the ZOLM_PathFinding pool) as bright chevrons along each leg, and its
 //   current destination as a beam of light with a turning marker over it.
-// - Everything else as before: the shape and size of the object's collider, a 1 m box without.
+// - Everything else in the shape and size of its object's collider, a 1 m box without one.
 //
 // Bad input draws nothing for that renderer: a scale of zero or below on any axis, a collider
 // of size zero or below, a material the resources do not define (`cellblock validate` refuses
