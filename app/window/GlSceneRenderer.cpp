@@ -58,20 +58,31 @@ Mat4 Mat4::view(Vec3 position, Quat rotation) {
 
 namespace {
 
+// Each shape's place, normal matrix and colour are vertex attributes: per instance for a batch of
+// figure parts drawn in one call, constant for a single shape.
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
+layout(location = 2) in vec4 model0;
+layout(location = 3) in vec4 model1;
+layout(location = 4) in vec4 model2;
+layout(location = 5) in vec4 model3;
+layout(location = 6) in vec3 normal0;
+layout(location = 7) in vec3 normal1;
+layout(location = 8) in vec3 normal2;
+layout(location = 9) in vec4 shapeColor;
 uniform mat4 viewProjection;
-uniform mat4 model;
-uniform mat3 normalMatrix;
 out vec3 worldNormal;
 out vec3 worldPosition;
 out vec3 localPosition;
+out vec4 color;
 void main() {
-    worldNormal = normalMatrix * normal;
+    mat4 model = mat4(model0, model1, model2, model3);
+    worldNormal = mat3(normal0, normal1, normal2) * normal;
     vec4 world = model * vec4(position, 1.0);
     worldPosition = world.xyz;
     localPosition = position;
+    color = shapeColor;
     gl_Position = viewProjection * world;
 }
 )";
@@ -82,7 +93,7 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 worldNormal;
 in vec3 worldPosition;
 in vec3 localPosition;
-uniform vec4 color;
+in vec4 color;
 uniform int mode;
 uniform vec3 eye;
 uniform vec3 fogColor;
@@ -226,7 +237,9 @@ GlSceneRenderer::~GlSceneRenderer() {
         if (mesh->ebo) glDeleteBuffers(1, &mesh->ebo);
         if (mesh->vbo) glDeleteBuffers(1, &mesh->vbo);
         if (mesh->vao) glDeleteVertexArrays(1, &mesh->vao);
+        if (mesh->batchVao) glDeleteVertexArrays(1, &mesh->batchVao);
     }
+    if (instances_) glDeleteBuffers(1, &instances_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -248,14 +261,15 @@ std::string GlSceneRenderer::create() {
     glDeleteShader(fs);
     if (!problem.empty()) return "the scene shaders do not compile: " + problem;
     viewProjectionAt_ = glGetUniformLocation(program_, "viewProjection");
-    modelAt_ = glGetUniformLocation(program_, "model");
-    colorAt_ = glGetUniformLocation(program_, "color");
     modeAt_ = glGetUniformLocation(program_, "mode");
-    normalMatrixAt_ = glGetUniformLocation(program_, "normalMatrix");
     eyeAt_ = glGetUniformLocation(program_, "eye");
     fogAt_ = glGetUniformLocation(program_, "fogColor");
     fogRangeAt_ = glGetUniformLocation(program_, "fogRange");
 
+    glGenBuffers(1, &instances_);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxBatched * kInstanceFloats * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
     std::vector<float> vertices;
     std::vector<unsigned> indices;
     addBox(vertices, indices);
@@ -300,6 +314,27 @@ void GlSceneRenderer::upload(Mesh& mesh, const float* vertices, std::size_t vert
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));  // NOLINT: GL's offset idiom
+    // A second view of the same mesh whose place, normals and colour come per instance.
+    glGenVertexArrays(1, &mesh.batchVao);
+    glBindVertexArray(mesh.batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));  // NOLINT: GL's offset idiom
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+    const int sizes[] = {4, 4, 4, 4, 3, 3, 3, 4};
+    std::size_t offset = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        glEnableVertexAttribArray(2 + i);
+        glVertexAttribPointer(2 + i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));  // NOLINT: GL's offset idiom
+        glVertexAttribDivisor(2 + i, 1);
+        offset += static_cast<std::size_t>(sizes[i]);
+    }
     glBindVertexArray(0);
     mesh.indexCount = static_cast<int>(indexCount);
 }
@@ -321,6 +356,7 @@ void GlSceneRenderer::begin(int width, int height, const Mat4& viewProjection, C
     glUniform2f(fogRangeAt_, far * 0.35f, far);
     viewProjection_ = viewProjection;
     blendedCount_ = 0;
+    for (Batch& b : batches_) b.count = 0;
     draws_ = 0;
 }
 
@@ -334,29 +370,68 @@ const GlSceneRenderer::Mesh& GlSceneRenderer::mesh(Shape shape) const {
     return box_;
 }
 
-void GlSceneRenderer::issue(Shape shape, const Mat4& model, Color color, int mode) {
-    const Mesh& m = mode == 2 && shape == Shape::Capsule  ? smallCapsule_
-                    : mode == 2 && shape == Shape::Sphere ? smallSphere_
-                                                          : mesh(shape);
-    // The inverse transpose of the model's 3 x 3 (its cofactors; the scale of a normal does not
-    // matter), so normals stay square to stretched shapes such as a limb's long capsule.
+namespace {
+
+// One shape's attributes as the shader reads them: the model's columns, the normal matrix (the
+// cofactors of the model's 3 x 3: its inverse transpose up to a scale, which normals ignore, so
+// they stay square to stretched shapes such as a limb's long capsule), the colour.
+void instanceOf(const Mat4& model, Color color, float* out) {
     const auto& a = model.m;
-    const std::array<float, 9> normal{
-        a[5] * a[10] - a[6] * a[9], a[6] * a[8] - a[4] * a[10], a[4] * a[9] - a[5] * a[8],
-        a[9] * a[2] - a[10] * a[1], a[10] * a[0] - a[8] * a[2], a[8] * a[1] - a[9] * a[0],
-        a[1] * a[6] - a[2] * a[5],  a[2] * a[4] - a[0] * a[6],  a[0] * a[5] - a[1] * a[4]};
-    glUniformMatrix3fv(normalMatrixAt_, 1, GL_FALSE, normal.data());
-    glUniformMatrix4fv(modelAt_, 1, GL_FALSE, model.m.data());
-    glUniform4f(colorAt_, color.r, color.g, color.b, color.a);
+    std::copy(a.begin(), a.end(), out);
+    const float n[9] = {a[5] * a[10] - a[6] * a[9], a[6] * a[8] - a[4] * a[10], a[4] * a[9] - a[5] * a[8],
+                        a[9] * a[2] - a[10] * a[1], a[10] * a[0] - a[8] * a[2], a[8] * a[1] - a[9] * a[0],
+                        a[1] * a[6] - a[2] * a[5],  a[2] * a[4] - a[0] * a[6],  a[0] * a[5] - a[1] * a[4]};
+    std::copy(n, n + 9, out + 16);
+    out[25] = color.r;
+    out[26] = color.g;
+    out[27] = color.b;
+    out[28] = color.a;
+}
+
+}  // namespace
+
+void GlSceneRenderer::issue(Shape shape, const Mat4& model, Color color, int mode) {
+    const Mesh& m = mesh(shape);
+    std::array<float, kInstanceFloats> v{};
+    instanceOf(model, color, v.data());
+    for (unsigned i = 0; i < 4; ++i) glVertexAttrib4fv(2 + i, v.data() + 4 * i);
+    for (unsigned i = 0; i < 3; ++i) glVertexAttrib3fv(6 + i, v.data() + 16 + 3 * i);
+    glVertexAttrib4fv(9, v.data() + 25);
     glUniform1i(modeAt_, mode);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++draws_;
 }
 
+void GlSceneRenderer::flush(std::size_t batch) {
+    Batch& b = batches_[batch];
+    if (b.count == 0) return;
+    // Figure parts: capsules and spheres with fewer facets, they are small on screen.
+    const Shape shape = static_cast<Shape>(batch);
+    const Mesh& m = shape == Shape::Capsule ? smallCapsule_ : shape == Shape::Sphere ? smallSphere_ : mesh(shape);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxBatched * kInstanceFloats * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(b.count * kInstanceFloats * sizeof(float)),
+                    b.data.data());
+    glUniform1i(modeAt_, 2);
+    glBindVertexArray(m.batchVao);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    ++draws_;
+    b.count = 0;
+}
+
 void GlSceneRenderer::draw(Shape shape, const Mat4& model, Color color, Surface surface) {
     if (surface == Surface::Glow && color.a < 1.0f) {
         if (blendedCount_ < blended_.size()) blended_[blendedCount_++] = {shape, model, color, surface, false};
+        return;
+    }
+    if (surface == Surface::Figure) {
+        const auto batch = static_cast<std::size_t>(shape);
+        Batch& b = batches_[batch];
+        if (b.count == kMaxBatched) flush(batch);
+        instanceOf(model, color, b.data.data() + b.count * kInstanceFloats);
+        ++b.count;
         return;
     }
     issue(shape, model, color,
@@ -374,6 +449,7 @@ void GlSceneRenderer::shadow(Vec3 centre, Quat rotation, Vec2 radius, float dark
 }
 
 void GlSceneRenderer::finish() {
+    for (std::size_t i = 0; i < batches_.size(); ++i) flush(i);
     if (blendedCount_ == 0) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -11,6 +11,7 @@
 // - Surfaces: `Ground` lays a metre grid (and a bolder one every five) over faces that look up,
 //   so speed and distance read; `Figure` adds a rim of light on the edges turned from the eye, so
 //   people stand out from walls; `Glow` is unlit (lights, markers), and see-through when its colour is.
+// - Figure parts are gathered by shape and drawn in `finish`, one instanced call a shape.
 // - Blob shadows and see-through glows are blended: they are kept and drawn after every solid shape, in
 //   `finish`, from a list that never grows past its first size (further ones are dropped).
 // - `create` says why when the context cannot compile the shaders (empty on success).
@@ -62,8 +63,17 @@ public:
 private:
     struct Mesh {
         unsigned vao = 0, vbo = 0, ebo = 0;
+        unsigned batchVao = 0;  // the same mesh, drawn once per instance of a batch
         int indexCount = 0;
     };
+    static constexpr std::size_t kInstanceFloats = 16 + 9 + 4;  // model, normal matrix, colour
+    static constexpr std::size_t kMaxBatched = 512;             // per shape, before a batch is drawn
+    // Figure parts of one shape, drawn in one call: a software renderer's cost is in the calls.
+    struct Batch {
+        std::array<float, kMaxBatched * kInstanceFloats> data{};
+        std::size_t count = 0;
+    };
+    void flush(std::size_t batch);
     void upload(Mesh& mesh, const float* vertices, std::size_t vertexFloats, const unsigned* indices,
                 std::size_t indexCount);
 
@@ -78,8 +88,9 @@ private:
     void issue(Shape shape, const Mat4& model, Color color, int mode);
 
     unsigned program_ = 0;
-    int viewProjectionAt_ = -1, modelAt_ = -1, normalMatrixAt_ = -1, colorAt_ = -1, modeAt_ = -1, eyeAt_ = -1,
-        fogAt_ = -1, fogRangeAt_ = -1;
+    int viewProjectionAt_ = -1, modeAt_ = -1, eyeAt_ = -1, fogAt_ = -1, fogRangeAt_ = -1;
+    unsigned instances_ = 0;
+    std::array<Batch, 4> batches_{};  // by Shape
     Mesh box_, capsule_, sphere_, cylinder_, smallCapsule_, smallSphere_;
     Mat4 viewProjection_;
     std::array<Blended, kMaxBlended> blended_{};
