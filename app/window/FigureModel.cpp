@@ -327,6 +327,11 @@ void FigureModel::pose(const FigurePose& p, const FigureLook& look) {
     const Vec3 head = inSpine({0, neckTop + kHead * 0.48f, 0.01f});
     limb(inSpine({0, kSpine - 0.02f, 0}), inSpine({0, neckTop + 0.02f, 0}), 0.11f, look.skin);
     add(Shape::Sphere, head, spine, {kHead * 0.86f, kHead, kHead * 0.92f}, look.skin);
+    // Eyes, so a face is a face from the front (the boss's are behind his glasses).
+    if (look.role != FigureRole::Boss)
+        for (const float side : {-1.0f, 1.0f})
+            add(Shape::Box, inSpine({side * 0.045f, neckTop + kHead * 0.52f, 0.105f}), spine, {0.03f, 0.025f, 0.02f},
+                rgb(0x1a1410));
     crown_ = inSpine({0, neckTop + kHead, 0});
     if (look.cap) {
         add(Shape::Cylinder, inSpine({0, neckTop + kHead * 0.86f, 0}), spine, {0.25f, 0.09f, 0.26f}, look.top);
