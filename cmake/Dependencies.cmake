@@ -21,12 +21,12 @@ target_include_directories(cellblock_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DI
 target_link_libraries(cellblock_recast INTERFACE ${RECAST_LIBRARIES})
 
 # The window: SDL2, OpenGL 3.3 through libepoxy, Dear ImGui (whose Debian build carries its SDL2
-# and OpenGL 3 back ends) and stb_image_write. Without them `cellblock` plays in the terminal only.
+# and OpenGL 3 back ends and FreeType font builder; FreeType itself) and stb_image_write. Without them `cellblock` plays in the terminal only.
 option(CELLBLOCK_WINDOW "Build the window front end (SDL2, OpenGL, Dear ImGui)" ON)
 if(CELLBLOCK_WINDOW)
   find_package(PkgConfig REQUIRED)
   find_package(SDL2 CONFIG REQUIRED)
-  pkg_check_modules(CELLBLOCK_GUI REQUIRED IMPORTED_TARGET imgui epoxy)
+  pkg_check_modules(CELLBLOCK_GUI REQUIRED IMPORTED_TARGET imgui epoxy freetype2)
   add_library(cellblock_gui INTERFACE)
   target_link_libraries(cellblock_gui INTERFACE SDL2::SDL2 PkgConfig::CELLBLOCK_GUI)
   # The system's headers are not held to our warnings.

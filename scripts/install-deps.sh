@@ -7,7 +7,7 @@ packages=(
   libbullet-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  libsdl2-dev libimgui-dev libstb-dev libepoxy-dev xvfb xauth
+  libsdl2-dev libimgui-dev libstb-dev libepoxy-dev libfreetype-dev fonts-dejavu-core xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

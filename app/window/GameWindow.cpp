@@ -31,8 +31,7 @@ namespace {
 
 constexpr Color kSky{0.42f, 0.55f, 0.68f, 1.0f};
 constexpr Color kNoCamera{0.08f, 0.08f, 0.1f, 1.0f};
-constexpr Color kUnpainted{0.6f, 0.6f, 0.6f, 1.0f};
-constexpr float kFontPixels = 32.0f;
+constexpr float kFontPixels = 40.0f;
 
 std::optional<KeyCode> keyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
@@ -64,34 +63,6 @@ const DrawnCamera* cameraOf(Engine& engine, const DrawView& view) {
     for (const DrawnCamera& c : view.cameras())
         if (c.camera == seen) return &c;
     return view.cameras().empty() ? nullptr : &view.cameras().front();
-}
-
-// Meshes have no geometry in the content: a renderer takes the shape and size of its object's
-// collider, the size of a person when it is a character without one, and a 1 m box otherwise.
-struct Placed {
-    Shape shape = Shape::Box;
-    Mat4 model;
-};
-
-Placed placeOf(const SceneObject& object, bool character) {
-    const Transform& t = object.transform();
-    const Vec3 s = t.lossyScale();
-    auto scaled = [&](Vec3 v) { return Vec3{v.x * s.x, v.y * s.y, v.z * s.z}; };
-    auto at = [&](Vec3 localCentre) { return t.position() + t.rotation() * scaled(localCentre); };
-    if (const auto* box = object.getComponent<BoxCollider>())
-        return {Shape::Box, Mat4::trs(at(box->center()), t.rotation(), scaled(box->size()))};
-    if (const auto* sphere = object.getComponent<SphereCollider>()) {
-        const float d = 2 * sphere->radius();
-        return {Shape::Sphere, Mat4::trs(at(sphere->center()), t.rotation(), scaled({d, d, d}))};
-    }
-    if (const auto* capsule = object.getComponent<CapsuleCollider>()) {
-        const float d = 2 * capsule->radius();
-        const float h = std::max(capsule->height(), d);
-        return {Shape::Capsule, Mat4::trs(at(capsule->center()), t.rotation(), scaled({d, h / 2, d}))};
-    }
-    if (character)  // standing on its pivot: the unit capsule is centred and two metres tall
-        return {Shape::Capsule, Mat4::trs(at({0, 1, 0}), t.rotation(), s)};
-    return {Shape::Box, Mat4::trs(t.position(), t.rotation(), s)};
 }
 
 }  // namespace
@@ -140,9 +111,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of ImGui's own is saved beside the game
-    ImFontConfig font;
-    font.SizePixels = kFontPixels;
-    w->painter_.setFont(io.Fonts->AddFontDefault(&font), kFontPixels);
+    w->painter_.loadFont(*io.Fonts, WidgetPainter::kFontFile, kFontPixels);
     ImGui_ImplSDL2_InitForOpenGL(w->window_, w->gl_);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     w->imgui_ = true;
@@ -300,25 +269,13 @@ void GameWindow::drawScene(Engine& engine) {
     const float farPlane = std::max(c.farClipPlane(), 1.0f);
     const Mat4 projection = c.orthographic() ? Mat4::orthographic(c.orthographicSize(), aspect, 0.1f, farPlane)
                                              : Mat4::perspective(c.fieldOfView(), aspect, 0.1f, farPlane);
-    scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky);
-    const Resources* resources = Resources::of(engine);
+    scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky, eye.position(),
+                  std::min(farPlane, 220.0f));
     // A camera carried by a body (a first-person eye: under an object with a collider) sees out of
     // it, not its inside: the body and its parts are not drawn.
     const SceneObject* body = camera->object->parent();
     while (body && !body->getComponent<Collider>()) body = body->parent();
-    auto partOfBody = [&](const SceneObject* o) {
-        for (; body && o; o = o->parent())
-            if (o == body) return true;
-        return false;
-    };
-    for (const DrawnRenderer& r : view_.renderers()) {
-        if (partOfBody(r.object)) continue;
-        Color color = kUnpainted;
-        if (!r.materials.empty() && resources)
-            if (const MaterialInfo* m = resources->material(r.materials.front().name)) color = m->color;
-        const Placed placed = placeOf(*r.object, dynamic_cast<const SkinnedMeshRenderer*>(r.renderer) != nullptr);
-        scene_->draw(placed.shape, placed.model, color);
-    }
+    world_.paint(engine, view_, *scene_, eye.position(), body);
 }
 
 void GameWindow::draw(Engine& engine) {

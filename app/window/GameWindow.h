@@ -24,6 +24,7 @@
 #include "app/window/GlSceneRenderer.h"
 #include "app/window/WidgetPainter.h"
 #include "app/window/WindowAudio.h"
+#include "app/window/WorldPainter.h"
 #include "platform/render/DrawView.h"
 
 struct SDL_Window;
@@ -83,6 +84,7 @@ public:
     // The scene was built again under the same name: what the window knew of it is dropped.
     void sceneReplaced(Engine& engine);
     int sceneDraws() const { return scene_->drawCount(); }
+    const WorldPainter& world() const { return world_; }
 
 private:
     GameWindow() = default;
@@ -97,6 +99,7 @@ private:
     int width_ = 0, height_ = 0;
     std::unique_ptr<GlSceneRenderer> scene_ = std::make_unique<GlSceneRenderer>();
     WidgetPainter painter_;
+    WorldPainter world_;
     WindowAudio audio_;
     DrawView view_;
     // Canvas fit of the frame last drawn: window pixels per canvas unit and the offset.

@@ -1,10 +1,17 @@
 #include "app/window/WidgetPainter.h"
 
+#include <ft2build.h>
 #include <imgui.h>
+#include <imgui_freetype.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/render/DrawView.h"
 
 namespace cb {
@@ -16,7 +23,52 @@ Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 
+// Why FreeType cannot open `bytes` as a font, or empty when it can.
+std::string whyNotAFont(const std::vector<unsigned char>& bytes) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return "FreeType does not start";
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return error == 0 ? std::string() : "it is not a font FreeType can open";
+}
+
 }  // namespace
+
+bool WidgetPainter::loadFont(ImFontAtlas& atlas, const std::filesystem::path& file, float pixelSize) {
+    fontPixels_ = pixelSize;
+    std::string why;
+    std::vector<unsigned char> bytes;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        why = "it is not a file that can be read";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) why = "it cannot be read";
+        else bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (why.empty() && bytes.empty()) why = "it is empty";
+    }
+    if (why.empty()) why = whyNotAFont(bytes);
+    if (why.empty()) {
+        atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+        atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+        // The atlas frees what it is given with ImGui's own allocator.
+        void* data = ImGui::MemAlloc(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), static_cast<unsigned char*>(data));
+        ImFontConfig config;
+        config.OversampleH = 2;
+        config.OversampleV = 2;
+        font_ = atlas.AddFontFromMemoryTTF(data, static_cast<int>(bytes.size()), pixelSize, &config);
+        if (font_) return true;
+        why = "the atlas refused it";
+    }
+    Log::warning("window font ", file.string(), ": ", why, "; the built-in font is used");
+    ImFontConfig config;
+    config.SizePixels = pixelSize;
+    font_ = atlas.AddFontDefault(&config);
+    return false;
+}
 
 CanvasFit CanvasFit::of(Vec2 canvas, int width, int height) {
     CanvasFit fit;
@@ -72,14 +124,16 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
             case WidgetKind::Text: {
                 if (w.text.empty() || !font_) break;
                 const float boxW = b.x - a.x, boxH = b.y - a.y;
-                // As large as fits the rectangle's height, no larger than a heading, wrapped to its width.
-                // (In a window of a few pixels the heading is smaller than the smallest size: that wins.)
+                // As large as fits the rectangle's height, no larger than a heading, wrapped to its
+                // width; never below what reads on a phone (26 units of the canvas, 11 pixels), unless the window
+                // itself is smaller than that heading.
+                const float smallest = std::max(11.0f, 26.0f * fit.scale);
                 const float largest = 64.0f * fit.scale;
-                float size = std::clamp(boxH * 0.6f, std::min(8.0f, largest), largest);
+                float size = std::clamp(boxH * 0.6f, std::min(smallest, largest), largest);
                 const char* begin = w.text.data();
                 const char* end = begin + w.text.size();
                 ImVec2 extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);
-                while (extent.y > boxH && size > 8.0f) {
+                while (extent.y > boxH && size * 0.85f >= smallest) {
                     size *= 0.85f;
                     extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);
                 }

@@ -4,14 +4,21 @@
 // buttons as raised panels (dimmed when they cannot be pressed, lit under the mouse), sliders as a
 // track with a knob. Sprites have no pictures yet, so each sprite gets a tone of its own, made from
 // its name, that its tint multiplies.
+//
+// Text is set in a TrueType font (DejaVu Sans, from Debian's fonts-dejavu-core), rasterised by
+// FreeType into Dear ImGui's atlas. When the file cannot be read or is no font FreeType can
+// open, the atlas gets Dear ImGui's built-in font instead, and one warning line says why.
 
+#include <filesystem>
 #include <span>
+#include <string_view>
 
 #include "platform/core/Math.h"
 #include "platform/ui/WidgetRect.h"
 
 struct ImDrawList;
 struct ImFont;
+struct ImFontAtlas;
 
 namespace cb {
 
@@ -28,6 +35,11 @@ struct CanvasFit {
 
 class WidgetPainter {
 public:
+    static constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+    // Adds the font at `file` to `atlas` at `pixelSize` and paints with it; the built-in font
+    // when `file` cannot be used. True when the file's font was taken.
+    bool loadFont(ImFontAtlas& atlas, const std::filesystem::path& file, float pixelSize);
     void setFont(ImFont* font, float pixelSize) {
         font_ = font;
         fontPixels_ = pixelSize;

@@ -9,6 +9,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
 #include "platform/content/ContentPath.h"
+#include "platform/content/DrawnShapeCheck.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MessageText.h"
@@ -761,6 +762,7 @@ void SceneBuilder::runChecks() {
                     check(*target, b, f.name + "/" + std::to_string(i), checker);
             }
         }
+        checkDrawnShape(*o.component, library_.resources(), checker);
     }
 }
 
