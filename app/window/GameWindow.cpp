@@ -330,7 +330,8 @@ void GameWindow::draw(Engine& engine) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered);
+    maps_.prepare(engine);
+    painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered, &maps_);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/window/GlSceneRenderer.h"
+#include "app/window/LevelMapView.h"
 #include "app/window/WidgetPainter.h"
 #include "app/window/WindowAudio.h"
 #include "platform/render/DrawView.h"
@@ -89,6 +90,7 @@ private:
     int width_ = 0, height_ = 0;
     std::unique_ptr<GlSceneRenderer> scene_ = std::make_unique<GlSceneRenderer>();
     WidgetPainter painter_;
+    LevelMapView maps_;
     WindowAudio audio_;
     DrawView view_;
     // Canvas fit of the frame last drawn: window pixels per canvas unit and the offset.

@@ -35,7 +35,7 @@ Color WidgetPainter::spriteTone(std::string_view sprite) {
 }
 
 void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets, const CanvasFit& fit,
-                          const DrawnWidget* hovered) const {
+                          const DrawnWidget* hovered, const WidgetOverlay* overlay) const {
     for (const DrawnWidget& w : widgets) {
         const Vec2 a = fit.toWindow(w.rect.at);
         const Vec2 b = fit.toWindow({w.rect.at.x + w.rect.size.x, w.rect.at.y + w.rect.size.y});
@@ -46,6 +46,7 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
                 const Color color = times(w.color, spriteTone(sprite));
                 const float right = a.x + (b.x - a.x) * std::clamp(w.fill, 0.0f, 1.0f);
                 if (right > a.x) list.AddRectFilled(im(a), ImVec2(right, b.y), rgba(color));
+                if (overlay) overlay->paintOver(list, w, a, b);
                 break;
             }
             case WidgetKind::Button: {

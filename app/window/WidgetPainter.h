@@ -17,6 +17,14 @@ namespace cb {
 
 struct DrawnWidget;
 
+// Draws over a widget's picture, before what lies above it (a map inside its panel, under the
+// panel's buttons). `from` and `to` are the picture's corners in window pixels.
+class WidgetOverlay {
+public:
+    virtual ~WidgetOverlay() = default;
+    virtual void paintOver(ImDrawList& list, const DrawnWidget& widget, Vec2 from, Vec2 to) const = 0;
+};
+
 // How a canvas of `canvas` units sits in a window of w x h pixels: scaled to fit, centred.
 struct CanvasFit {
     float scale = 1.0f;
@@ -32,9 +40,10 @@ public:
         font_ = font;
         fontPixels_ = pixelSize;
     }
-    // `hovered` is the button or slider under the mouse, or null.
-    void paint(ImDrawList& list, std::span<const DrawnWidget> widgets, const CanvasFit& fit,
-               const DrawnWidget* hovered) const;
+    // `hovered` is the button or slider under the mouse, or null; `overlay`, when given, draws
+    // over each picture.
+    void paint(ImDrawList& list, std::span<const DrawnWidget> widgets, const CanvasFit& fit, const DrawnWidget* hovered,
+               const WidgetOverlay* overlay = nullptr) const;
 
     // A sprite's own tone: dark enough for white text on it to read.
     static Color spriteTone(std::string_view sprite);

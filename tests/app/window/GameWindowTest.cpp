@@ -15,6 +15,7 @@
 
 #include "app/GameHost.h"
 #include "mission/GlobalScripts.h"
+#include "mission/MissionDirector.h"
 #include "mission/My_Game_Manager.h"
 #include "mission/My_Game_Manager1.h"
 #include "platform/core/Engine.h"
@@ -25,7 +26,9 @@
 #include "platform/kits/vehicle/ViewCamera.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawView.h"
+#include "platform/timeline/CutScene.h"
 #include "platform/ui/Button.h"
+#include "vehicles/RFPSGameUI.h"
 
 #if defined(__clang__)
 #pragma clang diagnostic push
@@ -374,6 +377,76 @@ TEST_F(GameWindowTest, ADragOnTheStickWalksThePlayerAndLettingGoStopsThem) {
     const Vec3 stopped = player.position();
     frames(20);
     EXPECT_LT(distance(player.position(), stopped), 0.01f) << "let go, the player stands";
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+// The colours (to a coarse step) of a window rectangle of the picture.
+std::size_t coloursIn(const Picture& p, Vec2 from, Vec2 to) {
+    std::set<unsigned> seen;
+    for (int y = std::max(0, static_cast<int>(from.y)); y < std::min(p.height, static_cast<int>(to.y)); ++y)
+        for (int x = std::max(0, static_cast<int>(from.x)); x < std::min(p.width, static_cast<int>(to.x)); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + x) * 3;
+            seen.insert(static_cast<unsigned>(p.rgb[i] >> 4) << 8 | static_cast<unsigned>(p.rgb[i + 1] >> 4) << 4 |
+                        static_cast<unsigned>(p.rgb[i + 2] >> 4));
+        }
+    return seen.size();
+}
+
+// The mini map and the big map draw the level from above (ground, walls, the player's arrow, the
+// enemies and targets) where they were one flat panel colour, in a level of each campaign.
+TEST_F(GameWindowTest, TheMiniMapAndTheBigMapDrawTheLevelFromAbove) {
+    struct Level {
+        const char* scene;
+        int level;
+        const char* name;
+    };
+    engine().prefs().setInt("ModeNumber", 1);
+    for (const Level& l : {Level{"Story", 5, "story-map"}, Level{"Escape", 3, "escape-map"}}) {
+        SCOPED_TRACE(l.scene);
+        GlobalScripts::CurrLevelIndex = l.level;
+        ASSERT_TRUE(engine().scenes().loadNow(l.scene));
+        frames(2);
+        MissionDirector* director = MissionDirector::ofScene(engine());
+        ASSERT_NE(director, nullptr);
+        // Past the opening's cut scenes, then the mission text read.
+        for (int i = 0; i < 900; ++i) {
+            bool showing = false;
+            engine().scene().forEachObject([&](SceneObject& o) {
+                if (CutScene* shots = o.getComponent<CutScene>(); shots && o.activeInHierarchy()) {
+                    showing = true;
+                    if (shots->playing()) shots->Skip();
+                }
+                return true;
+            });
+            if (!showing) break;
+            engine().runFrame();
+        }
+        director->OnObjectiveOk();
+        frames(3);
+        const DrawnWidget* mini = drawn("Mini Map");
+        ASSERT_NE(mini, nullptr) << "the mini map shows in play";
+        const WidgetBox miniBox = mini->rect;
+        const Picture onFoot = load(shot(std::string(l.name) + "-mini"));
+        const Vec2 a = window_->toWindow(miniBox.at), b = window_->toWindow(miniBox.at + miniBox.size);
+        EXPECT_GT(coloursIn(onFoot, a, b), 4u) << "the mini map shows more than its panel and its button";
+
+        RFPSGameUI* ui = engine().scene().findFirst<RFPSGameUI>(true);
+        ASSERT_NE(ui, nullptr);
+        ui->ShowBigMap(true);
+        frames(2);
+        const DrawnWidget* big = drawn("Big Map");
+        ASSERT_NE(big, nullptr);
+        const WidgetBox bigBox = big->rect;
+        const Picture open = load(shot(std::string(l.name) + "-big"));
+        const Vec2 c = window_->toWindow(bigBox.at), d = window_->toWindow(bigBox.at + bigBox.size);
+        EXPECT_GT(coloursIn(open, c, d), 6u) << "the big map shows the level";
+        ui->ShowBigMap(false);
+    }
 }
 
 }  // namespace
