@@ -184,7 +184,8 @@ void GameWindow::dragSlider(Vec2 at) {
     if (!pressedOn_) return;
     Slider* slider = pressedOn_->getComponent<Slider>();
     if (!slider || pressedRect_.size.x <= 0) return;
-    const float share = std::clamp((at.x - pressedRect_.at.x) / pressedRect_.size.x, 0.0f, 1.0f);
+    // By the knob's track, as it is drawn: a press on the knob leaves the value where it is.
+    const float share = WidgetPainter::sliderShare(pressedRect_, at.x);
     slider->setValue(slider->minValue() + share * (slider->maxValue() - slider->minValue()));
 }
 

@@ -16,6 +16,41 @@ Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 
+// A padlock filling the middle of the rectangle: a shackle over a body with a keyhole.
+void paintLock(ImDrawList& list, Vec2 a, Vec2 b) {
+    list.AddRectFilled(im(a), im(b), IM_COL32(20, 20, 24, 150));
+    const float side = std::min(b.x - a.x, b.y - a.y);
+    const ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2 + side * 0.08f);
+    const float w = side * 0.44f, h = side * 0.34f;
+    const ImU32 metal = IM_COL32(236, 200, 80, 255);
+    list.PathArcTo(ImVec2(mid.x, mid.y - h / 2), w * 0.32f, kPi, 2 * kPi, 16);
+    list.PathStroke(metal, 0, std::max(2.0f, side * 0.07f));
+    list.AddRectFilled(ImVec2(mid.x - w / 2, mid.y - h / 2), ImVec2(mid.x + w / 2, mid.y + h / 2), metal, side * 0.04f);
+    list.AddCircleFilled(ImVec2(mid.x, mid.y - h * 0.08f), side * 0.045f, IM_COL32(40, 30, 10, 255));
+    list.AddRectFilled(ImVec2(mid.x - side * 0.018f, mid.y - h * 0.08f),
+                       ImVec2(mid.x + side * 0.018f, mid.y + h * 0.3f), IM_COL32(40, 30, 10, 255));
+}
+
+// The advertised game's icon: a racing car from the side, on a road, under a sky.
+void paintRacer(ImDrawList& list, Vec2 a, Vec2 b) {
+    const float w = b.x - a.x, h = b.y - a.y;
+    auto at = [&](float x, float y) { return ImVec2(a.x + x * w, a.y + y * h); };
+    list.AddRectFilledMultiColor(im(a), at(1, 0.7f), IM_COL32(40, 120, 220, 255), IM_COL32(40, 120, 220, 255),
+                                 IM_COL32(140, 200, 250, 255), IM_COL32(140, 200, 250, 255));
+    list.AddRectFilled(at(0, 0.7f), im(b), IM_COL32(50, 50, 56, 255));
+    list.AddRectFilled(at(0.05f, 0.83f), at(0.3f, 0.86f), IM_COL32(240, 240, 240, 255));
+    list.AddRectFilled(at(0.55f, 0.83f), at(0.8f, 0.86f), IM_COL32(240, 240, 240, 255));
+    const ImU32 body = IM_COL32(220, 40, 40, 255);
+    list.AddRectFilled(at(0.1f, 0.5f), at(0.9f, 0.68f), body, h * 0.04f);
+    list.AddQuadFilled(at(0.3f, 0.5f), at(0.4f, 0.36f), at(0.66f, 0.36f), at(0.76f, 0.5f), body);
+    list.AddQuadFilled(at(0.36f, 0.49f), at(0.43f, 0.39f), at(0.63f, 0.39f), at(0.7f, 0.49f),
+                       IM_COL32(170, 220, 250, 255));
+    for (const float x : {0.28f, 0.72f}) {
+        list.AddCircleFilled(at(x, 0.68f), h * 0.09f, IM_COL32(20, 20, 20, 255));
+        list.AddCircleFilled(at(x, 0.68f), h * 0.04f, IM_COL32(190, 190, 190, 255));
+    }
+}
+
 }  // namespace
 
 CanvasFit CanvasFit::of(Vec2 canvas, int width, int height) {
@@ -25,6 +60,17 @@ CanvasFit CanvasFit::of(Vec2 canvas, int width, int height) {
     fit.offset = {(static_cast<float>(width) - canvas.x * fit.scale) / 2,
                   (static_cast<float>(height) - canvas.y * fit.scale) / 2};
     return fit;
+}
+
+WidgetPainter::KnobTrack WidgetPainter::knobTrack(const WidgetBox& slider) {
+    const float radius = std::min(slider.size.y * 0.37f, slider.size.x / 4);
+    return {slider.at.x + radius, slider.at.x + slider.size.x - radius, radius};
+}
+
+float WidgetPainter::sliderShare(const WidgetBox& slider, float x) {
+    const KnobTrack track = knobTrack(slider);
+    if (track.to <= track.from) return 0;
+    return std::clamp((x - track.from) / (track.to - track.from), 0.0f, 1.0f);
 }
 
 Color WidgetPainter::spriteTone(std::string_view sprite) {
@@ -37,7 +83,7 @@ Color WidgetPainter::spriteTone(std::string_view sprite) {
 void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets, const CanvasFit& fit,
                           const DrawnWidget* hovered, const WidgetOverlay* overlay) const {
     for (const DrawnWidget& w : widgets) {
-        const Vec2 a = fit.toWindow(w.rect.at);
+        Vec2 a = fit.toWindow(w.rect.at);
         const Vec2 b = fit.toWindow({w.rect.at.x + w.rect.size.x, w.rect.at.y + w.rect.size.y});
         const float rounding = 6.0f * fit.scale;
         switch (w.kind) {
@@ -45,7 +91,12 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
                 const std::string_view sprite = w.sprite ? std::string_view(w.sprite->name) : std::string_view();
                 const Color color = times(w.color, spriteTone(sprite));
                 const float right = a.x + (b.x - a.x) * std::clamp(w.fill, 0.0f, 1.0f);
+                if (sprite == "Lock") {
+                    paintLock(list, a, b);
+                    break;
+                }
                 if (right > a.x) list.AddRectFilled(im(a), ImVec2(right, b.y), rgba(color));
+                if (sprite == "Advert Icon") paintRacer(list, a, b);
                 if (overlay) overlay->paintOver(list, w, a, b);
                 break;
             }
@@ -62,26 +113,32 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
             case WidgetKind::Slider: {
                 const float midY = (a.y + b.y) / 2;
                 const float half = std::max(2.0f, (b.y - a.y) / 6);
-                const float knobX = a.x + (b.x - a.x) * std::clamp(w.fill, 0.0f, 1.0f);
-                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(b.x, midY + half), rgba({0.2f, 0.2f, 0.22f, 1}),
+                const KnobTrack track = knobTrack(w.rect);
+                const float from = fit.toWindow({track.from, 0}).x, to = fit.toWindow({track.to, 0}).x;
+                const float knobX = from + (to - from) * std::clamp(w.fill, 0.0f, 1.0f);
+                list.AddRectFilled(ImVec2(from, midY - half), ImVec2(to, midY + half), rgba({0.2f, 0.2f, 0.22f, 1}),
                                    half);
-                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(knobX, midY + half), rgba({0.9f, 0.55f, 0.2f, 1}),
+                list.AddRectFilled(ImVec2(from, midY - half), ImVec2(knobX, midY + half), rgba({0.9f, 0.55f, 0.2f, 1}),
                                    half);
-                list.AddCircleFilled(ImVec2(knobX, midY), half * 2.2f, rgba({0.95f, 0.95f, 0.95f, 1}));
+                list.AddCircleFilled(ImVec2(knobX, midY), track.radius * fit.scale, rgba({0.95f, 0.95f, 0.95f, 1}));
                 break;
             }
             case WidgetKind::Text: {
                 if (w.text.empty() || !font_) break;
-                const float boxW = b.x - a.x, boxH = b.y - a.y;
-                // As large as fits the rectangle's height, no larger than a heading, wrapped to its width.
-                // (In a window of a few pixels the heading is smaller than the smallest size: that wins.)
+                // A margin on each side, so a label never touches its button's edge.
+                const float margin = std::min((b.x - a.x) * 0.06f, 12.0f * fit.scale);
+                a = {a.x + margin, a.y};
+                const float boxW = b.x - a.x - margin, boxH = b.y - a.y;
+                // As large as fits the rectangle's height, no larger than a heading, wrapped to its width
+                // and smaller while a word is wider than it. (In a window of a few pixels the heading is
+                // smaller than the smallest size: that wins.)
                 const float largest = 64.0f * fit.scale;
                 float size = std::clamp(boxH * 0.6f, std::min(8.0f, largest), largest);
                 const char* begin = w.text.data();
                 const char* end = begin + w.text.size();
                 ImVec2 extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);
-                while (extent.y > boxH && size > 8.0f) {
-                    size *= 0.85f;
+                while ((extent.y > boxH || extent.x > boxW) && size > 8.0f) {
+                    size *= 0.9f;
                     extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);
                 }
                 const ImVec2 at(a.x + std::max(0.0f, (boxW - extent.x) / 2),

@@ -2,8 +2,10 @@
 // Paints the widgets of the drawing view with Dear ImGui's draw lists, at their rectangles: images
 // as tinted panels filled from the left by their fill amount, texts fitted into their rectangles,
 // buttons as raised panels (dimmed when they cannot be pressed, lit under the mouse), sliders as a
-// track with a knob. Sprites have no pictures yet, so each sprite gets a tone of its own, made from
-// its name, that its tint multiplies.
+// track with a knob kept inside the slider. Sprites have no pictures, so each sprite gets a tone of
+// its own, made from its name, that its tint multiplies; the lock and the advert icon are drawn as
+// what they show (a padlock, a racing car). A text stays inside its rectangle with a margin, made
+// smaller until it fits.
 
 #include <span>
 
@@ -47,6 +49,14 @@ public:
 
     // A sprite's own tone: dark enough for white text on it to read.
     static Color spriteTone(std::string_view sprite);
+    // Where a slider's knob runs, in the slider's own units: from one knob's radius inside its
+    // left end to one inside its right, so the knob is drawn, and grabbed, within the slider.
+    struct KnobTrack {
+        float from = 0, to = 0, radius = 0;
+    };
+    static KnobTrack knobTrack(const WidgetBox& slider);
+    // The share of a slider's range a point at `x` stands for, by its knob's track.
+    static float sliderShare(const WidgetBox& slider, float x);
 
 private:
     ImFont* font_ = nullptr;

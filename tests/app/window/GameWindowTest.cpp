@@ -28,6 +28,7 @@
 #include "platform/render/DrawView.h"
 #include "platform/timeline/CutScene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "vehicles/RFPSGameUI.h"
 
 #if defined(__clang__)
@@ -447,6 +448,97 @@ TEST_F(GameWindowTest, TheMiniMapAndTheBigMapDrawTheLevelFromAbove) {
         EXPECT_GT(coloursIn(open, c, d), 6u) << "the big map shows the level";
         ui->ShowBigMap(false);
     }
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+void drag(Vec2 from, Vec2 to) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<Sint32>(from.x);
+    e.button.y = static_cast<Sint32>(from.y);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = static_cast<Sint32>(to.x);
+    m.motion.y = static_cast<Sint32>(to.y);
+    m.motion.state = SDL_BUTTON_LMASK;
+    ASSERT_EQ(SDL_PushEvent(&m), 1);
+    SDL_Event u = e;
+    u.type = SDL_MOUSEBUTTONUP;
+    u.button.state = SDL_RELEASED;
+    u.button.x = static_cast<Sint32>(to.x);
+    u.button.y = static_cast<Sint32>(to.y);
+    ASSERT_EQ(SDL_PushEvent(&u), 1);
+}
+
+// The front end shows what it offers: the advert's icon and name, a lock on a locked level, and a
+// slider's knob that stays put when grabbed where it is drawn and follows the pointer from there.
+TEST_F(GameWindowTest, TheFrontEndShowsTheAdvertTheLocksAndAKnobThatIsGrabbedWhereItIsDrawn) {
+    engine().prefs().setInt("agree", 1);
+    ASSERT_TRUE(engine().scenes().loadNow("MyMainMenu"));
+    frames(3);
+    EXPECT_TRUE(drawn("Icon")) << "the advert's picture";
+    const DrawnWidget* name = drawn("Name");
+    ASSERT_NE(name, nullptr) << "the advert's name";
+    EXPECT_FALSE(name->text.empty());
+    shot("main-menu");
+
+    // The knob at the slider's full end stands inside the slider: a press on its middle keeps
+    // the value, and a drag from there moves it by as much as the pointer moved.
+    SceneObject* music = engine().scene().find("/Canvas/Menu_Panel/Settings/Musicslider");
+    ASSERT_NE(music, nullptr);
+    Slider* slider = music->getComponent<Slider>();
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(slider->maxValue());
+    frames(1);
+    const DrawnWidget* track = drawn("Musicslider");
+    ASSERT_NE(track, nullptr);
+    const WidgetPainter::KnobTrack knob = WidgetPainter::knobTrack(track->rect);
+    EXPECT_LT(knob.to + knob.radius, track->rect.at.x + track->rect.size.x + 0.01f) << "the knob stays inside";
+    // Its right edge, where it was once drawn outside the slider and a press there missed it.
+    const Vec2 onKnob = window_->toWindow({knob.to + knob.radius * 0.8f, track->rect.at.y + track->rect.size.y / 2});
+    drag(onKnob, onKnob);
+    frames(1);
+    EXPECT_NEAR(slider->value(), slider->maxValue(), 0.01f) << "grabbing the knob where it is drawn moves nothing";
+    const Vec2 half = window_->toWindow({(knob.from + knob.to) / 2, track->rect.at.y + track->rect.size.y / 2});
+    slider->setValue(slider->minValue());
+    drag(onKnob, half);
+    frames(1);
+    EXPECT_NEAR(slider->value(), (slider->minValue() + slider->maxValue()) / 2, 0.02f) << "the slider took the drag";
+
+    // A fresh player has the first level of each panel open and the rest locked, each with a lock.
+    ASSERT_TRUE(engine().scenes().loadNow("MyModeandLevels"));
+    frames(2);
+    // Mode 1 chosen: its button lit, not greyed; then its Next opens the story's level panel.
+    auto press = [&](const std::string& button) {
+        SceneObject* found = nullptr;
+        engine().scene().forEachObject([&](SceneObject& o) {
+            if (!found && o.name() == button && o.activeInHierarchy() && o.getComponent<Button>()) found = &o;
+            return true;
+        });
+        ASSERT_NE(found, nullptr) << button;
+        found->getComponent<Button>()->click();
+        frames(2);
+    };
+    press("Mode 1");
+    const DrawnWidget* chosen = widget("Mode 1");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->interactable) << "the chosen mode does not look disabled";
+    shot("mode-chosen");
+    press("Next");
+    view_.collect(engine());
+    int locks = 0;
+    for (const DrawnWidget& w : view_.widgets())
+        if (w.kind == WidgetKind::Image && w.sprite && w.sprite->name == "Lock") ++locks;
+    EXPECT_GT(locks, 5) << "the locked levels show a lock";
+    shot("level-panel");
 }
 
 }  // namespace
