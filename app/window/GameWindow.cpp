@@ -290,7 +290,8 @@ void GameWindow::drawScene(Engine& engine) {
     const float farPlane = std::max(c.farClipPlane(), 1.0f);
     const Mat4 projection = c.orthographic() ? Mat4::orthographic(c.orthographicSize(), aspect, 0.1f, farPlane)
                                              : Mat4::perspective(c.fieldOfView(), aspect, 0.1f, farPlane);
-    scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky);
+    viewProjection_ = projection * Mat4::view(eye.position(), eye.rotation());
+    scene_->begin(width_, height_, viewProjection_, kSky);
     const Resources* resources = Resources::of(engine);
     // A camera carried by a body (a first-person eye: under an object with a collider) sees out of
     // it, not its inside: the body and its parts are not drawn.
@@ -332,6 +333,8 @@ void GameWindow::draw(Engine& engine) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     maps_.prepare(engine);
+    fights_.update(engine);
+    if (cameraOf(engine, view_)) fights_.paint(*ImGui::GetBackgroundDrawList(), viewProjection_, width_, height_);
     painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered, &maps_);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

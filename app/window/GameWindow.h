@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "app/window/FighterBars.h"
 #include "app/window/GlSceneRenderer.h"
 #include "app/window/LevelMapView.h"
 #include "app/window/WidgetPainter.h"
@@ -76,6 +77,7 @@ public:
     Vec2 toWindow(Vec2 canvasPoint) const;
     const std::string& audioStatus() const { return audio_.status(); }
     int sceneDraws() const { return scene_->drawCount(); }
+    const FighterBars& fighterBars() const { return fights_; }
 
 private:
     GameWindow() = default;
@@ -91,6 +93,8 @@ private:
     std::unique_ptr<GlSceneRenderer> scene_ = std::make_unique<GlSceneRenderer>();
     WidgetPainter painter_;
     LevelMapView maps_;
+    FighterBars fights_;
+    Mat4 viewProjection_;  // of the camera the scene was last drawn through
     WindowAudio audio_;
     DrawView view_;
     // Canvas fit of the frame last drawn: window pixels per canvas unit and the offset.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/GameHost.h"
+#include "combat/HealthManager_AA.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionDirector.h"
 #include "mission/My_Game_Manager.h"
@@ -539,6 +540,49 @@ TEST_F(GameWindowTest, TheFrontEndShowsTheAdvertTheLocksAndAKnobThatIsGrabbedWhe
         if (w.kind == WidgetKind::Image && w.sprite && w.sprite->name == "Lock") ++locks;
     EXPECT_GT(locks, 5) << "the locked levels show a lock";
     shot("level-panel");
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+// A struck fighter flashes and shows a bar over its head that drops with its hit points; one
+// that dies shows a cross over it until it is put away.
+TEST_F(GameWindowTest, AHitShowsOnTheFighterAndADeathShows) {
+    GlobalScripts::CurrLevelIndex = 5;  // the yard: the gang stands a few steps from the start
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    engine().scene().findFirst<My_Game_Manager>(true)->OnObjectiveOk();
+    frames(2);
+    HealthManager_AA* fighter = nullptr;
+    engine().scene().forEachObject([&](SceneObject& o) {
+        HealthManager_AA* h = o.getComponent<HealthManager_AA>();
+        if (!fighter && h && o.activeInHierarchy()) fighter = h;
+        return true;
+    });
+    ASSERT_NE(fighter, nullptr);
+    EXPECT_EQ(window_->fighterBars().barsShown(), 0) << "no bar before a hit";
+    // Face the player's camera at the fighter, so it is in view.
+    const Vec3 at = fighter->object().transform().position();
+    SceneObject* player = engine().scene().find("/Player");
+    player->transform().setPosition(at + Vec3{0, 0, -4});
+    player->transform().setEulerAngles({0, 0, 0});
+    frames(3);
+    fighter->OnHit(25);
+    window_->draw(engine());
+    window_->present();
+    EXPECT_EQ(window_->fighterBars().flashing(), 1) << "the struck fighter flashes";
+    EXPECT_EQ(window_->fighterBars().barsShown(), 1) << "and shows its bar";
+    shot("fighter-hit");
+    fighter->hp = 0;
+    fighter->OnHit(25);
+    frames(2);
+    window_->draw(engine());
+    window_->present();
+    EXPECT_EQ(window_->fighterBars().deathsShown(), 1) << "a death shows";
+    shot("fighter-down");
 }
 
 }  // namespace
