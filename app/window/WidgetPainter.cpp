@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/core/SceneObject.h"
 #include "platform/render/DrawView.h"
+#include "platform/ui/Button.h"
 
 namespace cb {
 namespace {
@@ -93,6 +95,15 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
                 const float right = a.x + (b.x - a.x) * std::clamp(w.fill, 0.0f, 1.0f);
                 if (sprite == "Lock") {
                     paintLock(list, a, b);
+                    break;
+                }
+                // A see-through tint over a button is its highlight (the chosen mode, the chosen
+                // level): a ring round it, so the button's label stays as readable as its neighbours'.
+                if (sprite.empty() && w.color.a < 1 && w.object->parent() &&
+                    w.object->parent()->getComponent<Button>()) {
+                    const float ring = std::max(3.0f, 8.0f * fit.scale);
+                    list.AddRect(ImVec2(a.x - ring / 2, a.y - ring / 2), ImVec2(b.x + ring / 2, b.y + ring / 2),
+                                 rgba({w.color.r, w.color.g, w.color.b, 1.0f}), rounding, 0, ring);
                     break;
                 }
                 if (right > a.x) list.AddRectFilled(im(a), ImVec2(right, b.y), rgba(color));

@@ -4,7 +4,8 @@
 // buttons as raised panels (dimmed when they cannot be pressed, lit under the mouse), sliders as a
 // track with a knob kept inside the slider. Sprites have no pictures, so each sprite gets a tone of
 // its own, made from its name, that its tint multiplies; the lock and the advert icon are drawn as
-// what they show (a padlock, a racing car). A text stays inside its rectangle with a margin, made
+// what they show (a padlock, a racing car), and a see-through tint on a button (its highlight) as a
+// ring round it. A text stays inside its rectangle with a margin, made
 // smaller until it fits.
 
 #include <span>
