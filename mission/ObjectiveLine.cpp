@@ -9,13 +9,17 @@
 #include "platform/core/ListEntry.h"
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/vehicle/ViewCamera.h"
+#include "platform/render/Camera.h"
+#include "platform/timeline/CutScene.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
 namespace {
 
 const bool registered = registerClass<ObjectiveLine>("ObjectiveLine", [](auto& c) {
-    c.field("objective", &ObjectiveLine::objective)
+    c.field("lines", &ObjectiveLine::lines)
+        .field("objective", &ObjectiveLine::objective)
         .field("killsLeft", &ObjectiveLine::killsLeft)
         .field("paid", &ObjectiveLine::paid)
         .field("longest", &ObjectiveLine::longest);
@@ -52,8 +56,23 @@ void ObjectiveLine::onStarted() {
     coinsAtStart_ = engine().prefs().getInt(progress::kCurrency);
 }
 
+bool ObjectiveLine::inPlay() const {
+    if (!director_ || director_->levelEnded()) return false;
+    auto showing = [](const Ref<SceneObject>& panel) {
+        const SceneObject* o = panel.get();
+        return o && o->activeInHierarchy();
+    };
+    if (showing(director_->ObjectivePanel) || showing(director_->PausePanel) || showing(director_->SuccessPanel) ||
+        showing(director_->FailPanel))
+        return false;
+    const Camera* view = viewCamera(engine());
+    return view && !view->object().getComponentInParent<CutScene>();
+}
+
 void ObjectiveLine::onTick() {
     if (!director_) return;
+    if (SceneObject* group = lines.get())
+        if (const bool show = inPlay(); group->activeSelf() != show) group->setActive(show);
     const int level = director_->currentlevel;
     if (level != level_) {
         level_ = level;

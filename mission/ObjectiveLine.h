@@ -10,6 +10,10 @@
 // - Kills left: the level's kill goal less the kills counted, never below zero; the label's object
 //   is hidden in a level without a goal.
 // - Paid: the coins gained since the level started, written while the label shows.
+// - `lines`, the group holding the objective and the kills left, shows while the level is in play:
+//   no end begun, none of the director's mission-text, pause, success or fail panels showing,
+//   and the view not a cut scene's shot. A level that plays without the controls (the vents)
+//   keeps its objective on screen.
 // - Any label may be left out; a scene without a director leaves them as they are.
 
 #include <string>
@@ -22,10 +26,12 @@
 namespace cb {
 
 class MissionDirector;
+class SceneObject;
 class Text;
 
 class ObjectiveLine : public Component {
 public:
+    Ref<SceneObject> lines;
     Ref<Text> objective;
     Ref<Text> killsLeft;
     Ref<Text> paid;
@@ -36,6 +42,8 @@ public:
 
     // The one line for a mission text.
     static std::string shorten(std::string_view text, std::size_t longest);
+    // Whether the level is in play, as `lines` shows.
+    bool inPlay() const;
 
 private:
     MissionDirector* director_ = nullptr;
