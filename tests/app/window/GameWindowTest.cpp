@@ -587,3 +587,28 @@ TEST_F(GameWindowTest, AHitShowsOnTheFighterAndADeathShows) {
 
 }  // namespace
 }  // namespace cb
+
+namespace cb {
+namespace {
+
+// The vents are played without the controls: the window still draws the objective and the
+// clock counting down the shift.
+TEST_F(GameWindowTest, TheVentsShowTheirObjectiveAndTheirClock) {
+    GlobalScripts::CurrLevelIndex = 8;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    engine().scene().findFirst<My_Game_Manager>(true)->OnObjectiveOk();
+    frames(90);
+    const DrawnWidget* clock = drawn("Clock");
+    ASSERT_NE(clock, nullptr) << "the clock is on a canvas";
+    EXPECT_NE(clock->text, "00:00:00");
+    const DrawnWidget* objective = drawn("Objective");
+    ASSERT_NE(objective, nullptr);
+    EXPECT_FALSE(objective->text.empty());
+    EXPECT_GE(clock->rect.at.y, objective->rect.at.y + objective->rect.size.y)
+        << "the clock stands under the objective";
+    EXPECT_GT(colours(load(shot("story-vents"))), 2u);
+}
+
+}  // namespace
+}  // namespace cb
