@@ -201,7 +201,7 @@ public:
 
 private:
     void add(const SceneObject& o, MarkKind kind, bool inLevel, bool later) {
-        Mark m{kind, o.name(), ground(o.transform().position()), headingOf(o), {}, later, inLevel, {}, false};
+        Mark m{kind, o.name(), ground(o.transform().position()), headingOf(o), {}, later, inLevel, {}, false, &o};
         if (const BoxCollider* box = footprintBox(o, kind)) m.footprint = outlineOf(*box);
         if (kind == MarkKind::Vehicle && &o == director_.car) m.label = o.name() + " (player's)";
         if (auto* brain = o.getComponent<NpcBrain>()) setRoute(m, brain->patrolPoints(), true);
@@ -325,14 +325,15 @@ std::optional<LevelSurvey> LevelSurvey::read(Engine& engine, bool escape, int le
                                 false,
                                 true,
                                 {},
-                                false});
+                                false,
+                                director->start});
     const Vec3 car = director->car ? director->car->transform().position() : Vec3{};
     for (const auto& [field, marker] : director->carMarkers) {
         if (!marker) continue;
         const Vec3 at = marker->transform().position();
         const bool parked = director->car && std::hypot(at.x - car.x, at.z - car.z) < kParkedOn;
         if (!parked && !marker->isDescendantOf(group)) continue;
-        Mark m{MarkKind::CarMarker, field, ground(at), headingOf(*marker), {}, false, true, {}, false};
+        Mark m{MarkKind::CarMarker, field, ground(at), headingOf(*marker), {}, false, true, {}, false, marker};
         // The player's car is 2 m wide and 4.5 m long: the marker shows the place it is parked on.
         const Quat turn = marker->transform().rotation();
         for (const auto& [sx, sz] : std::array<std::pair<float, float>, 4>{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}})

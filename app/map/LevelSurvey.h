@@ -30,6 +30,7 @@
 
 namespace cb {
 class Engine;
+class SceneObject;
 }  // namespace cb
 
 namespace cb::levelmap {
@@ -64,6 +65,7 @@ struct Mark {
     bool inLevel = false;                // placed in the level's own group
     std::vector<GroundPoint> route;      // the way it follows (a patrol, a vehicle's route), if any
     bool routeLoops = false;
+    const SceneObject* object = nullptr;  // what it was read from, while the scene stands
 };
 
 struct Solid {

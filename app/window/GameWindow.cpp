@@ -154,7 +154,8 @@ void GameWindow::dragSlider(Vec2 at) {
     if (!pressedOn_) return;
     Slider* slider = pressedOn_->getComponent<Slider>();
     if (!slider || pressedRect_.size.x <= 0) return;
-    const float share = std::clamp((at.x - pressedRect_.at.x) / pressedRect_.size.x, 0.0f, 1.0f);
+    // By the knob's track, as it is drawn: a press on the knob leaves the value where it is.
+    const float share = WidgetPainter::sliderShare(pressedRect_, at.x);
     feedSlide(sink_, *slider, slider->minValue() + share * (slider->maxValue() - slider->minValue()));
 }
 
@@ -269,8 +270,8 @@ void GameWindow::drawScene(Engine& engine) {
     const float farPlane = std::max(c.farClipPlane(), 1.0f);
     const Mat4 projection = c.orthographic() ? Mat4::orthographic(c.orthographicSize(), aspect, 0.1f, farPlane)
                                              : Mat4::perspective(c.fieldOfView(), aspect, 0.1f, farPlane);
-    scene_->begin(width_, height_, projection * Mat4::view(eye.position(), eye.rotation()), kSky, eye.position(),
-                  std::min(farPlane, 220.0f));
+    viewProjection_ = projection * Mat4::view(eye.position(), eye.rotation());
+    scene_->begin(width_, height_, viewProjection_, kSky, eye.position(), std::min(farPlane, 220.0f));
     // A camera carried by a body (a first-person eye: under an object with a collider) sees out of
     // it, not its inside: the body and its parts are not drawn.
     const SceneObject* body = camera->object->parent();
@@ -298,7 +299,10 @@ void GameWindow::draw(Engine& engine) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered);
+    maps_.prepare(engine);
+    fights_.update(engine);
+    if (cameraOf(engine, view_)) fights_.paint(*ImGui::GetBackgroundDrawList(), viewProjection_, width_, height_);
+    painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered, &maps_);
     if (sink_ && *sink_->banner()) {
         // A red dot and the sink's words in the top left corner, over everything the game draws.
         ImDrawList& over = *ImGui::GetForegroundDrawList();

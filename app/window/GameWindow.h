@@ -21,7 +21,9 @@
 #include <memory>
 #include <string>
 
+#include "app/window/FighterBars.h"
 #include "app/window/GlSceneRenderer.h"
+#include "app/window/LevelMapView.h"
 #include "app/window/WidgetPainter.h"
 #include "app/window/WindowAudio.h"
 #include "app/window/WorldPainter.h"
@@ -85,6 +87,7 @@ public:
     void sceneReplaced(Engine& engine);
     int sceneDraws() const { return scene_->drawCount(); }
     const WorldPainter& world() const { return world_; }
+    const FighterBars& fighterBars() const { return fights_; }
 
 private:
     GameWindow() = default;
@@ -100,6 +103,9 @@ private:
     std::unique_ptr<GlSceneRenderer> scene_ = std::make_unique<GlSceneRenderer>();
     WidgetPainter painter_;
     WorldPainter world_;
+    LevelMapView maps_;
+    FighterBars fights_;
+    Mat4 viewProjection_;  // of the camera the scene was last drawn through
     WindowAudio audio_;
     DrawView view_;
     // Canvas fit of the frame last drawn: window pixels per canvas unit and the offset.

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/DrawView.h"
+#include "platform/ui/Button.h"
 
 namespace cb {
 namespace {
@@ -32,6 +34,41 @@ std::string whyNotAFont(const std::vector<unsigned char>& bytes) {
     if (face) FT_Done_Face(face);
     FT_Done_FreeType(library);
     return error == 0 ? std::string() : "it is not a font FreeType can open";
+}
+
+// A padlock filling the middle of the rectangle: a shackle over a body with a keyhole.
+void paintLock(ImDrawList& list, Vec2 a, Vec2 b) {
+    list.AddRectFilled(im(a), im(b), IM_COL32(20, 20, 24, 150));
+    const float side = std::min(b.x - a.x, b.y - a.y);
+    const ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2 + side * 0.08f);
+    const float w = side * 0.44f, h = side * 0.34f;
+    const ImU32 metal = IM_COL32(236, 200, 80, 255);
+    list.PathArcTo(ImVec2(mid.x, mid.y - h / 2), w * 0.32f, kPi, 2 * kPi, 16);
+    list.PathStroke(metal, 0, std::max(2.0f, side * 0.07f));
+    list.AddRectFilled(ImVec2(mid.x - w / 2, mid.y - h / 2), ImVec2(mid.x + w / 2, mid.y + h / 2), metal, side * 0.04f);
+    list.AddCircleFilled(ImVec2(mid.x, mid.y - h * 0.08f), side * 0.045f, IM_COL32(40, 30, 10, 255));
+    list.AddRectFilled(ImVec2(mid.x - side * 0.018f, mid.y - h * 0.08f),
+                       ImVec2(mid.x + side * 0.018f, mid.y + h * 0.3f), IM_COL32(40, 30, 10, 255));
+}
+
+// The advertised game's icon: a racing car from the side, on a road, under a sky.
+void paintRacer(ImDrawList& list, Vec2 a, Vec2 b) {
+    const float w = b.x - a.x, h = b.y - a.y;
+    auto at = [&](float x, float y) { return ImVec2(a.x + x * w, a.y + y * h); };
+    list.AddRectFilledMultiColor(im(a), at(1, 0.7f), IM_COL32(40, 120, 220, 255), IM_COL32(40, 120, 220, 255),
+                                 IM_COL32(140, 200, 250, 255), IM_COL32(140, 200, 250, 255));
+    list.AddRectFilled(at(0, 0.7f), im(b), IM_COL32(50, 50, 56, 255));
+    list.AddRectFilled(at(0.05f, 0.83f), at(0.3f, 0.86f), IM_COL32(240, 240, 240, 255));
+    list.AddRectFilled(at(0.55f, 0.83f), at(0.8f, 0.86f), IM_COL32(240, 240, 240, 255));
+    const ImU32 body = IM_COL32(220, 40, 40, 255);
+    list.AddRectFilled(at(0.1f, 0.5f), at(0.9f, 0.68f), body, h * 0.04f);
+    list.AddQuadFilled(at(0.3f, 0.5f), at(0.4f, 0.36f), at(0.66f, 0.36f), at(0.76f, 0.5f), body);
+    list.AddQuadFilled(at(0.36f, 0.49f), at(0.43f, 0.39f), at(0.63f, 0.39f), at(0.7f, 0.49f),
+                       IM_COL32(170, 220, 250, 255));
+    for (const float x : {0.28f, 0.72f}) {
+        list.AddCircleFilled(at(x, 0.68f), h * 0.09f, IM_COL32(20, 20, 20, 255));
+        list.AddCircleFilled(at(x, 0.68f), h * 0.04f, IM_COL32(190, 190, 190, 255));
+    }
 }
 
 }  // namespace
@@ -79,6 +116,17 @@ CanvasFit CanvasFit::of(Vec2 canvas, int width, int height) {
     return fit;
 }
 
+WidgetPainter::KnobTrack WidgetPainter::knobTrack(const WidgetBox& slider) {
+    const float radius = std::min(slider.size.y * 0.37f, slider.size.x / 4);
+    return {slider.at.x + radius, slider.at.x + slider.size.x - radius, radius};
+}
+
+float WidgetPainter::sliderShare(const WidgetBox& slider, float x) {
+    const KnobTrack track = knobTrack(slider);
+    if (track.to <= track.from) return 0;
+    return std::clamp((x - track.from) / (track.to - track.from), 0.0f, 1.0f);
+}
+
 Color WidgetPainter::spriteTone(std::string_view sprite) {
     if (sprite.empty()) return {};
     const std::size_t h = std::hash<std::string_view>{}(sprite);
@@ -87,9 +135,9 @@ Color WidgetPainter::spriteTone(std::string_view sprite) {
 }
 
 void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets, const CanvasFit& fit,
-                          const DrawnWidget* hovered) const {
+                          const DrawnWidget* hovered, const WidgetOverlay* overlay) const {
     for (const DrawnWidget& w : widgets) {
-        const Vec2 a = fit.toWindow(w.rect.at);
+        Vec2 a = fit.toWindow(w.rect.at);
         const Vec2 b = fit.toWindow({w.rect.at.x + w.rect.size.x, w.rect.at.y + w.rect.size.y});
         const float rounding = 6.0f * fit.scale;
         switch (w.kind) {
@@ -97,7 +145,22 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
                 const std::string_view sprite = w.sprite ? std::string_view(w.sprite->name) : std::string_view();
                 const Color color = times(w.color, spriteTone(sprite));
                 const float right = a.x + (b.x - a.x) * std::clamp(w.fill, 0.0f, 1.0f);
+                if (sprite == "Lock") {
+                    paintLock(list, a, b);
+                    break;
+                }
+                // A see-through tint over a button is its highlight (the chosen mode, the chosen
+                // level): a ring round it, so the button's label stays as readable as its neighbours'.
+                if (sprite.empty() && w.color.a < 1 && w.object->parent() &&
+                    w.object->parent()->getComponent<Button>()) {
+                    const float ring = std::max(3.0f, 8.0f * fit.scale);
+                    list.AddRect(ImVec2(a.x - ring / 2, a.y - ring / 2), ImVec2(b.x + ring / 2, b.y + ring / 2),
+                                 rgba({w.color.r, w.color.g, w.color.b, 1.0f}), rounding, 0, ring);
+                    break;
+                }
                 if (right > a.x) list.AddRectFilled(im(a), ImVec2(right, b.y), rgba(color));
+                if (sprite == "Advert Icon") paintRacer(list, a, b);
+                if (overlay) overlay->paintOver(list, w, a, b);
                 break;
             }
             case WidgetKind::Button: {
@@ -113,28 +176,34 @@ void WidgetPainter::paint(ImDrawList& list, std::span<const DrawnWidget> widgets
             case WidgetKind::Slider: {
                 const float midY = (a.y + b.y) / 2;
                 const float half = std::max(2.0f, (b.y - a.y) / 6);
-                const float knobX = a.x + (b.x - a.x) * std::clamp(w.fill, 0.0f, 1.0f);
-                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(b.x, midY + half), rgba({0.2f, 0.2f, 0.22f, 1}),
+                const KnobTrack track = knobTrack(w.rect);
+                const float from = fit.toWindow({track.from, 0}).x, to = fit.toWindow({track.to, 0}).x;
+                const float knobX = from + (to - from) * std::clamp(w.fill, 0.0f, 1.0f);
+                list.AddRectFilled(ImVec2(from, midY - half), ImVec2(to, midY + half), rgba({0.2f, 0.2f, 0.22f, 1}),
                                    half);
-                list.AddRectFilled(ImVec2(a.x, midY - half), ImVec2(knobX, midY + half), rgba({0.9f, 0.55f, 0.2f, 1}),
+                list.AddRectFilled(ImVec2(from, midY - half), ImVec2(knobX, midY + half), rgba({0.9f, 0.55f, 0.2f, 1}),
                                    half);
-                list.AddCircleFilled(ImVec2(knobX, midY), half * 2.2f, rgba({0.95f, 0.95f, 0.95f, 1}));
+                list.AddCircleFilled(ImVec2(knobX, midY), track.radius * fit.scale, rgba({0.95f, 0.95f, 0.95f, 1}));
                 break;
             }
             case WidgetKind::Text: {
                 if (w.text.empty() || !font_) break;
-                const float boxW = b.x - a.x, boxH = b.y - a.y;
+                // A margin on each side, so a label never touches its button's edge.
+                const float margin = std::min((b.x - a.x) * 0.06f, 12.0f * fit.scale);
+                a = {a.x + margin, a.y};
+                const float boxW = b.x - a.x - margin, boxH = b.y - a.y;
                 // As large as fits the rectangle's height, no larger than a heading, wrapped to its
-                // width; never below what reads on a phone (26 units of the canvas, 11 pixels), unless the window
-                // itself is smaller than that heading.
+                // width and smaller while a word is wider than it, but never below what reads on a
+                // phone (26 units of the canvas, 11 pixels) unless the window itself is smaller than
+                // that heading.
                 const float smallest = std::max(11.0f, 26.0f * fit.scale);
                 const float largest = 64.0f * fit.scale;
                 float size = std::clamp(boxH * 0.6f, std::min(smallest, largest), largest);
                 const char* begin = w.text.data();
                 const char* end = begin + w.text.size();
                 ImVec2 extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);
-                while (extent.y > boxH && size * 0.85f >= smallest) {
-                    size *= 0.85f;
+                while ((extent.y > boxH || extent.x > boxW) && size * 0.9f >= std::min(smallest, largest)) {
+                    size *= 0.9f;
                     extent = font_->CalcTextSizeA(size, boxW, boxW, begin, end);
                 }
                 const ImVec2 at(a.x + std::max(0.0f, (boxW - extent.x) / 2),

@@ -166,7 +166,7 @@ TEST_F(GameplayDrawing, TheEscapeScenesPanelsToo) {
 // canvas's stick, one the panels above check for overlaps.
 TEST_F(GameplayDrawing, ThePlayersWalkerReadsTheStickOnTheScreen) {
     for (const auto& [scene, stickPath] :
-         {std::pair{"Story", "/Canvas/UI/Joystick"}, std::pair{"Escape", "/Canvas/HUD/Joystick"}}) {
+         {std::pair{"Story", "/Canvas/UI/On Foot/Joystick"}, std::pair{"Escape", "/Canvas/HUD/On Foot/Joystick"}}) {
         SCOPED_TRACE(scene);
         show(scene);
         SceneObject* player = stage.engine.scene().find("/Player");

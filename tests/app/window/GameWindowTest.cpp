@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "app/GameHost.h"
+#include "combat/HealthManager_AA.h"
 #include "mission/GlobalScripts.h"
+#include "mission/MissionDirector.h"
 #include "mission/My_Game_Manager.h"
 #include "mission/My_Game_Manager1.h"
 #include "platform/core/Engine.h"
@@ -25,7 +27,10 @@
 #include "platform/kits/vehicle/ViewCamera.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawView.h"
+#include "platform/timeline/CutScene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "vehicles/RFPSGameUI.h"
 
 #if defined(__clang__)
 #pragma clang diagnostic push
@@ -374,6 +379,235 @@ TEST_F(GameWindowTest, ADragOnTheStickWalksThePlayerAndLettingGoStopsThem) {
     const Vec3 stopped = player.position();
     frames(20);
     EXPECT_LT(distance(player.position(), stopped), 0.01f) << "let go, the player stands";
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+// The colours (to a coarse step) of a window rectangle of the picture.
+std::size_t coloursIn(const Picture& p, Vec2 from, Vec2 to) {
+    std::set<unsigned> seen;
+    for (int y = std::max(0, static_cast<int>(from.y)); y < std::min(p.height, static_cast<int>(to.y)); ++y)
+        for (int x = std::max(0, static_cast<int>(from.x)); x < std::min(p.width, static_cast<int>(to.x)); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + x) * 3;
+            seen.insert(static_cast<unsigned>(p.rgb[i] >> 4) << 8 | static_cast<unsigned>(p.rgb[i + 1] >> 4) << 4 |
+                        static_cast<unsigned>(p.rgb[i + 2] >> 4));
+        }
+    return seen.size();
+}
+
+// The mini map and the big map draw the level from above (ground, walls, the player's arrow, the
+// enemies and targets) where they were one flat panel colour, in a level of each campaign.
+TEST_F(GameWindowTest, TheMiniMapAndTheBigMapDrawTheLevelFromAbove) {
+    struct Level {
+        const char* scene;
+        int level;
+        const char* name;
+    };
+    engine().prefs().setInt("ModeNumber", 1);
+    for (const Level& l : {Level{"Story", 5, "story-map"}, Level{"Escape", 3, "escape-map"}}) {
+        SCOPED_TRACE(l.scene);
+        GlobalScripts::CurrLevelIndex = l.level;
+        ASSERT_TRUE(engine().scenes().loadNow(l.scene));
+        frames(2);
+        MissionDirector* director = MissionDirector::ofScene(engine());
+        ASSERT_NE(director, nullptr);
+        // Past the opening's cut scenes, then the mission text read.
+        for (int i = 0; i < 900; ++i) {
+            bool showing = false;
+            engine().scene().forEachObject([&](SceneObject& o) {
+                if (CutScene* shots = o.getComponent<CutScene>(); shots && o.activeInHierarchy()) {
+                    showing = true;
+                    if (shots->playing()) shots->Skip();
+                }
+                return true;
+            });
+            if (!showing) break;
+            engine().runFrame();
+        }
+        director->OnObjectiveOk();
+        frames(3);
+        const DrawnWidget* mini = drawn("Mini Map");
+        ASSERT_NE(mini, nullptr) << "the mini map shows in play";
+        const WidgetBox miniBox = mini->rect;
+        const Picture onFoot = load(shot(std::string(l.name) + "-mini"));
+        const Vec2 a = window_->toWindow(miniBox.at), b = window_->toWindow(miniBox.at + miniBox.size);
+        EXPECT_GT(coloursIn(onFoot, a, b), 4u) << "the mini map shows more than its panel and its button";
+
+        RFPSGameUI* ui = engine().scene().findFirst<RFPSGameUI>(true);
+        ASSERT_NE(ui, nullptr);
+        ui->ShowBigMap(true);
+        frames(2);
+        const DrawnWidget* big = drawn("Big Map");
+        ASSERT_NE(big, nullptr);
+        const WidgetBox bigBox = big->rect;
+        const Picture open = load(shot(std::string(l.name) + "-big"));
+        const Vec2 c = window_->toWindow(bigBox.at), d = window_->toWindow(bigBox.at + bigBox.size);
+        EXPECT_GT(coloursIn(open, c, d), 6u) << "the big map shows the level";
+        ui->ShowBigMap(false);
+    }
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+void drag(Vec2 from, Vec2 to) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<Sint32>(from.x);
+    e.button.y = static_cast<Sint32>(from.y);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = static_cast<Sint32>(to.x);
+    m.motion.y = static_cast<Sint32>(to.y);
+    m.motion.state = SDL_BUTTON_LMASK;
+    ASSERT_EQ(SDL_PushEvent(&m), 1);
+    SDL_Event u = e;
+    u.type = SDL_MOUSEBUTTONUP;
+    u.button.state = SDL_RELEASED;
+    u.button.x = static_cast<Sint32>(to.x);
+    u.button.y = static_cast<Sint32>(to.y);
+    ASSERT_EQ(SDL_PushEvent(&u), 1);
+}
+
+// The front end shows what it offers: the advert's icon and name, a lock on a locked level, and a
+// slider's knob that stays put when grabbed where it is drawn and follows the pointer from there.
+TEST_F(GameWindowTest, TheFrontEndShowsTheAdvertTheLocksAndAKnobThatIsGrabbedWhereItIsDrawn) {
+    engine().prefs().setInt("agree", 1);
+    ASSERT_TRUE(engine().scenes().loadNow("MyMainMenu"));
+    frames(3);
+    EXPECT_TRUE(drawn("Icon")) << "the advert's picture";
+    const DrawnWidget* name = drawn("Name");
+    ASSERT_NE(name, nullptr) << "the advert's name";
+    EXPECT_FALSE(name->text.empty());
+    shot("main-menu");
+
+    // The knob at the slider's full end stands inside the slider: a press on its middle keeps
+    // the value, and a drag from there moves it by as much as the pointer moved.
+    SceneObject* music = engine().scene().find("/Canvas/Menu_Panel/Settings/Musicslider");
+    ASSERT_NE(music, nullptr);
+    Slider* slider = music->getComponent<Slider>();
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(slider->maxValue());
+    frames(1);
+    const DrawnWidget* track = drawn("Musicslider");
+    ASSERT_NE(track, nullptr);
+    const WidgetPainter::KnobTrack knob = WidgetPainter::knobTrack(track->rect);
+    EXPECT_LT(knob.to + knob.radius, track->rect.at.x + track->rect.size.x + 0.01f) << "the knob stays inside";
+    // Its right edge, where it was once drawn outside the slider and a press there missed it.
+    const Vec2 onKnob = window_->toWindow({knob.to + knob.radius * 0.8f, track->rect.at.y + track->rect.size.y / 2});
+    drag(onKnob, onKnob);
+    frames(1);
+    EXPECT_NEAR(slider->value(), slider->maxValue(), 0.01f) << "grabbing the knob where it is drawn moves nothing";
+    const Vec2 half = window_->toWindow({(knob.from + knob.to) / 2, track->rect.at.y + track->rect.size.y / 2});
+    slider->setValue(slider->minValue());
+    drag(onKnob, half);
+    frames(1);
+    EXPECT_NEAR(slider->value(), (slider->minValue() + slider->maxValue()) / 2, 0.02f) << "the slider took the drag";
+
+    // A fresh player has the first level of each panel open and the rest locked, each with a lock.
+    ASSERT_TRUE(engine().scenes().loadNow("MyModeandLevels"));
+    frames(2);
+    // Mode 1 chosen: its button lit, not greyed; then its Next opens the story's level panel.
+    auto press = [&](const std::string& button) {
+        SceneObject* found = nullptr;
+        engine().scene().forEachObject([&](SceneObject& o) {
+            if (!found && o.name() == button && o.activeInHierarchy() && o.getComponent<Button>()) found = &o;
+            return true;
+        });
+        ASSERT_NE(found, nullptr) << button;
+        found->getComponent<Button>()->click();
+        frames(2);
+    };
+    press("Mode 1");
+    const DrawnWidget* chosen = widget("Mode 1");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->interactable) << "the chosen mode does not look disabled";
+    shot("mode-chosen");
+    press("Next");
+    view_.collect(engine());
+    int locks = 0;
+    for (const DrawnWidget& w : view_.widgets())
+        if (w.kind == WidgetKind::Image && w.sprite && w.sprite->name == "Lock") ++locks;
+    EXPECT_GT(locks, 5) << "the locked levels show a lock";
+    shot("level-panel");
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+// A struck fighter flashes and shows a bar over its head that drops with its hit points; one
+// that dies shows a cross over it until it is put away.
+TEST_F(GameWindowTest, AHitShowsOnTheFighterAndADeathShows) {
+    GlobalScripts::CurrLevelIndex = 5;  // the yard: the gang stands a few steps from the start
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    engine().scene().findFirst<My_Game_Manager>(true)->OnObjectiveOk();
+    frames(2);
+    HealthManager_AA* fighter = nullptr;
+    engine().scene().forEachObject([&](SceneObject& o) {
+        HealthManager_AA* h = o.getComponent<HealthManager_AA>();
+        if (!fighter && h && o.activeInHierarchy()) fighter = h;
+        return true;
+    });
+    ASSERT_NE(fighter, nullptr);
+    EXPECT_EQ(window_->fighterBars().barsShown(), 0) << "no bar before a hit";
+    // Face the player's camera at the fighter, so it is in view.
+    const Vec3 at = fighter->object().transform().position();
+    SceneObject* player = engine().scene().find("/Player");
+    player->transform().setPosition(at + Vec3{0, 0, -4});
+    player->transform().setEulerAngles({0, 0, 0});
+    frames(3);
+    fighter->OnHit(25);
+    window_->draw(engine());
+    window_->present();
+    EXPECT_EQ(window_->fighterBars().flashing(), 1) << "the struck fighter flashes";
+    EXPECT_EQ(window_->fighterBars().barsShown(), 1) << "and shows its bar";
+    shot("fighter-hit");
+    fighter->hp = 0;
+    fighter->OnHit(25);
+    frames(2);
+    window_->draw(engine());
+    window_->present();
+    EXPECT_EQ(window_->fighterBars().deathsShown(), 1) << "a death shows";
+    shot("fighter-down");
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+// The vents are played without the controls: the window still draws the objective and the
+// clock counting down the shift.
+TEST_F(GameWindowTest, TheVentsShowTheirObjectiveAndTheirClock) {
+    GlobalScripts::CurrLevelIndex = 8;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    engine().scene().findFirst<My_Game_Manager>(true)->OnObjectiveOk();
+    frames(90);
+    const DrawnWidget* clock = drawn("Clock");
+    ASSERT_NE(clock, nullptr) << "the clock is on a canvas";
+    EXPECT_NE(clock->text, "00:00:00");
+    const DrawnWidget* objective = drawn("Objective");
+    ASSERT_NE(objective, nullptr);
+    EXPECT_FALSE(objective->text.empty());
+    EXPECT_GE(clock->rect.at.y, objective->rect.at.y + objective->rect.size.y)
+        << "the clock stands under the objective";
+    EXPECT_GT(colours(load(shot("story-vents"))), 2u);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ public:
     // Walks to `to` on the on-screen stick, turning with the arrow keys.
     bool walkTo(const std::string& to, float within, double seconds) {
         const Transform& player = object("/Player")->transform();
-        const std::optional<Vec2> stick = onScreen("/Canvas/UI/Joystick");
+        const std::optional<Vec2> stick = onScreen("FirstPersonWalker.joystick");
         if (!stick) return false;
         bool down = false;
         const bool reached = until(
