@@ -94,7 +94,7 @@ TEST(LevelPlacesWindow, EveryLevelsPlaceIsOnScreen) {
         for (int i = 0; i < 3; ++i) window->frame(engine);
         // Past the mission text: the player's own view of the place.
         if (MissionDirector* director = MissionDirector::ofScene(engine)) director->OnObjectiveOk();
-        for (int i = 0; i < 20; ++i) window->frame(engine);
+        for (int i = 0; i < 8; ++i) window->frame(engine);
         MissionDirector* director = MissionDirector::ofScene(engine);
         ASSERT_NE(director, nullptr) << name;
         SceneObject* group = director->Levels.at(static_cast<std::size_t>(l.index)).get();
