@@ -76,6 +76,10 @@ public:
     bool levelEnded() const { return levelEnded_; }
     // The figure the level's fights are about.
     virtual SceneObject* playerFigure() const = 0;
+    // The player's car, and the marker the level being played parks it on; null where the scene
+    // has no car or the level parks none.
+    virtual SceneObject* playerCar() const = 0;
+    virtual SceneObject* carMarker() const = 0;
 
 protected:
     // Shows or hides a field's object, or one entry of a list field, of the director `Owner`.

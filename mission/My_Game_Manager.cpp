@@ -237,6 +237,11 @@ void My_Game_Manager::LevelsandPositions() {
     if (Ref<SceneObject> G::*car = level().car) mission::placeAt(*this, &G::Playercar, refField(*this, car));
 }
 
+SceneObject* My_Game_Manager::carMarker() const {
+    Ref<SceneObject> G::*car = level().car;
+    return car ? (this->*car).get() : nullptr;
+}
+
 // --- The mission text --------------------------------------------------------------------------
 
 void My_Game_Manager::OnObjectiveOk() {

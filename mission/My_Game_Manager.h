@@ -107,6 +107,8 @@ public:
     void HomeBtn() override;
     void BtnNext() override;
     SceneObject* playerFigure() const override { return Player.get(); }
+    SceneObject* playerCar() const override { return Playercar.get(); }
+    SceneObject* carMarker() const override;
     // What `cellblock validate` asks of the scene: index lists covering every level, each level's
     // row with what it names, the dialogues with their lines and buttons, and every object,
     // material and component the rules read.

@@ -148,6 +148,13 @@ void My_Game_Manager1::_ChangeMaterials() {
     Log::info("prisoner textures");
 }
 
+SceneObject* My_Game_Manager1::carMarker() const {
+    const int marker = level().carMarker;
+    return marker >= 0 && static_cast<std::size_t>(marker) < PlayerCarPosition.size()
+               ? PlayerCarPosition[static_cast<std::size_t>(marker)].get()
+               : nullptr;
+}
+
 void My_Game_Manager1::LevelsandPositions() {
     const EscapeLevel& row = level();
     showEntry(&G::Levels, currentlevel, true);

@@ -70,6 +70,8 @@ public:
     void HomeBtn() override;
     void BtnNext() override;
     SceneObject* playerFigure() const override { return MainPlayer.get(); }
+    SceneObject* playerCar() const override { return PlayerCar.get(); }
+    SceneObject* carMarker() const override;
 
 private:
     // Steps 1 to 5 of a success; returns the raised level index.

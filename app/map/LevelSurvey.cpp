@@ -63,6 +63,14 @@ float headingOf(const SceneObject& o) {
 
 template <typename... T> bool hasAny(const SceneObject& o) { return ((o.getComponent<T>() != nullptr) || ...); }
 
+// A piece of the level's place (its "Place" group: walls, fences, buildings, props) is drawn as
+// the solids it stands on the ground, not named one by one.
+bool inPlace(const SceneObject& o) {
+    for (const SceneObject* up = &o; up; up = up->parent())
+        if (up->name() == "Place") return true;
+    return false;
+}
+
 std::optional<MarkKind> kindOf(const SceneObject& o, bool inLevel) {
     if (hasAny<FightingPed_AA, AICharacterDamage, NpcBrain, NpcShooter, NpcDamage>(o)) return MarkKind::Fighter;
     if (hasAny<VehicleStatus, CarController, BikeController, VehicleController, TrafficDriver, SplineFollower>(o))
@@ -74,7 +82,7 @@ std::optional<MarkKind> kindOf(const SceneObject& o, bool inLevel) {
     if (hasAny<doorOpen, DorOpen, DorOpenJail, DorOpenJailother, GateOpen, HomeDoorOpen, prisonGateOpen>(o))
         return MarkKind::Door;
     if (hasAny<ZOLM_PathDestination>(o)) return MarkKind::GuideTarget;
-    if (!inLevel) return std::nullopt;
+    if (!inLevel || inPlace(o)) return std::nullopt;
     if (hasAny<SkinnedMeshRenderer>(o)) return MarkKind::Figure;
     if (hasAny<MeshRenderer>(o)) return MarkKind::Prop;
     return std::nullopt;
