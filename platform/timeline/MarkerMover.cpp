@@ -14,6 +14,7 @@ namespace {
 const bool registered = registerClass<MarkerMover>("MarkerMover", [](auto& c) {
     c.field("markers", &MarkerMover::markers)
         .field("speed", &MarkerMover::speed)
+        .field("faceAlong", &MarkerMover::faceAlong)
         .field("speedParameter", &MarkerMover::speedParameter)
         .field("lookAt", &MarkerMover::lookAt)
         .field("lookHeight", &MarkerMover::lookHeight);
@@ -65,7 +66,7 @@ void MarkerMover::onTick() {
         const Vec3 way = to - at;
         const float left = way.length();
         Quat facing;
-        if (facingAlong(way, facing)) transform().setRotation(facing);
+        if (faceAlong && facingAlong(way, facing)) transform().setRotation(facing);
         if (left > step) {
             transform().setPosition(at + way * (step / left));
             return;

@@ -5,8 +5,9 @@
 //   camera cutting to its next shot, a car put at the kerb).
 // - "WalkTo(k)": the object goes there over time, at `speed` metres per game second, through
 //   each marker on the way: from the marker it last reached (or, never moved yet, from where it
-//   stands through markers 0, 1 ...) up or down the list to k. It turns to face its way as it
-//   goes (about the vertical only) and keeps that facing at the end. A figure walks: while it
+//   stands through markers 0, 1 ...) up or down the list to k. Unless `faceAlong` is false (a
+//   gate sliding shut), it turns to face its way as it goes (about the vertical only) and keeps
+//   that facing at the end. A figure walks: while it
 //   moves, the float parameter `speedParameter` of the Animator on its object reads `speed`, and
 //   0 once it arrives. A later WalkTo or MoveTo replaces a walk under way. A paused game (time
 //   scale 0) holds it.
@@ -28,6 +29,7 @@ class MarkerMover : public Component {
 public:
     std::vector<Ref<SceneObject>> markers;
     float speed = 1.4f;
+    bool faceAlong = true;
     std::string speedParameter;
     Ref<SceneObject> lookAt;
     float lookHeight = 1.5f;  // metres above the looked-at object's origin

@@ -319,6 +319,14 @@ TEST(MarkerMover, WalkToGoesThroughEachMarkerAtItsSpeedFacingItsWayAndAnimatesTh
     EXPECT_FLOAT_EQ(animator->getFloat("Speed"), 0.0f);
     s.run(Seconds{1.0});
     EXPECT_EQ(ray->transform().position(), (Vec3{-1, 0, 4})) << "the jump replaced the walk";
+
+    // A gate slides along its way without turning.
+    walker->faceAlong = false;
+    const Quat before = ray->transform().rotation();
+    walker->WalkTo(1);
+    s.run(Seconds{2.0});
+    EXPECT_EQ(ray->transform().position(), (Vec3{2, 0, 4}));
+    EXPECT_EQ(ray->transform().rotation(), before);
 }
 
 TEST(MarkerMover, APausedGameHoldsAWalkAndADisabledMoverStopsIt) {
