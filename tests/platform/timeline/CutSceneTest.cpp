@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 #include "platform/timeline/CutScene.h"
 #include "platform/timeline/MarkerMover.h"
 #include "tests/platform/ui/WidgetScene.h"
@@ -225,6 +226,41 @@ TEST(CutScene, OneActiveAtLoadPlaysFromTheLoadAndAnEndThatRestartsItPlaysAgain) 
     s.run(Seconds{2.5});
     EXPECT_EQ(director->names(), (Names{"start", "zero", "end", "start", "zero", "end", "start", "zero"}));
     EXPECT_TRUE(s.component<CutScene>("/Loop")->playing());
+}
+
+TEST(CutScene, HoldsThePlayersCameraOffWhileItPlaysAndGivesItBackOnceWhicheverWayItEnds) {
+    test::WidgetScene s(R"J([
+      {"name": "Eye", "components": [{"class": "Camera"}]},
+      {"name": "Scene", "active": false, "components": [
+        {"class": "CutScene", "length": 2, "holdsCamera": "/Eye:Camera"}]}
+    ])J");
+    ASSERT_TRUE(s.loaded) << s.report();
+    auto* eye = s.component<Camera>("/Eye");
+    SceneObject* scene = s.object("/Scene");
+    auto* cut = s.component<CutScene>("/Scene");
+
+    scene->setActive(true);
+    EXPECT_FALSE(eye->enabled()) << "off while it plays";
+    s.run(Seconds{2.1});
+    EXPECT_TRUE(cut->finished());
+    EXPECT_TRUE(eye->enabled()) << "on again at its end";
+
+    scene->setActive(false);
+    scene->setActive(true);
+    cut->Skip();
+    EXPECT_TRUE(eye->enabled()) << "on again when skipped";
+    scene->setActive(false);
+    EXPECT_TRUE(eye->enabled());
+
+    scene->setActive(true);
+    scene->setActive(false);
+    EXPECT_TRUE(eye->enabled()) << "on again when stopped before its end";
+
+    // A camera that was off when it started is left off: it was never the cut scene's to give.
+    eye->setEnabled(false);
+    scene->setActive(true);
+    s.run(Seconds{2.1});
+    EXPECT_FALSE(eye->enabled());
 }
 
 TEST(CutScene, MisshapenCuesAreRefusedWithTheirLocation) {
