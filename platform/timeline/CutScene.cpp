@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 
 namespace cb {
 
@@ -63,7 +64,8 @@ const bool registered = registerClass<CutScene>("CutScene", [](auto& c) {
     c.field("length", &CutScene::length)
         .field("onStart", &CutScene::onStart)
         .field("cues", &CutScene::cues)
-        .field("onEnd", &CutScene::onEnd);
+        .field("onEnd", &CutScene::onEnd)
+        .field("holdsCamera", &CutScene::holdsCamera);
     c.op("Skip", &CutScene::Skip);
 });
 }  // namespace
@@ -92,6 +94,10 @@ void CutScene::onEnabled() {
             Log::warning(object().path(), ": CutScene cue at ", cue.at, " s is past its length of ", length,
                          " s and never runs");
 
+    if (Camera* camera = holdsCamera.get(); camera && !heldCamera_ && camera->enabled()) {
+        camera->setEnabled(false);
+        heldCamera_ = true;
+    }
     onStart.invoke();
     if (run != run_ || !playing_) return;  // a start binding stopped or restarted it
     routine_ = startRoutine(play(run));
@@ -102,6 +108,13 @@ void CutScene::onDisabled() {
     playing_ = false;
     ++run_;
     stopRoutine(routine_);
+    giveCameraBack();
+}
+
+void CutScene::giveCameraBack() {
+    if (!heldCamera_) return;
+    heldCamera_ = false;
+    if (Camera* camera = holdsCamera.get()) camera->setEnabled(true);
 }
 
 Routine CutScene::play(std::uint64_t run) {
@@ -132,6 +145,7 @@ void CutScene::end(double at) {
     playing_ = false;
     finished_ = true;
     heldElapsed_ = at;
+    giveCameraBack();
     onEnd.invoke();
 }
 

@@ -15,6 +15,9 @@
 //   runs, and the timeline's own end never comes, so the end bindings run once whichever comes
 //   first. Skipping a cut scene that is not playing (not started, stopped, or already ended)
 //   does nothing. Whatever the story needs after a cut scene belongs in "onEnd", not in a cue.
+// - "holdsCamera" (optional, a Camera): the camera a person would otherwise see through (the
+//   player's), switched off while the cut scene plays so its own shot is the view, and on again
+//   as it ends or stops, before "onEnd" runs; only when it was on as the cut scene started.
 //
 // In a scene file:
 //   {"class": "CutScene", "length": 6, "onStart": ["My_Game_Manager.onCutsceneEnable"],
@@ -28,8 +31,11 @@
 
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace cb {
+
+class Camera;
 
 // A timed binding of a cut scene: at `at` seconds from its start, run `bindings`.
 struct CutSceneCue {
@@ -54,6 +60,7 @@ public:
     BindingList onStart;
     BindingList onEnd;
     std::vector<CutSceneCue> cues;
+    Ref<Camera> holdsCamera;
 
     void onEnabled() override;
     void onDisabled() override;
@@ -71,6 +78,7 @@ public:
 private:
     Routine play(std::uint64_t run);
     void end(double at);
+    void giveCameraBack();
 
     bool playing_ = false;
     bool finished_ = false;
@@ -78,6 +86,7 @@ private:
     double heldElapsed_ = 0;  // elapsed() once stopped or ended
     std::uint64_t run_ = 0;   // counts starts, so a run a binding replaced goes no further
     RoutineId routine_;
+    bool heldCamera_ = false;         // holdsCamera was on, and this cut scene switched it off
     std::vector<std::size_t> order_;  // cues by time; kept, so a replay allocates nothing
 };
 

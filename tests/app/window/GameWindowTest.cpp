@@ -381,6 +381,64 @@ TEST_F(GameWindowTest, ADragOnTheStickWalksThePlayerAndLettingGoStopsThem) {
     EXPECT_LT(distance(player.position(), stopped), 0.01f) << "let go, the player stands";
 }
 
+// How dark a band of rows is at its brightest: 0 for black.
+int brightest(const Picture& p, int fromRow, int toRow) {
+    int most = 0;
+    for (int y = fromRow; y < toRow; ++y)
+        for (int x = 0; x < p.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, static_cast<int>(p.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3 + c]));
+    return most;
+}
+
+// The cut scenes are seen through their own shots, between black bars: the arrest, the dinner,
+// the ambush and the return to prison of the story, the checkpoint and the market of the escape.
+// Each shot is written as a picture (cut-scene-NAME-K.png) under CELLBLOCK_SCREENSHOTS.
+TEST_F(GameWindowTest, CutScenesAreSeenThroughTheirShotsBetweenBlackBars) {
+    engine().prefs().setInt("ModeNumber", 1);
+    engine().prefs().setInt("agree", 1);
+    struct Case {
+        const char* name;
+        const char* scene;
+        int level;
+        const char* path;
+    };
+    for (const Case& c : {Case{"arrest", "Story", 3, "/Levels/Level 03 Scenes/Arrest"},
+                          Case{"dinner", "Story", 15, "/Levels/Level 15 Scenes/Dinner"},
+                          Case{"ambush", "Story", 16, "/Levels/Level 16 Scenes/Ambush"},
+                          Case{"back-inside", "Story", 17, "/Levels/Level 17 Scenes/Back Inside"},
+                          Case{"checkpoint", "Escape", 3, "/Cut Scenes/Cut Scene 3"},
+                          Case{"market", "Escape", 4, "/Cut Scenes/Cut Scene 4"}}) {
+        SCOPED_TRACE(c.name);
+        GlobalScripts::CurrLevelIndex = c.level;
+        ASSERT_TRUE(engine().scenes().loadNow(c.scene));
+        frames(2);
+        // A cut scene in the middle of a level plays once its mission text is read.
+        if (auto* story = engine().scene().findFirst<My_Game_Manager>(true); story && c.level >= 15 && c.level <= 16)
+            story->OnObjectiveOk();
+        SceneObject* cut = engine().scene().find(c.path);
+        ASSERT_NE(cut, nullptr);
+        if (!cut->activeInHierarchy()) cut->setActive(true);
+        const auto* timeline = cut->getComponent<CutScene>();
+        ASSERT_NE(timeline, nullptr);
+        for (int k = 0; 2.0 * k + 0.8 < timeline->length; ++k) {
+            while (timeline->playing() && timeline->elapsed() < 2.0 * k + 0.8) frames(1);
+            ASSERT_TRUE(timeline->playing());
+            const Camera* seen = viewCamera(engine());
+            ASSERT_NE(seen, nullptr);
+            EXPECT_EQ(seen->object().path(), std::string(c.path) + "/Shot");
+            const Picture p = load(shot(std::string("cut-scene-") + c.name + "-" + std::to_string(k + 1)));
+            ASSERT_EQ(p.height, window_->height());
+            const int bar = p.height * 150 / 1080;
+            EXPECT_LE(brightest(p, 0, bar - 2), 8) << "the top bar is black across";
+            Picture middle = p;
+            middle.rgb.assign(p.rgb.begin() + static_cast<std::ptrdiff_t>(bar + 2) * p.width * 3,
+                              p.rgb.end() - static_cast<std::ptrdiff_t>(bar + 2) * p.width * 3);
+            EXPECT_GT(colours(middle), 3u) << "the shot between the bars shows something";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cb
 

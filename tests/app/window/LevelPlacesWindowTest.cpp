@@ -21,6 +21,7 @@
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
+#include "platform/timeline/CutScene.h"
 
 // The window's other test program file holds the reader's implementation.
 #if defined(__clang__)
@@ -95,6 +96,12 @@ TEST(LevelPlacesWindow, EveryLevelsPlaceIsOnScreen) {
         // Past the mission text: the player's own view of the place.
         if (MissionDirector* director = MissionDirector::ofScene(engine)) director->OnObjectiveOk();
         for (int i = 0; i < 8; ++i) window->frame(engine);
+        // An opening cut scene is seen through its own shots; the place is judged from the player's.
+        std::vector<CutScene*> scenes;
+        engine.scene().findAll(scenes, true);
+        for (CutScene* scene : scenes)
+            if (scene->playing()) scene->Skip();
+        for (int i = 0; i < 4; ++i) window->frame(engine);
         MissionDirector* director = MissionDirector::ofScene(engine);
         ASSERT_NE(director, nullptr) << name;
         SceneObject* group = director->Levels.at(static_cast<std::size_t>(l.index)).get();

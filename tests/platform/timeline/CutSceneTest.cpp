@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 #include "platform/timeline/CutScene.h"
 #include "platform/timeline/MarkerMover.h"
 #include "tests/platform/ui/WidgetScene.h"
@@ -226,6 +228,41 @@ TEST(CutScene, OneActiveAtLoadPlaysFromTheLoadAndAnEndThatRestartsItPlaysAgain) 
     EXPECT_TRUE(s.component<CutScene>("/Loop")->playing());
 }
 
+TEST(CutScene, HoldsThePlayersCameraOffWhileItPlaysAndGivesItBackOnceWhicheverWayItEnds) {
+    test::WidgetScene s(R"J([
+      {"name": "Eye", "components": [{"class": "Camera"}]},
+      {"name": "Scene", "active": false, "components": [
+        {"class": "CutScene", "length": 2, "holdsCamera": "/Eye:Camera"}]}
+    ])J");
+    ASSERT_TRUE(s.loaded) << s.report();
+    auto* eye = s.component<Camera>("/Eye");
+    SceneObject* scene = s.object("/Scene");
+    auto* cut = s.component<CutScene>("/Scene");
+
+    scene->setActive(true);
+    EXPECT_FALSE(eye->enabled()) << "off while it plays";
+    s.run(Seconds{2.1});
+    EXPECT_TRUE(cut->finished());
+    EXPECT_TRUE(eye->enabled()) << "on again at its end";
+
+    scene->setActive(false);
+    scene->setActive(true);
+    cut->Skip();
+    EXPECT_TRUE(eye->enabled()) << "on again when skipped";
+    scene->setActive(false);
+    EXPECT_TRUE(eye->enabled());
+
+    scene->setActive(true);
+    scene->setActive(false);
+    EXPECT_TRUE(eye->enabled()) << "on again when stopped before its end";
+
+    // A camera that was off when it started is left off: it was never the cut scene's to give.
+    eye->setEnabled(false);
+    scene->setActive(true);
+    s.run(Seconds{2.1});
+    EXPECT_FALSE(eye->enabled());
+}
+
 TEST(CutScene, MisshapenCuesAreRefusedWithTheirLocation) {
     LogCapture log;
     test::WidgetScene s(R"J([
@@ -248,6 +285,105 @@ TEST(CutScene, MisshapenCuesAreRefusedWithTheirLocation) {
         EXPECT_TRUE(log.contains(expected)) << expected;
 }
 
+// A figure of a cut scene: it walks from where it stands through three marks, its animator
+// walking while it goes, while a shot keeps it in frame.
+const char* kWalk = R"J([
+  {"name": "Marks", "children": [
+    {"name": "A", "position": [2, 0, 0]},
+    {"name": "B", "position": [2, 0, 4]},
+    {"name": "C", "position": [-1, 0, 4], "rotation": [0, 45, 0]}]},
+  {"name": "Ray", "components": [
+    {"class": "Animator", "controller": "Animators/Door"},
+    {"class": "MarkerMover", "markers": "/Marks/*", "speed": 2, "speedParameter": "Speed"}]},
+  {"name": "Shot", "position": [0, 3, -6], "components": [
+    {"class": "MarkerMover", "markers": ["/Marks/C"], "lookAt": "/Ray", "lookHeight": 1}]},
+  {"name": "Scene", "active": false, "components": [
+    {"class": "CutScene", "length": 6, "cues": [{"at": 1, "do": "/Ray:MarkerMover.WalkTo(2)"}]}]}
+])J";
+
+// The way the object faces, flattened and made a unit vector.
+Vec3 facing(const SceneObject& o) {
+    Vec3 f = o.transform().forward();
+    f.y = 0;
+    return f * (1.0f / f.length());
+}
+
+TEST(MarkerMover, WalkToGoesThroughEachMarkerAtItsSpeedFacingItsWayAndAnimatesTheWalk) {
+    test::WidgetScene s(kWalk);
+    ASSERT_TRUE(s.loaded) << s.report();
+    SceneObject* ray = s.object("/Ray");
+    auto* walker = s.component<MarkerMover>("/Ray");
+    auto* animator = s.component<Animator>("/Ray");
+    s.object("/Scene")->setActive(true);
+    s.run(Seconds{0.5});
+    EXPECT_FALSE(walker->walking()) << "nothing moves before its cue";
+    EXPECT_EQ(ray->transform().position(), (Vec3{0, 0, 0}));
+
+    // At 2 m/s: A is 2 m off, then B 4 m further and C 3 m beyond: 4.5 s in all, from 1 s.
+    s.run(Seconds{1.0});  // 0.5 s of walking: 1 m towards A
+    EXPECT_TRUE(walker->walking());
+    EXPECT_NEAR(ray->transform().position().x, 1.0f, 0.05f);
+    EXPECT_NEAR(facing(*ray).x, 1.0f, 1e-3f) << "facing its way to A";
+    EXPECT_FLOAT_EQ(animator->getFloat("Speed"), 2.0f);
+    EXPECT_EQ(animator->currentStateName(), "Walk");
+
+    s.run(Seconds{2.0});  // 2.5 s of walking: past A, 3 m up the leg to B
+    EXPECT_NEAR(ray->transform().position().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(ray->transform().position().z, 3.0f, 0.05f);
+    EXPECT_NEAR(facing(*ray).z, 1.0f, 1e-3f) << "turned at A towards B";
+
+    s.run(Seconds{2.2});  // past 4.5 s of walking: arrived at C
+    EXPECT_FALSE(walker->walking());
+    EXPECT_EQ(ray->transform().position(), (Vec3{-1, 0, 4}));
+    EXPECT_NEAR(facing(*ray).x, -1.0f, 1e-3f) << "it keeps the facing of its last leg, not the marker's";
+    EXPECT_FLOAT_EQ(animator->getFloat("Speed"), 0.0f);
+    s.run(Seconds{0.1});
+    EXPECT_EQ(animator->currentStateName(), "Idle") << "standing, it stops walking";
+
+    // The shot looked at the figure the whole way; now it faces where the figure stands.
+    const SceneObject* shot = s.object("/Shot");
+    const Vec3 want = Vec3{-1, 1, 4} - shot->transform().position();
+    EXPECT_GT(dot(shot->transform().forward(), want * (1.0f / want.length())), 0.9999f);
+
+    // Back down the list: from C through B to A, and a jump cancels a walk under way.
+    walker->WalkTo(0);
+    s.run(Seconds{1.0});
+    EXPECT_NEAR(ray->transform().position().z, 4.0f, 1e-4f);
+    EXPECT_NEAR(ray->transform().position().x, 1.0f, 0.05f) << "walking back towards B";
+    walker->MoveTo(2);
+    EXPECT_FALSE(walker->walking());
+    EXPECT_FLOAT_EQ(animator->getFloat("Speed"), 0.0f);
+    s.run(Seconds{1.0});
+    EXPECT_EQ(ray->transform().position(), (Vec3{-1, 0, 4})) << "the jump replaced the walk";
+
+    // A gate slides along its way without turning.
+    walker->faceAlong = false;
+    const Quat before = ray->transform().rotation();
+    walker->WalkTo(1);
+    s.run(Seconds{2.0});
+    EXPECT_EQ(ray->transform().position(), (Vec3{2, 0, 4}));
+    EXPECT_EQ(ray->transform().rotation(), before);
+}
+
+TEST(MarkerMover, APausedGameHoldsAWalkAndADisabledMoverStopsIt) {
+    test::WidgetScene s(kWalk);
+    ASSERT_TRUE(s.loaded) << s.report();
+    SceneObject* ray = s.object("/Ray");
+    auto* walker = s.component<MarkerMover>("/Ray");
+    walker->WalkTo(1);
+    s.run(Seconds{0.5});
+    const Vec3 held = ray->transform().position();
+    s.engine.time().setTimeScale(0);
+    s.run(Seconds{3});
+    EXPECT_EQ(ray->transform().position(), held);
+    s.engine.time().setTimeScale(1);
+    walker->setEnabled(false);
+    EXPECT_FALSE(walker->walking());
+    EXPECT_FLOAT_EQ(s.component<Animator>("/Ray")->getFloat("Speed"), 0.0f);
+    s.run(Seconds{3});
+    EXPECT_EQ(ray->transform().position(), held);
+}
+
 TEST(MarkerMover, AMarkerTheListLacksIsLoggedAndTheObjectStays) {
     LogCapture log;
     test::WidgetScene s(R"J([
@@ -258,9 +394,12 @@ TEST(MarkerMover, AMarkerTheListLacksIsLoggedAndTheObjectStays) {
     ASSERT_TRUE(mover);
     mover->MoveTo(0);
     mover->MoveTo(4);
+    mover->WalkTo(5);
     EXPECT_EQ(s.object("/Car")->transform().position(), (Vec3{1, 2, 3}));
     EXPECT_TRUE(log.contains("/Car: MarkerMover.markers[0] names nothing; step skipped"));
     EXPECT_TRUE(log.contains("/Car: MarkerMover.markers[4] is not in the list; step skipped"));
+    EXPECT_TRUE(log.contains("/Car: MarkerMover.markers[5] is not in the list; step skipped"));
+    EXPECT_FALSE(mover->walking());
 }
 
 }  // namespace
