@@ -9,6 +9,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace cb {
 namespace {
@@ -203,7 +204,7 @@ void scene_load(benchmark::State& state) {
         ContentErrors e;
         auto doc = ContentLibrary::parseJson(text, "bench.json", e);
         auto scene = host->content().buildSceneFrom(engine, *doc, "bench.json", "Bench", 0, e);
-        engine.activateScene(std::move(scene));
+        cb::SceneAssembly::activateScene(engine, std::move(scene));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageText.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace cb {
 
@@ -418,7 +419,7 @@ SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& obje
         if (root) engine.destroyImmediate(*root);
         return nullptr;
     }
-    engine.creationPass(*root);
+    SceneAssembly::creationPass(engine, *root);
     return root;
 }
 

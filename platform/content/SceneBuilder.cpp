@@ -90,12 +90,9 @@ std::optional<Arg> parseArg(const std::string& text) {
 }  // namespace
 
 SceneBuilder::SceneBuilder(const ContentLibrary& library, Engine& engine, Scene& scene, ContentErrors& errors)
-    : library_(library), engine_(engine), scene_(scene), errors_(errors) {
+    : library_(library), engine_(engine), scene_(scene), errors_(errors), building_(engine) {
     scopes_.push_back(std::make_unique<Scope>());
-    engine_.beginBuild();
 }
-
-SceneBuilder::~SceneBuilder() { engine_.endBuild(); }
 
 void SceneBuilder::error(const std::string& pointer, std::string message) {
     failed_ = true;

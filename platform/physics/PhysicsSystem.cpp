@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -418,20 +419,22 @@ void PhysicsSystem::probeEnter(Collider& trigger, const std::string& tag) {
         return;
     }
     // Built closed, so that its fields are set before its components go live.
-    engine_.beginBuild();
-    SceneObject& object = engine_.createObjectIn(trigger.object().scene(), "Probe " + tag);
-    object.setTag(tag);
-    object.transform().setPosition(centre);
-    auto& body = engine_.addComponent<Rigidbody>(object);
-    body.isKinematic_ = true;
-    body.useGravity_ = false;
-    // A trigger itself, so that it pushes nothing it lands in.
-    auto& sphere = engine_.addComponent<SphereCollider>(object);
-    sphere.setRadius(kProbeRadius);
-    sphere.setTrigger(true);
-    engine_.endBuild();
-    engine_.creationPass(object);
-    probes_.push_back({Ref<Collider>(&trigger), tag, Ref<SceneObject>(&object), 0});
+    SceneObject* object = nullptr;
+    {
+        BuildScope building(engine_);
+        object = &engine_.createObjectIn(trigger.object().scene(), "Probe " + tag);
+        object->setTag(tag);
+        object->transform().setPosition(centre);
+        auto& body = engine_.addComponent<Rigidbody>(*object);
+        body.isKinematic_ = true;
+        body.useGravity_ = false;
+        // A trigger itself, so that it pushes nothing it lands in.
+        auto& sphere = engine_.addComponent<SphereCollider>(*object);
+        sphere.setRadius(kProbeRadius);
+        sphere.setTrigger(true);
+    }
+    SceneAssembly::creationPass(engine_, *object);
+    probes_.push_back({Ref<Collider>(&trigger), tag, Ref<SceneObject>(object), 0});
 }
 
 void PhysicsSystem::probeExit(Collider& trigger, const std::string& tag) {

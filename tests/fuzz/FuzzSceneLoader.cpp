@@ -25,6 +25,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ const cb::ContentLibrary& hostileLibrary() {
 
 void play(cb::Engine& engine, std::unique_ptr<cb::Scene> scene) {
     if (!scene) return;
-    engine.activateScene(std::move(scene));
+    cb::SceneAssembly::activateScene(engine, std::move(scene));
     engine.runFrame();
     engine.runFrame();
 }
