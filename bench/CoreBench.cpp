@@ -6,6 +6,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/BenchHost.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -202,7 +203,7 @@ void scene_load(benchmark::State& state) {
     Engine& engine = host->engine();
     for (auto _ : state) {
         ContentErrors e;
-        auto doc = ContentLibrary::parseJson(text, "bench.json", e);
+        auto doc = content::parseJson(text, "bench.json", e);
         auto scene = host->content().buildSceneFrom(engine, *doc, "bench.json", "Bench", 0, e);
         cb::SceneAssembly::activateScene(engine, std::move(scene));
     }

@@ -1,4 +1,5 @@
 #include "platform/content/SceneBuilder.h"
+#include "platform/content/ContentJson.h"
 
 #include <algorithm>
 #include <cctype>
@@ -214,7 +215,7 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                 cached->second.bytes = std::filesystem::file_size(path.path, unreadable);
                 if (!unreadable && !countIncluded(cached->second.bytes, at("/include", i))) return;
                 ContentErrors readErrors(includedName);
-                auto doc = ContentLibrary::readJson(path.path, includedName, readErrors);
+                auto doc = content::readJson(path.path, includedName, readErrors);
                 if (!doc) {
                     for (const auto& e : readErrors.all()) errors_.add(e);
                     failed_ = true;

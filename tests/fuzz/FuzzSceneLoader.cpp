@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -135,7 +136,7 @@ private:
                 const auto text = files_.find(file);
                 if (text == files_.end() || !reads.insert(file).second) continue;
                 cb::ContentErrors errors;
-                const auto doc = cb::ContentLibrary::parseJson(text->second, file, errors);
+                const auto doc = cb::content::parseJson(text->second, file, errors);
                 if (doc) names(*doc, pending);
             }
         }
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     cb::ContentErrors errors;
-    auto doc = cb::ContentLibrary::parseJson(text, "fuzz.json", errors);
+    auto doc = cb::content::parseJson(text, "fuzz.json", errors);
     if (!doc) return 0;
     buildAndPlay(library(), *doc);
     buildAndPlay(hostileLibrary(), *doc);
