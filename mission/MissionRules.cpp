@@ -50,11 +50,9 @@ Routine typeText(Ref<Text> label, std::string text) {
 }
 
 bool enableByClass(const Component& director, SceneObject& object, std::string_view className) {
-    for (const auto& component : object.components()) {
-        if (component->classInfo() && component->classInfo()->name == className) {
-            component->setEnabled(true);
-            return true;
-        }
+    if (Component* component = object.getComponent(className)) {
+        component->setEnabled(true);
+        return true;
     }
     Log::warning(director.object().path(), ": ", director.className(), ": ", object.path(), " has no ", className,
                  " to enable; step skipped");

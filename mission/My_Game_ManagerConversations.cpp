@@ -16,12 +16,6 @@ constexpr const char* kAgent = "NavMeshAgent";
 constexpr const char* kBrain = "NpcBrain";
 constexpr const char* kAttack = "NpcShooter";
 
-bool hasClass(const SceneObject& object, std::string_view className) {
-    for (const auto& component : object.components())
-        if (component->classInfo() && component->classInfo()->name == className) return true;
-    return false;
-}
-
 // The eleven dialogues differ only in their lines, buttons, length and counter.
 struct Dialogue {
     std::vector<Ref<SceneObject>> My_Game_Manager::*lines;
@@ -131,7 +125,7 @@ void My_Game_Manager::CIviLLian() {
         if (!guard) continue;
         // Each part is optional here: a guard without a gun is still armed with the rest.
         for (const char* part : {kAttack, kFighter, kAgent, kBrain})
-            if (hasClass(*guard, part)) mission::enableByClass(*this, *guard, part);
+            if (guard->getComponent(part)) mission::enableByClass(*this, *guard, part);
     }
 }
 

@@ -471,12 +471,6 @@ std::string componentNames(const SceneObject& o) {
     return listNames(names);
 }
 
-Component* componentOf(const SceneObject& o, std::string_view className) {
-    for (const auto& c : o.components())
-        if (c->classInfo() && c->classInfo()->name == className) return c.get();
-    return nullptr;
-}
-
 // Why `path` names nothing in a template: the first name that is missing, and what is there.
 std::string missingObject(const SceneObject& root, const std::string& path, const std::string& templateName) {
     const SceneObject* at = &root;
@@ -528,7 +522,7 @@ void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& po
             continue;
         }
         // A class name alone means the component of the template's root object.
-        if (ClassInfo::find(std::string_view(key)) && componentOf(root, key)) {
+        if (ClassInfo::find(std::string_view(key)) && root.getComponent(key)) {
             changes.push_back({&root, key, &values, here});
             continue;
         }
@@ -574,7 +568,7 @@ void SceneBuilder::applyObjectPatch(const json& patch, const std::string& pointe
 
 void SceneBuilder::overrideComponent(SceneObject& target, const std::string& className, const json& values,
                                      const std::string& pointer, Scope* scope) {
-    Component* found = componentOf(target, className);
+    Component* found = target.getComponent(className);
     if (!found) {
         error(pointer,
               quote(target.name()) + " has no " + className + " (its components: " + componentNames(target) + ")");

@@ -139,5 +139,21 @@ TEST(ClassBase, CheckedAccessByMemberNamesTheRegisteredField) {
                      }));
 }
 
+TEST(ClassBase, AComponentIsFoundByTheNameItsClassRegisters) {
+    ASSERT_TRUE(registered);
+    Engine engine;
+    SceneObject& o = engine.createObject("Holder");
+    auto& text = o.addComponent<Text>();
+    auto& first = o.addComponent<TestBasedFirst>();
+    auto& again = o.addComponent<TestBasedFirst>();
+    EXPECT_EQ(o.getComponent("Text"), &text);
+    EXPECT_EQ(o.getComponent("TestBasedFirst"), &first) << "the first of its class";
+    EXPECT_EQ(o.getComponent("TestPanelled"), nullptr) << "a base is no class of its own";
+    EXPECT_EQ(o.getComponent("TestBasedSecond"), nullptr);
+    EXPECT_EQ(o.getComponent("testbasedfirst"), nullptr) << "names are exact";
+    engine.destroy(first);
+    EXPECT_EQ(o.getComponent("TestBasedFirst"), &again) << "one whose destroy is pending is passed over";
+}
+
 }  // namespace
 }  // namespace cb
