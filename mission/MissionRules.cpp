@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/ClassRegistry.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneObject.h"
@@ -60,7 +60,7 @@ bool enableByClass(const Component& director, SceneObject& object, std::string_v
 }
 
 void setActive(const Component& director, const Ref<SceneObject>& ref, bool active, std::string_view field) {
-    if (SceneObject* object = refField(director, ref, field)) object->setActive(active);
+    if (SceneObject* object = refTarget(director, ref, field)) object->setActive(active);
 }
 
 void setEntryActive(const Component& director, const std::vector<Ref<SceneObject>>& list, int index, bool active,
@@ -74,7 +74,7 @@ void setAllActive(const Component& director, const std::vector<Ref<SceneObject>>
 }
 
 void placeAt(const Component& director, const Ref<SceneObject>& who, SceneObject* marker, std::string_view whoField) {
-    SceneObject* target = refField(director, who, whoField);
+    SceneObject* target = refTarget(director, who, whoField);
     if (!target || !marker) return;
     target->transform().setPosition(marker->transform().position());
     target->transform().setRotation(marker->transform().rotation());

@@ -6,7 +6,7 @@
 #include "mission/My_Game_Manager.h"
 #include "mission/StoryLevels.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/SceneObject.h"
 #include "platform/kits/character/SplineFollower.h"
 #include "platform/render/SkinnedMeshRenderer.h"

@@ -3,7 +3,7 @@
 #include "mission/My_Game_Manager.h"
 
 #include "mission/MissionRules.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
@@ -112,7 +112,7 @@ void My_Game_Manager::ConversationfinishWithprisonerGangters() {
 }
 
 void My_Game_Manager::CivilianOn() {
-    SceneObject* civilian = refField(*this, &G::Civilianfighter);
+    SceneObject* civilian = refTarget(*this, &G::Civilianfighter);
     if (!civilian) return;
     mission::enableByClass(*this, *civilian, kFighter);
     mission::enableByClass(*this, *civilian, kAgent);

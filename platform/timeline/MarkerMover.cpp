@@ -1,7 +1,7 @@
 #include "platform/timeline/MarkerMover.h"
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/ClassRegistry.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Transform.h"
 
 namespace cb {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -118,15 +118,15 @@ TEST(ClassBase, CheckedAccessByMemberNamesTheRegisteredField) {
     director.Pages = {&engine.createObject("Page 1"), nullptr};
     director.Goals = {4};
 
-    EXPECT_EQ(refField(director, &TestBasedFirst::Panel), nullptr);
+    EXPECT_EQ(refTarget(director, &TestBasedFirst::Panel), nullptr);
     EXPECT_EQ(listEntry(director, &TestBasedFirst::Pages, 0), director.Pages[0].get());
     EXPECT_EQ(listEntry(director, &TestBasedFirst::Pages, 1), nullptr);
     EXPECT_EQ(listEntry(asker, director, &TestBasedFirst::Pages, 2), nullptr);
-    EXPECT_EQ(refField(asker, director, &TestBasedFirst::Panel), nullptr);
-    EXPECT_EQ(refField(director, &TestBasedFirst::Panel, true), nullptr);
-    ASSERT_NE(valueEntry(director, &TestBasedFirst::Goals, 0), nullptr);
-    EXPECT_EQ(*valueEntry(director, &TestBasedFirst::Goals, 0), 4);
-    EXPECT_EQ(valueEntry(director, &TestBasedFirst::Goals, 1), nullptr);
+    EXPECT_EQ(refTarget(asker, director, &TestBasedFirst::Panel), nullptr);
+    EXPECT_EQ(refTarget(director, &TestBasedFirst::Panel, true), nullptr);
+    ASSERT_NE(listValue(director, &TestBasedFirst::Goals, 0), nullptr);
+    EXPECT_EQ(*listValue(director, &TestBasedFirst::Goals, 0), 4);
+    EXPECT_EQ(listValue(director, &TestBasedFirst::Goals, 1), nullptr);
 
     std::vector<std::string> lines;
     for (const auto& line : log.lines()) lines.push_back(line.text);
