@@ -363,13 +363,13 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, fl
     RayOptions ray;
     ray.hitTriggers = options.hitTriggers;
     if (options.ignore != nullptr) ray.ignore = options.ignore->id_;
-    const std::optional<RayHit> hit = world_.raycast(origin, direction, maxDistance, ray);
+    const std::optional<WorldRayHit> hit = world_.raycast(origin, direction, maxDistance, ray);
     if (!hit) return std::nullopt;
     if (Collider* collider = colliderOf(hit->userValue))
         return RaycastHit{collider, hit->point, hit->normal, hit->distance};
     // The nearest is a collider no component owns: the nearest owned one behind it, if any.
     world_.raycastAll(origin, direction, maxDistance, rayHits_, ray);
-    for (const RayHit& h : rayHits_) {
+    for (const WorldRayHit& h : rayHits_) {
         if (Collider* collider = colliderOf(h.userValue)) return RaycastHit{collider, h.point, h.normal, h.distance};
     }
     return std::nullopt;
@@ -382,7 +382,7 @@ std::size_t PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDist
     ray.hitTriggers = options.hitTriggers;
     if (options.ignore != nullptr) ray.ignore = options.ignore->id_;
     world_.raycastAll(origin, direction, maxDistance, rayHits_, ray);
-    for (const RayHit& h : rayHits_) {
+    for (const WorldRayHit& h : rayHits_) {
         if (Collider* collider = colliderOf(h.userValue)) hits.push_back({collider, h.point, h.normal, h.distance});
     }
     return hits.size();

@@ -159,7 +159,7 @@ private:
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<Probe> probes_;
     std::vector<Collider*> scratchColliders_;
-    mutable std::vector<RayHit> rayHits_;
+    mutable std::vector<WorldRayHit> rayHits_;
     std::uint64_t steps_ = 0;
 };
 

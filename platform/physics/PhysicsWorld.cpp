@@ -856,7 +856,7 @@ struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
 // Every collider along the ray, the nearest point of each. Bullet reports a mesh once per
 // triangle crossed, one object after another, so a repeat is always the last entry.
 struct AllRays final : btCollisionWorld::RayResultCallback {
-    AllRays(const btVector3& from, const btVector3& to, const RayOptions& options, std::vector<RayHit>& hits,
+    AllRays(const btVector3& from, const btVector3& to, const RayOptions& options, std::vector<WorldRayHit>& hits,
             float length, const std::vector<Slot>& slots)
         : from_(from), to_(to), options_(options), hits_(hits), length_(length), slots_(slots) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -869,7 +869,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
         btVector3 normal = normalInWorldSpace
                                ? result.m_hitNormalLocal
                                : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        RayHit hit;
+        WorldRayHit hit;
         hit.collider = {index, slots_[index].generation};
         hit.userValue = slots_[index].user;
         hit.point = fromBullet(from_.lerp(to_, result.m_hitFraction));
@@ -884,15 +884,15 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     }
     btVector3 from_, to_;
     const RayOptions& options_;
-    std::vector<RayHit>& hits_;
+    std::vector<WorldRayHit>& hits_;
     float length_;
     const std::vector<Slot>& slots_;
 };
 
 }  // namespace
 
-std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                            const RayOptions& options) const {
+std::optional<WorldRayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 const RayOptions& options) const {
     const float length = direction.length();
     if (!(length > 1e-8f)) {
         Log::warning("Physics: ray cast with a zero direction from ", origin, " refused");
@@ -906,7 +906,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
     if (!callback.hasHit()) return std::nullopt;
     const auto index = static_cast<std::uint32_t>(callback.m_collisionObject->getUserIndex());
     if (index >= s_->slots.size()) return std::nullopt;
-    RayHit hit;
+    WorldRayHit hit;
     hit.collider = s_->idOf(index);
     hit.userValue = s_->slots[index].user;
     hit.point = fromBullet(callback.m_hitPointWorld);
@@ -915,7 +915,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
     return hit;
 }
 
-std::size_t PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RayHit>& hits,
+std::size_t PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<WorldRayHit>& hits,
                                      const RayOptions& options) const {
     hits.clear();
     const float length = direction.length();
@@ -928,7 +928,7 @@ std::size_t PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDista
     const btVector3 to = toBullet(origin + direction * (maxDistance / length));
     AllRays callback(from, to, options, hits, maxDistance, s_->slots);
     s_->world.rayTest(from, to, callback);
-    std::sort(hits.begin(), hits.end(), [](const RayHit& l, const RayHit& r) {
+    std::sort(hits.begin(), hits.end(), [](const WorldRayHit& l, const WorldRayHit& r) {
         return l.distance != r.distance ? l.distance < r.distance : l.collider < r.collider;
     });
     return hits.size();

@@ -329,7 +329,7 @@ TEST_F(RayScene, OptionsAndLimitsChangeWhatIsHit) {
 }
 
 TEST_F(RayScene, AllHitsComeNearestFirstOncePerCollider) {
-    std::vector<RayHit> hits;
+    std::vector<WorldRayHit> hits;
     RayOptions triggers;
     triggers.hitTriggers = true;
     ASSERT_EQ(c.world.raycastAll({0, 0, 0}, {1, 0, 0}, 12.0f, hits, triggers), 3u);
