@@ -360,7 +360,7 @@ void PhysicsSystem::sceneTearingDown(Scene& scene) {
 
 std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                  const RaycastOptions& options) const {
-    RayOptions ray;
+    WorldRayOptions ray;
     ray.hitTriggers = options.hitTriggers;
     if (options.ignore != nullptr) ray.ignore = options.ignore->id_;
     const std::optional<WorldRayHit> hit = world_.raycast(origin, direction, maxDistance, ray);
@@ -378,7 +378,7 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, fl
 std::size_t PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& hits,
                                       const RaycastOptions& options) const {
     hits.clear();
-    RayOptions ray;
+    WorldRayOptions ray;
     ray.hitTriggers = options.hitTriggers;
     if (options.ignore != nullptr) ray.ignore = options.ignore->id_;
     world_.raycastAll(origin, direction, maxDistance, rayHits_, ray);

@@ -837,7 +837,7 @@ std::span<const CollisionEvent> PhysicsWorld::collisionEvents() const { return s
 
 namespace {
 
-bool rayWants(const btBroadphaseProxy* proxy, const RayOptions& options) {
+bool rayWants(const btBroadphaseProxy* proxy, const WorldRayOptions& options) {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (object == nullptr) return false;
     if (!options.hitTriggers && !object->hasContactResponse()) return false;
@@ -845,18 +845,18 @@ bool rayWants(const btBroadphaseProxy* proxy, const RayOptions& options) {
 }
 
 struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const btVector3& from, const btVector3& to, const RayOptions& options)
+    ClosestRay(const btVector3& from, const btVector3& to, const WorldRayOptions& options)
         : ClosestRayResultCallback(from, to), options_(options) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return RayResultCallback::needsCollision(proxy) && rayWants(proxy, options_);
     }
-    const RayOptions& options_;
+    const WorldRayOptions& options_;
 };
 
 // Every collider along the ray, the nearest point of each. Bullet reports a mesh once per
 // triangle crossed, one object after another, so a repeat is always the last entry.
 struct AllRays final : btCollisionWorld::RayResultCallback {
-    AllRays(const btVector3& from, const btVector3& to, const RayOptions& options, std::vector<WorldRayHit>& hits,
+    AllRays(const btVector3& from, const btVector3& to, const WorldRayOptions& options, std::vector<WorldRayHit>& hits,
             float length, const std::vector<Slot>& slots)
         : from_(from), to_(to), options_(options), hits_(hits), length_(length), slots_(slots) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -883,7 +883,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
         return m_closestHitFraction;  // keep going: we want them all
     }
     btVector3 from_, to_;
-    const RayOptions& options_;
+    const WorldRayOptions& options_;
     std::vector<WorldRayHit>& hits_;
     float length_;
     const std::vector<Slot>& slots_;
@@ -892,7 +892,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
 }  // namespace
 
 std::optional<WorldRayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                                 const RayOptions& options) const {
+                                                 const WorldRayOptions& options) const {
     const float length = direction.length();
     if (!(length > 1e-8f)) {
         Log::warning("Physics: ray cast with a zero direction from ", origin, " refused");
@@ -916,7 +916,7 @@ std::optional<WorldRayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, fl
 }
 
 std::size_t PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<WorldRayHit>& hits,
-                                     const RayOptions& options) const {
+                                     const WorldRayOptions& options) const {
     hits.clear();
     const float length = direction.length();
     if (!(length > 1e-8f)) {

@@ -41,9 +41,9 @@
 #include "platform/physics/ColliderDef.h"
 #include "platform/physics/ColliderId.h"
 #include "platform/physics/CollisionEvent.h"
-#include "platform/physics/RayOptions.h"
 #include "platform/physics/TriggerEvent.h"
 #include "platform/physics/WorldRayHit.h"
+#include "platform/physics/WorldRayOptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -139,9 +139,9 @@ public:
     // - raycastAll fills `hits` (cleared first), nearest first, one hit per collider, and returns
     //   the count; reuse the vector to keep the query free of allocation.
     std::optional<WorldRayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                       const RayOptions& options = {}) const;
+                                       const WorldRayOptions& options = {}) const;
     std::size_t raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<WorldRayHit>& hits,
-                           const RayOptions& options = {}) const;
+                           const WorldRayOptions& options = {}) const;
 
     // Bullet underneath, for this layer's own helpers (CharacterMover) and for benchmarks.
     // Changes made through these bypass the bookkeeping above. A collider's Bullet object carries

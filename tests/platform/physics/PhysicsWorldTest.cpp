@@ -313,10 +313,10 @@ TEST_F(RayScene, ClosestHitIsTheNearestSolid) {
 }
 
 TEST_F(RayScene, OptionsAndLimitsChangeWhatIsHit) {
-    RayOptions triggers;
+    WorldRayOptions triggers;
     triggers.hitTriggers = true;
     EXPECT_EQ(c.world.raycast({0, 0, 0}, {1, 0, 0}, 100.0f, triggers)->collider, volume);
-    RayOptions skipNear;
+    WorldRayOptions skipNear;
     skipNear.ignore = near;
     EXPECT_EQ(c.world.raycast({0, 0, 0}, {1, 0, 0}, 100.0f, skipNear)->collider, middle);
     c.world.setEnabled(near, false);
@@ -330,7 +330,7 @@ TEST_F(RayScene, OptionsAndLimitsChangeWhatIsHit) {
 
 TEST_F(RayScene, AllHitsComeNearestFirstOncePerCollider) {
     std::vector<WorldRayHit> hits;
-    RayOptions triggers;
+    WorldRayOptions triggers;
     triggers.hitTriggers = true;
     ASSERT_EQ(c.world.raycastAll({0, 0, 0}, {1, 0, 0}, 12.0f, hits, triggers), 3u);
     EXPECT_EQ(hits[0].collider, volume);
