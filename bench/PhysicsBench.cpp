@@ -82,7 +82,7 @@ std::uint64_t readEverything(const cb::PhysicsWorld& world) {
     std::uint64_t sum = 0;
     for (const cb::TriggerEvent& e : world.triggerEvents())
         sum += e.userA + e.userB + static_cast<std::uint64_t>(e.phase);
-    for (const cb::CollisionEvent& e : world.collisionEvents()) sum += e.userA + e.pointCount;
+    for (const cb::WorldCollisionEvent& e : world.collisionEvents()) sum += e.userA + e.pointCount;
     for (const cb::BodyPose& p : world.movedBodies()) sum += p.userValue + static_cast<std::uint64_t>(p.position.y);
     return sum;
 }

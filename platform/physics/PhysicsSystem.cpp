@@ -133,7 +133,7 @@ void PhysicsSystem::dispatchEvents() {
             sendTrigger(e.phase, *b, *a);
     }
 
-    for (const CollisionEvent& e : collisionEvents_) {
+    for (const WorldCollisionEvent& e : collisionEvents_) {
         Collider* a = colliderOf(e.userA);
         Collider* b = colliderOf(e.userB);
         if (a == nullptr || b == nullptr) continue;

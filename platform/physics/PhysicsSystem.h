@@ -156,7 +156,7 @@ private:
     PhysicsWorld world_;
     std::vector<Collider*> live_;  // enabled colliders in the world, for the pose pushes
     std::vector<TriggerEvent> triggerEvents_;
-    std::vector<CollisionEvent> collisionEvents_;
+    std::vector<WorldCollisionEvent> collisionEvents_;
     std::vector<Probe> probes_;
     std::vector<Collider*> scratchColliders_;
     mutable std::vector<WorldRayHit> rayHits_;

@@ -170,7 +170,7 @@ struct PhysicsWorld::State {
     std::vector<PairRecord> contactPairs;  // touching after the last step, sorted, keys only
     std::vector<PairRecord> nextContactPairs;
     std::vector<TriggerEvent> triggerEvents;
-    std::vector<CollisionEvent> collisionEvents;
+    std::vector<WorldCollisionEvent> collisionEvents;
     std::vector<BodyPose> movedBodies;
 
     State() {
@@ -432,14 +432,14 @@ void PhysicsWorld::State::collectEvents() {
         while (previous < contactPairs.size() && pairLess(contactPairs[previous], pair)) ++previous;
         const bool wasTouching = previous < contactPairs.size() && pairSame(contactPairs[previous], pair);
         if (!wasTouching) {
-            CollisionEvent event;
+            WorldCollisionEvent event;
             event.a = unpack(pair.a);
             event.b = unpack(pair.b);
             event.userA = pair.userA;
             event.userB = pair.userB;
             for (std::size_t k = first; k < last; ++k) {
                 const PairRecord& r = nextContactPairs[k];
-                for (int p = 0; p < r.manifold->getNumContacts() && event.pointCount < CollisionEvent::kMaxPoints;
+                for (int p = 0; p < r.manifold->getNumContacts() && event.pointCount < WorldCollisionEvent::kMaxPoints;
                      ++p) {
                     const btManifoldPoint& mp = r.manifold->getContactPoint(p);
                     // Bullet's normal points from body1 towards body0.
@@ -831,7 +831,7 @@ bool PhysicsWorld::isIgnoringCollision(ColliderId a, ColliderId b) const {
 // ---- Events ----
 
 std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return s_->triggerEvents; }
-std::span<const CollisionEvent> PhysicsWorld::collisionEvents() const { return s_->collisionEvents; }
+std::span<const WorldCollisionEvent> PhysicsWorld::collisionEvents() const { return s_->collisionEvents; }
 
 // ---- Ray casts ----
 

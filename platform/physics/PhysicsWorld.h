@@ -40,8 +40,8 @@
 #include "platform/physics/BodyPose.h"
 #include "platform/physics/ColliderDef.h"
 #include "platform/physics/ColliderId.h"
-#include "platform/physics/CollisionEvent.h"
 #include "platform/physics/TriggerEvent.h"
+#include "platform/physics/WorldCollisionEvent.h"
 #include "platform/physics/WorldRayHit.h"
 #include "platform/physics/WorldRayOptions.h"
 
@@ -132,7 +132,7 @@ public:
 
     // Events of the last step (see the rules above).
     std::span<const TriggerEvent> triggerEvents() const;
-    std::span<const CollisionEvent> collisionEvents() const;
+    std::span<const WorldCollisionEvent> collisionEvents() const;
 
     // Ray casts against enabled colliders, from origin along direction (need not be unit length)
     // up to maxDistance metres. A zero direction is refused with a log line.

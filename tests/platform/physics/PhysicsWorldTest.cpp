@@ -106,7 +106,7 @@ TEST(PhysicsWorld, BoxDroppedOnTheFloorCollidesOnceWithPointsOnTheFloor) {
     ColliderId crate = c.body("Crate", BoxShape{{}, {1, 1, 1}}, {0, 2, 0});
     c.simulate(3.0f);
     ASSERT_EQ(c.collisions.size(), 1u) << "a resting contact is one collision, not one per step";
-    const CollisionEvent& hit = c.collisions[0];
+    const WorldCollisionEvent& hit = c.collisions[0];
     EXPECT_EQ(hit.a, floor);
     EXPECT_EQ(hit.b, crate);
     ASSERT_EQ(hit.contacts().size(), 4u) << "a box landing flat touches with its four corners";
