@@ -6,9 +6,11 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/BenchHost.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace cb {
 namespace {
@@ -201,9 +203,9 @@ void scene_load(benchmark::State& state) {
     Engine& engine = host->engine();
     for (auto _ : state) {
         ContentErrors e;
-        auto doc = ContentLibrary::parseJson(text, "bench.json", e);
+        auto doc = content::parseJson(text, "bench.json", e);
         auto scene = host->content().buildSceneFrom(engine, *doc, "bench.json", "Bench", 0, e);
-        engine.activateScene(std::move(scene));
+        cb::SceneAssembly::activateScene(engine, std::move(scene));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

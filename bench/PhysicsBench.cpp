@@ -11,6 +11,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -81,7 +82,7 @@ std::uint64_t readEverything(const cb::PhysicsWorld& world) {
     std::uint64_t sum = 0;
     for (const cb::TriggerEvent& e : world.triggerEvents())
         sum += e.userA + e.userB + static_cast<std::uint64_t>(e.phase);
-    for (const cb::CollisionEvent& e : world.collisionEvents()) sum += e.userA + e.pointCount;
+    for (const cb::WorldCollisionEvent& e : world.collisionEvents()) sum += e.userA + e.pointCount;
     for (const cb::BodyPose& p : world.movedBodies()) sum += p.userValue + static_cast<std::uint64_t>(p.position.y);
     return sum;
 }
@@ -116,7 +117,7 @@ public:
 class BenchScene {
 public:
     explicit BenchScene(int bodies) {
-        engine_.beginBuild();
+        cb::BuildScope building(engine_);
         cb::SceneObject& floor = object("Floor", {0, -0.5f, 0});
         engine_.addComponent<cb::BoxCollider>(floor).setSize({300, 1, 300});
         for (int i = 0; i < bodies; ++i) {
@@ -136,10 +137,10 @@ public:
             box.setTrigger(true);
             engine_.addComponent<Counter>(o);
         }
-        engine_.endBuild();
+        building.close();
         const auto roots = engine_.scene().roots();
-        for (cb::SceneObject* root : roots) engine_.creationPass(*root);
-        engine_.startPass();
+        for (cb::SceneObject* root : roots) cb::SceneAssembly::creationPass(engine_, *root);
+        cb::SceneAssembly::startPass(engine_);
         // Awake for good, as makeWorld's bodies are, so that every step costs the same.
         for (cb::SceneObject* root : roots) {
             if (auto* rb = root->getComponent<cb::Rigidbody>(); rb != nullptr && rb->bodyCollider() != nullptr) {

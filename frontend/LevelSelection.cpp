@@ -5,8 +5,8 @@
 
 #include "frontend/LoadingRoutine.h"
 #include "mission/GlobalScripts.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/services/ConsentGate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
@@ -93,7 +93,7 @@ void LevelSelection::clearHighlights() {
     for (const auto& level : Levels)
         if (SceneObject* entry = level.get())
             if (SceneObject* mark = entry->child(2)) mark->setActive(false);
-    if (Button* next = refField(*this, NextButton_On_Levels, "NextButton_On_Levels")) next->object().setActive(false);
+    if (Button* next = refTarget(*this, NextButton_On_Levels, "NextButton_On_Levels")) next->object().setActive(false);
 }
 
 void LevelSelection::SelectLevel(int index) {
@@ -105,19 +105,19 @@ void LevelSelection::SelectLevel(int index) {
     SceneObject* entry = listEntry(*this, Levels, index, "Levels");
     if (!entry) return;
     if (SceneObject* mark = entry->child(2)) mark->setActive(true);
-    if (Button* next = refField(*this, NextButton_On_Levels, "NextButton_On_Levels")) next->object().setActive(true);
+    if (Button* next = refTarget(*this, NextButton_On_Levels, "NextButton_On_Levels")) next->object().setActive(true);
 }
 
 void LevelSelection::Next_on_Levels() {
     if (loading_.running(*this)) return;
-    if (SceneObject* panel = refField(*this, LoadingPanel, "LoadingPanel")) panel->setActive(true);
+    if (SceneObject* panel = refTarget(*this, LoadingPanel, "LoadingPanel")) panel->setActive(true);
     Ref<SceneObject> bar = LoadingBar ? Ref<SceneObject>(&LoadingBar->object()) : Ref<SceneObject>();
     loading_.start(*this, Scene_Name.name, bar, LoadingPercentage, TimeLoadNextScene);
 }
 
 void LevelSelection::Back_On_Level() {
     object().setActive(false);
-    if (SceneObject* modes = refField(*this, modePanel, "modePanel")) modes->setActive(true);
+    if (SceneObject* modes = refTarget(*this, modePanel, "modePanel")) modes->setActive(true);
     ConsentGate::requestInterstitial(engine());
 }
 

@@ -1,7 +1,7 @@
 #include "frontend/ModesSelection.h"
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/services/ConsentGate.h"
 #include "platform/ui/Button.h"
 
@@ -27,13 +27,13 @@ void ModesSelection::clearHighlights() {
     for (const auto& entry : Modes)
         if (SceneObject* mode = entry.get())
             if (SceneObject* mark = mode->child(1)) mark->setActive(false);
-    if (Button* next = refField(*this, NextButton_onModes, "NextButton_onModes")) next->object().setActive(false);
+    if (Button* next = refTarget(*this, NextButton_onModes, "NextButton_onModes")) next->object().setActive(false);
 }
 
 void ModesSelection::highlight(int entry) {
     if (SceneObject* mode = listEntry(*this, Modes, entry, "Modes"))
         if (SceneObject* mark = mode->child(1)) mark->setActive(true);
-    if (Button* next = refField(*this, NextButton_onModes, "NextButton_onModes")) next->object().setActive(true);
+    if (Button* next = refTarget(*this, NextButton_onModes, "NextButton_onModes")) next->object().setActive(true);
 }
 
 void ModesSelection::SelecMode(int type) {
@@ -44,7 +44,7 @@ void ModesSelection::SelecMode(int type) {
         prefs.setInt("ModeNumber", 1);
     } else if (type == 2) {
         if (!modeTwoOpen(prefs.getInt("UnlockMode"))) {
-            if (SceneObject* alert = refField(*this, AlertPanel, "AlertPanel")) alert->setActive(true);
+            if (SceneObject* alert = refTarget(*this, AlertPanel, "AlertPanel")) alert->setActive(true);
             return;
         }
         highlight(1);
@@ -54,7 +54,7 @@ void ModesSelection::SelecMode(int type) {
 
 void ModesSelection::Next_On_Modes() {
     object().setActive(false);
-    if (SceneObject* levels = refField(*this, Levels_Panel, "Levels_Panel")) levels->setActive(true);
+    if (SceneObject* levels = refTarget(*this, Levels_Panel, "Levels_Panel")) levels->setActive(true);
 }
 
 void ModesSelection::Back_on_Modes() {

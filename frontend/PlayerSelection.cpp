@@ -4,8 +4,8 @@
 
 #include "frontend/LoadingRoutine.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/services/ConsentGate.h"
@@ -71,7 +71,7 @@ void PlayerSelection::onStarted() {
     Engine& e = engine();
     e.time().setTimeScale(1);
     // Until the main menu's sound slider has been moved once, the music here stays silent.
-    if (AudioSource* music = refField(*this, Sound, "Sound")) music->setVolume(e.prefs().getFloat("sound", 0.0f));
+    if (AudioSource* music = refTarget(*this, Sound, "Sound")) music->setVolume(e.prefs().getFloat("sound", 0.0f));
     All_Player_Off();
     All_text_Buttons_Off();
     e.prefs().setInt(kPlayerPrice, 0);
@@ -148,7 +148,7 @@ void PlayerSelection::showCharacter(Change change, int a) {
     if (SceneObject* power = listEntry(*this, powerimg, n, "powerimg")) power->setActive(true);
     if (SceneObject* marker = listEntry(*this, Positions, n, "Positions")) MainCam = marker;
     Text* priceLabel = Player_Price_Text.get();
-    if (const int* price = valueEntry(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price");
+    if (const int* price = listValue(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price");
         price && priceLabel)
         priceLabel->setText("$" + std::to_string(*price));
     const bool isOwned = owned(n);
@@ -166,7 +166,7 @@ bool PlayerSelection::owned(int n) const {
 void PlayerSelection::onBuyButtonPressed() {
     PrefStore& prefs = engine().prefs();
     const int balance = prefs.getInt(kTotalCurrency);
-    const int* price = valueEntry(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price");
+    const int* price = listValue(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price");
     if (!price) return;
     if (balance < *price) {
         setActive(NoEnoughMoney, true, "NoEnoughMoney");
@@ -181,7 +181,7 @@ void PlayerSelection::onYesButtonPressed() {
     PrefStore& prefs = engine().prefs();
     const int bought = prefs.getInt(kMyPlayers);
     // Reachable only through a buy step that found the price; without one nothing is sold.
-    const int* price = valueEntry(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price");
+    const int* price = listValue(*this, Players_Price, prefs.getInt(kPlayerPrice), "Players_Price");
     if (!price) return;
     prefs.setInt("Buyed", bought);
     const int balance = prefs.getInt(kTotalCurrency) - *price;
@@ -239,7 +239,7 @@ void PlayerSelection::Conditions() {
 }
 
 void PlayerSelection::setActive(const Ref<SceneObject>& object, bool active, const char* field) {
-    if (SceneObject* o = refField(*this, object, field)) o->setActive(active);
+    if (SceneObject* o = refTarget(*this, object, field)) o->setActive(active);
 }
 
 }  // namespace cb

@@ -4,7 +4,7 @@
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "mission/StoryLevels.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -89,7 +89,7 @@ void CheckPoints::onTriggerEnter(Collider& other) {
     if (SceneObject* fade = fadeScreen.get()) fade->setActive(true);
     if (hammer) mission::setActive(*this, &CheckPoints::Hammer, true);
     if (ChangeMaterial && d) {
-        SceneObject* model = refField(*this, *d, &G::ToChange);
+        SceneObject* model = refTarget(*this, *d, &G::ToChange);
         if (auto* skin = model ? model->getComponent<SkinnedMeshRenderer>() : nullptr)
             skin->setMaterial(d->ChangeMaterial);
         else if (model)
@@ -125,7 +125,7 @@ void CheckPoints::onTriggerEnter(Collider& other) {
     }
     if (chang_btn_on && d) {
         mission::setActive(*this, *d, &G::UIObjects, false);
-        if (Button* button = refField(*this, *d, &G::Change_Cloth_On)) button->object().setActive(true);
+        if (Button* button = refTarget(*this, *d, &G::Change_Cloth_On)) button->object().setActive(true);
     }
     if (Bag) {
         if (d) d->BagOn();

@@ -4,8 +4,8 @@
 #include "mission/MissionRules.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/physics/Collider.h"
 
 namespace cb {

@@ -1,7 +1,7 @@
 #include "level/DorOpen.h"
 
 #include "platform/anim/Animator.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/physics/Collider.h"
 
 namespace cb {
@@ -12,7 +12,7 @@ const bool registered = registerClass<DorOpen>("DorOpen", [](auto& c) { c.field(
 
 void DorOpen::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag("Player")) return;
-    if (Animator* door = refField(*this, &DorOpen::DoorAnim)) door->setEnabled(true);
+    if (Animator* door = refTarget(*this, &DorOpen::DoorAnim)) door->setEnabled(true);
 }
 
 }  // namespace cb

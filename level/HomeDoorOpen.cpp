@@ -1,7 +1,7 @@
 #include "level/HomeDoorOpen.h"
 
 #include "platform/anim/Animator.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 
@@ -13,7 +13,7 @@ const bool registered =
 }  // namespace
 
 void HomeDoorOpen::setOpen(bool open) {
-    SceneObject* door = refField(*this, &HomeDoorOpen::Door);
+    SceneObject* door = refTarget(*this, &HomeDoorOpen::Door);
     if (!door) return;
     if (Animator* animator = door->getComponent<Animator>()) animator->setBool("Open", open);
     else Log::warning(object().path(), ": HomeDoorOpen.Door has no Animator; step skipped");

@@ -1,7 +1,7 @@
 #include "level/PlayerController.h"
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
@@ -27,12 +27,12 @@ const bool registered = registerClass<P>("PlayerController", [](auto& c) {
 void PlayerController::onStarted() {
     count = 0;
     SetCountText();
-    if (Text* win = refField(*this, &PlayerController::winText)) win->setText("");
+    if (Text* win = refTarget(*this, &PlayerController::winText)) win->setText("");
     rigidBody = getComponent<Rigidbody>();
 }
 
 void PlayerController::push(float x, float z) {
-    if (Rigidbody* body = refField(*this, &PlayerController::rigidBody))
+    if (Rigidbody* body = refTarget(*this, &PlayerController::rigidBody))
         body->addForce(Vec3{x, 0, z} * (speed * engine().time().deltaTime()));
 }
 
@@ -49,9 +49,9 @@ void PlayerController::onTriggerEnter(Collider& other) {
 }
 
 void PlayerController::SetCountText() {
-    if (Text* label = refField(*this, &PlayerController::countText)) label->setText("Count: " + std::to_string(count));
+    if (Text* label = refTarget(*this, &PlayerController::countText)) label->setText("Count: " + std::to_string(count));
     if (count >= kPickupsToWin)
-        if (Text* win = refField(*this, &PlayerController::winText)) win->setText("YOU WIN!");
+        if (Text* win = refTarget(*this, &PlayerController::winText)) win->setText("YOU WIN!");
 }
 
 }  // namespace cb

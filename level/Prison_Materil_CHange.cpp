@@ -3,7 +3,7 @@
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "mission/StoryLevels.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace cb {
@@ -17,7 +17,7 @@ const bool registered = registerClass<P>("Prison_Materil_CHange", [](auto& c) {
 
 void Prison_Materil_CHange::onStarted() {
     const bool early = !StoryLevels::at(GlobalScripts::CurrLevelIndex).laterYard;
-    if (SceneObject* ground = refField(*this, &Prison_Materil_CHange::Ground_)) {
+    if (SceneObject* ground = refTarget(*this, &Prison_Materil_CHange::Ground_)) {
         if (auto* mesh = ground->getComponent<MeshRenderer>()) mesh->setMaterial(early ? ori : chang);
         else Log::warning(ground->path(), ": Prison_Materil_CHange found no MeshRenderer; step skipped");
     }

@@ -9,7 +9,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
@@ -23,11 +23,11 @@ inline constexpr double kGateEndDelay = 3.0;
 
 inline void setBoolOn(const Component& owner, const Ref<Animator>& animator, std::string_view field,
                       std::string_view parameter, bool value) {
-    if (Animator* a = refField(owner, animator, field)) a->setBool(parameter, value);
+    if (Animator* a = refTarget(owner, animator, field)) a->setBool(parameter, value);
 }
 
 inline void addToBar(const Component& owner, const Ref<Image>& bar, std::string_view field, float step) {
-    if (Image* image = refField(owner, bar, field)) image->setFillAmount(image->fillAmount() + step);
+    if (Image* image = refTarget(owner, bar, field)) image->setFillAmount(image->fillAmount() + step);
 }
 
 // True while the bar reads full. A missing bar is reported once by whoever asks every frame.
@@ -37,7 +37,7 @@ inline bool barFull(const Ref<Image>& bar) {
 }
 
 inline void setInteractable(const Component& owner, const Ref<Button>& button, std::string_view field, bool value) {
-    if (Button* b = refField(owner, button, field)) b->setInteractable(value);
+    if (Button* b = refTarget(owner, button, field)) b->setInteractable(value);
 }
 
 // One shot of `clip` on the audio source of the owner's own object.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "level/SceneDirector.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -28,7 +28,7 @@ const bool registered = registerClass<TimeController>("TimeController", [](auto&
 void TimeController::onCreated() { remainder = 0; }
 
 void TimeController::onStarted() {
-    if (const int* limit = valueEntry(*this, &TimeController::timeToCompleteLevels, remainder))
+    if (const int* limit = listValue(*this, &TimeController::timeToCompleteLevels, remainder))
         timeToCompleteLevel = static_cast<float>(*limit);
     isTimeOver = false;
 }
@@ -51,7 +51,7 @@ void TimeController::onTick() {
         isTimeOver = true;
     }
     // A missing label is reported once, not every frame.
-    Text* text = refField(*this, &TimeController::timecounterText, warnedLabel_);
+    Text* text = refTarget(*this, &TimeController::timecounterText, warnedLabel_);
     warnedLabel_ = !text;
     if (text) text->setText(label(t));
 }

@@ -1,7 +1,7 @@
 #include "level/TriggersFPS.h"
 
 #include "mission/MissionRules.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/character/OnScreenJoystick.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -25,7 +25,7 @@ const bool registered = registerClass<T>("TriggersFPS", [](auto& c) {
 TriggersFPS* TriggersFPS::Instance() { return SceneSingleton<TriggersFPS>::get(); }
 
 void TriggersFPS::onTriggerExit(Collider& /*other*/) {
-    SceneObject* figure = refField(*this, &TriggersFPS::DTSFPS);
+    SceneObject* figure = refTarget(*this, &TriggersFPS::DTSFPS);
     if (figure) {
         transform().setPosition(figure->transform().position());
         transform().setRotation(figure->transform().rotation());
@@ -44,7 +44,7 @@ void TriggersFPS::onTriggerExit(Collider& /*other*/) {
 }
 
 void TriggersFPS::controllson() {
-    OnScreenJoystick* stick = refField(*this, &TriggersFPS::joystick);
+    OnScreenJoystick* stick = refTarget(*this, &TriggersFPS::joystick);
     if (!stick) return;
     stick->setEnabled(true);
     stick->setAxes(JoystickAxes::Both);

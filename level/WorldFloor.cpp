@@ -1,7 +1,7 @@
 #include "level/WorldFloor.h"
 
 #include "mission/MissionDirector.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/content/ContentLibrary.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavMeshAgent.h"
 
@@ -42,9 +42,10 @@ void ZOLM_PathFinding::onCreated() { published() = this; }
 void ZOLM_PathFinding::onStarted() {
     if (!active) return;
     Agent = getComponent<NavMeshAgent>();
-    NavMeshAgent* agent = refField(*this, &ZOLM_PathFinding::Agent);
+    NavMeshAgent* agent = refTarget(*this, &ZOLM_PathFinding::Agent);
     if (agent) agent->setEnabled(false);
-    if (SceneObject* p = refField(*this, &ZOLM_PathFinding::player)) transform().setPosition(p->transform().position());
+    if (SceneObject* p = refTarget(*this, &ZOLM_PathFinding::player))
+        transform().setPosition(p->transform().position());
     const int pool = std::max(totalArrowsLenth, 0);
     arrowList.assign(static_cast<std::size_t>(pool), {});
     SceneObject& parent = engine().createObject("WayPointsArrows");

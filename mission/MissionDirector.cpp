@@ -1,7 +1,7 @@
 #include "mission/MissionDirector.h"
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/ui/Text.h"
@@ -62,7 +62,7 @@ void MissionDirector::countKill(const Component& dead) {
 }
 
 void MissionDirector::UpdateCoins() {
-    if (Text* coins = refField(*this, &D::Coins))
+    if (Text* coins = refTarget(*this, &D::Coins))
         coins->setText(std::to_string(engine().prefs().getInt(progress::kCurrency)));
 }
 
@@ -75,14 +75,14 @@ void MissionDirector::MissionDialougs() {
     showControls(false);
     show(&D::ObjectivePanel, true);
     Clear_Text();
-    if (const std::string* text = valueEntry(*this, &D::storyOfLevel, currentlevel)) story = *text;
+    if (const std::string* text = listValue(*this, &D::storyOfLevel, currentlevel)) story = *text;
     // A new text replaces one still being typed, rather than interleaving their letters.
     if (typing_) stopRoutine(typing_);
     typing_ = startRoutine(mission::typeText(Mission_Text, story));
 }
 
 void MissionDirector::Clear_Text() {
-    if (Text* label = refField(*this, &D::Mission_Text)) label->setText("");
+    if (Text* label = refTarget(*this, &D::Mission_Text)) label->setText("");
     story.clear();
 }
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/ClassRegistry.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneObject.h"
@@ -50,11 +50,9 @@ Routine typeText(Ref<Text> label, std::string text) {
 }
 
 bool enableByClass(const Component& director, SceneObject& object, std::string_view className) {
-    for (const auto& component : object.components()) {
-        if (component->classInfo() && component->classInfo()->name == className) {
-            component->setEnabled(true);
-            return true;
-        }
+    if (Component* component = object.getComponent(className)) {
+        component->setEnabled(true);
+        return true;
     }
     Log::warning(director.object().path(), ": ", director.className(), ": ", object.path(), " has no ", className,
                  " to enable; step skipped");
@@ -62,7 +60,7 @@ bool enableByClass(const Component& director, SceneObject& object, std::string_v
 }
 
 void setActive(const Component& director, const Ref<SceneObject>& ref, bool active, std::string_view field) {
-    if (SceneObject* object = refField(director, ref, field)) object->setActive(active);
+    if (SceneObject* object = refTarget(director, ref, field)) object->setActive(active);
 }
 
 void setEntryActive(const Component& director, const std::vector<Ref<SceneObject>>& list, int index, bool active,
@@ -76,7 +74,7 @@ void setAllActive(const Component& director, const std::vector<Ref<SceneObject>>
 }
 
 void placeAt(const Component& director, const Ref<SceneObject>& who, SceneObject* marker, std::string_view whoField) {
-    SceneObject* target = refField(director, who, whoField);
+    SceneObject* target = refTarget(director, who, whoField);
     if (!target || !marker) return;
     target->transform().setPosition(marker->transform().position());
     target->transform().setRotation(marker->transform().rotation());

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 
@@ -70,7 +70,7 @@ void placeAt(const Component& director, const Ref<SceneObject>& who, SceneObject
 // the director a level object works on), named in a miss as the class registers it.
 template <typename C, typename Owner>
 void setActive(const Component& asker, const C& holder, Ref<SceneObject> Owner::*member, bool active) {
-    if (SceneObject* object = refField(asker, holder, member)) object->setActive(active);
+    if (SceneObject* object = refTarget(asker, holder, member)) object->setActive(active);
 }
 template <typename C, typename Owner> void setEntryActive(const Component& asker, const C& holder,
                                                           std::vector<Ref<SceneObject>> Owner::*member, int index,
@@ -95,7 +95,7 @@ void setAllActive(const C& owner, std::vector<Ref<SceneObject>> Owner::*member, 
     setAllActive(owner, owner, member, active);
 }
 template <typename C, typename Owner> void placeAt(const C& holder, Ref<SceneObject> Owner::*who, SceneObject* marker) {
-    SceneObject* target = refField(holder, who);
+    SceneObject* target = refTarget(holder, who);
     if (!target || !marker) return;
     target->transform().setPosition(marker->transform().position());
     target->transform().setRotation(marker->transform().rotation());

@@ -5,8 +5,8 @@
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
@@ -166,7 +166,7 @@ void My_Game_Manager::show(const DirectorObject& what, bool active) {
 }
 
 void My_Game_Manager::setBodyMaterial(ResourceRef My_Game_Manager::*material) {
-    SceneObject* model = refField(*this, &G::ToChange);
+    SceneObject* model = refTarget(*this, &G::ToChange);
     if (!model) return;
     SkinnedMeshRenderer* skin = model->getComponent<SkinnedMeshRenderer>();
     if (!skin) {
@@ -183,7 +183,7 @@ void My_Game_Manager::onCreated() {
     currentlevel = GlobalScripts::CurrLevelIndex;
     const StoryLevel& row = level();
     show(&G::PoliceManFollow, row.policeman);
-    if (SceneObject* player = refField(*this, &G::Player)) {
+    if (SceneObject* player = refTarget(*this, &G::Player)) {
         if (auto* traffic = player->getComponent<TrafficSpawner>()) traffic->setEnabled(row.traffic);
         else Log::warning(object().path(), ": ", className(), ".Player has no TrafficSpawner; step skipped");
     }
@@ -196,7 +196,7 @@ void My_Game_Manager::onCreated() {
 void My_Game_Manager::onStarted() {
     PrefStore& prefs = engine().prefs();
     UpdateCoins();
-    if (AudioSource* music = refField(*this, &G::GP_Music)) music->setVolume(prefs.getFloat(progress::kSound));
+    if (AudioSource* music = refTarget(*this, &G::GP_Music)) music->setVolume(prefs.getFloat(progress::kSound));
     const StoryLevel& row = level();
     if (row.boatStopped) BoatStop();
     setBodyMaterial(row.material ? row.material : &G::Original);
@@ -209,7 +209,7 @@ void My_Game_Manager::onStarted() {
     } else if (cutScene) {
         show(opening.cutScene, true);
         if (opening.musicOff)
-            if (AudioSource* music = refField(*this, &G::GP_Music)) music->setEnabled(false);
+            if (AudioSource* music = refTarget(*this, &G::GP_Music)) music->setEnabled(false);
         if (opening.kind == StoryOpening::CutSceneThenText) invoke(opening.textAfter, [this] { C_Off(); });
     } else {
         if (!ringtone) MissionDialougs();
@@ -234,7 +234,7 @@ void My_Game_Manager::onTick() {
 void My_Game_Manager::LevelsandPositions() {
     showEntry(&G::Levels, currentlevel, true);
     mission::placeAt(*this, &G::Player, listEntry(*this, &G::PlayerPositions, currentlevel));
-    if (Ref<SceneObject> G::*car = level().car) mission::placeAt(*this, &G::Playercar, refField(*this, car));
+    if (Ref<SceneObject> G::*car = level().car) mission::placeAt(*this, &G::Playercar, refTarget(*this, car));
 }
 
 SceneObject* My_Game_Manager::carMarker() const {
@@ -254,7 +254,7 @@ void My_Game_Manager::OnObjectiveOk() {
 // --- Kills -------------------------------------------------------------------------------------
 
 void My_Game_Manager::KillsCheck() {
-    const int* goal = valueEntry(*this, &G::EnemiesToKill, currentlevel);
+    const int* goal = listValue(*this, &G::EnemiesToKill, currentlevel);
     if (!goal) return;
     const StoryLevel& row = level();
     for (int i = 0; i < row.killRules; ++i) {

@@ -5,8 +5,8 @@
 #include "mission/EscapeLevels.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionRules.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
@@ -128,7 +128,7 @@ void My_Game_Manager1::onCreated() {
             if (SceneObject* cut = CutScene[static_cast<std::size_t>(row.openingCutScene)].get()) cut->setActive(true);
         if (row.bagWithoutTraffic) {
             show(&G::PlasticBag, true);
-            if (SceneObject* player = refField(*this, &G::MainPlayer)) {
+            if (SceneObject* player = refTarget(*this, &G::MainPlayer)) {
                 if (auto* traffic = player->getComponent<TrafficSpawner>()) traffic->setEnabled(false);
                 else
                     Log::warning(object().path(), ": ", className(), ".MainPlayer has no TrafficSpawner; step skipped");
@@ -143,8 +143,8 @@ void My_Game_Manager1::onStarted() {
 }
 
 void My_Game_Manager1::_ChangeMaterials() {
-    if (SkinnedMeshRenderer* body = refField(*this, &G::Bodyskin)) body->setMaterials(BodyMaterials);
-    if (SkinnedMeshRenderer* hat = refField(*this, &G::hatskin)) hat->setMaterial(ChangeMaterialHat);
+    if (SkinnedMeshRenderer* body = refTarget(*this, &G::Bodyskin)) body->setMaterials(BodyMaterials);
+    if (SkinnedMeshRenderer* hat = refTarget(*this, &G::hatskin)) hat->setMaterial(ChangeMaterialHat);
     Log::info("prisoner textures");
 }
 
@@ -175,7 +175,7 @@ void My_Game_Manager1::OnObjectiveOk() {
     if (row.withoutFigure) {
         // Played without the player figure and its controls.
         show(&G::UIObjects, false);
-        if (Camera* camera = refField(*this, &G::PlayerCam)) camera->setEnabled(false);
+        if (Camera* camera = refTarget(*this, &G::PlayerCam)) camera->setEnabled(false);
         show(&G::HealthCanvas, false);
         show(&G::ObjectivePanel, false);
         show(&G::MainPlayer, false);
@@ -189,7 +189,7 @@ void My_Game_Manager1::OnObjectiveOk() {
 }
 
 void My_Game_Manager1::KillsCheck() {
-    const int* goal = valueEntry(*this, &G::EnemiesToKill, currentlevel);
+    const int* goal = listValue(*this, &G::EnemiesToKill, currentlevel);
     Log::info("kill counter", killCounter);
     if (goal) Log::info("total kills", *goal);
     if (level().killGoalWins && goal && killCounter >= *goal) Success();

@@ -6,7 +6,7 @@
 #include "mission/My_Game_Manager.h"
 #include "mission/StoryLevels.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/SceneObject.h"
 #include "platform/kits/character/SplineFollower.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -23,12 +23,6 @@ constexpr int kExtraCount = 3;  // `dummy` and `Instructions_`
 
 using G = My_Game_Manager;
 
-bool hasClass(const SceneObject& object, const std::string& className) {
-    for (const auto& component : object.components())
-        if (component->classInfo() && component->classInfo()->name == className) return true;
-    return false;
-}
-
 // Every entry 0 to count - 1 of a list of objects is given.
 void requireEntries(CheckContext& ctx, const G& g, std::vector<Ref<SceneObject>> G::*member, int count) {
     const std::vector<Ref<SceneObject>>& list = g.*member;
@@ -44,7 +38,7 @@ void requireEntries(CheckContext& ctx, const G& g, std::vector<Ref<SceneObject>>
 void requireFighter(CheckContext& ctx, const SceneObject* who, const std::string& field) {
     if (!who) return;
     for (const char* part : {"FightingPed_AA", "NavMeshAgent", "NpcBrain"})
-        if (!hasClass(*who, part)) ctx.problem(field, who->path() + " has no " + part + " to arm");
+        if (!who->getComponent(part)) ctx.problem(field, who->path() + " has no " + part + " to arm");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "mission/My_Game_Manager.h"
 
 #include "mission/MissionRules.h"
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
@@ -15,12 +15,6 @@ constexpr const char* kFighter = "FightingPed_AA";
 constexpr const char* kAgent = "NavMeshAgent";
 constexpr const char* kBrain = "NpcBrain";
 constexpr const char* kAttack = "NpcShooter";
-
-bool hasClass(const SceneObject& object, std::string_view className) {
-    for (const auto& component : object.components())
-        if (component->classInfo() && component->classInfo()->name == className) return true;
-    return false;
-}
 
 // The eleven dialogues differ only in their lines, buttons, length and counter.
 struct Dialogue {
@@ -118,7 +112,7 @@ void My_Game_Manager::ConversationfinishWithprisonerGangters() {
 }
 
 void My_Game_Manager::CivilianOn() {
-    SceneObject* civilian = refField(*this, &G::Civilianfighter);
+    SceneObject* civilian = refTarget(*this, &G::Civilianfighter);
     if (!civilian) return;
     mission::enableByClass(*this, *civilian, kFighter);
     mission::enableByClass(*this, *civilian, kAgent);
@@ -131,7 +125,7 @@ void My_Game_Manager::CIviLLian() {
         if (!guard) continue;
         // Each part is optional here: a guard without a gun is still armed with the rest.
         for (const char* part : {kAttack, kFighter, kAgent, kBrain})
-            if (hasClass(*guard, part)) mission::enableByClass(*this, *guard, part);
+            if (guard->getComponent(part)) mission::enableByClass(*this, *guard, part);
     }
 }
 

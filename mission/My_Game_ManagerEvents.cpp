@@ -5,8 +5,8 @@
 
 #include "mission/MissionRules.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/kits/character/SplineFollower.h"
 #include "platform/kits/vehicle/VehicleManager.h"
@@ -34,13 +34,13 @@ void My_Game_Manager::falseTenth() { Twelveth = false; }
 void My_Game_Manager::falseThirteenth() {
     Thirteenth = false;
     showEntry(&My_Game_Manager::CutScenes, 4, false);
-    if (AudioSource* music = refField(*this, &My_Game_Manager::GP_Music)) music->setEnabled(true);
+    if (AudioSource* music = refTarget(*this, &My_Game_Manager::GP_Music)) music->setEnabled(true);
 }
 
 void My_Game_Manager::falseFourth() {
     Fourth = false;
     showEntry(&My_Game_Manager::CutScenes, 6, false);
-    if (AudioSource* music = refField(*this, &My_Game_Manager::GP_Music)) music->setEnabled(true);
+    if (AudioSource* music = refTarget(*this, &My_Game_Manager::GP_Music)) music->setEnabled(true);
 }
 
 void My_Game_Manager::C_Off() {
@@ -68,7 +68,7 @@ void My_Game_Manager::CutSceneDelay() { showEntry(&My_Game_Manager::CutScenes, 2
 
 void My_Game_Manager::Bossenemyon() {
     show(&My_Game_Manager::KillBoss, false);
-    SceneObject* boss = refField(*this, &My_Game_Manager::Boss);
+    SceneObject* boss = refTarget(*this, &My_Game_Manager::Boss);
     if (!boss) return;
     mission::enableByClass(*this, *boss, "FightingPed_AA");
     mission::enableByClass(*this, *boss, "NavMeshAgent");
@@ -103,7 +103,7 @@ void My_Game_Manager::AllBreakDoorThingsOff() {
 }
 
 void My_Game_Manager::BoatStop() {
-    SceneObject* boat = refField(*this, &My_Game_Manager::Final_Escape_Boat);
+    SceneObject* boat = refTarget(*this, &My_Game_Manager::Final_Escape_Boat);
     if (!boat) return;
     SplineFollower* follower = boat->getComponent<SplineFollower>();
     if (!follower) {
@@ -115,7 +115,7 @@ void My_Game_Manager::BoatStop() {
 }
 
 void My_Game_Manager::BoatRun() {
-    SceneObject* boat = refField(*this, &My_Game_Manager::Final_Escape_Boat);
+    SceneObject* boat = refTarget(*this, &My_Game_Manager::Final_Escape_Boat);
     if (!boat) return;
     SplineFollower* follower = boat->getComponent<SplineFollower>();
     if (!follower) {
@@ -128,7 +128,7 @@ void My_Game_Manager::BoatRun() {
 
 void My_Game_Manager::Change_Pri() {
     setBodyMaterial(&My_Game_Manager::New_Prisoner);
-    if (Button* button = refField(*this, &My_Game_Manager::Change_Cloth_On)) button->object().setActive(false);
+    if (Button* button = refTarget(*this, &My_Game_Manager::Change_Cloth_On)) button->object().setActive(false);
     show(&My_Game_Manager::UIObjects, true);
 }
 

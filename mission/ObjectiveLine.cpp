@@ -5,8 +5,8 @@
 
 #include "mission/MissionDirector.h"
 #include "mission/MissionRules.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneObject.h"
 #include "platform/kits/vehicle/ViewCamera.h"
@@ -77,14 +77,14 @@ void ObjectiveLine::onTick() {
     if (level != level_) {
         level_ = level;
         left_ = -1;
-        const std::string* story = valueEntry(*director_, &MissionDirector::storyOfLevel, level);
+        const std::string* story = listValue(*director_, &MissionDirector::storyOfLevel, level);
         if (Text* line = objective.get())
             line->setText(story ? shorten(*story, static_cast<std::size_t>(std::max(longest, 8))) : std::string());
-        const int* goal = valueEntry(*director_, &MissionDirector::EnemiesToKill, level);
+        const int* goal = listValue(*director_, &MissionDirector::EnemiesToKill, level);
         if (Text* kills = killsLeft.get()) kills->object().setActive(goal && *goal > 0);
     }
     if (Text* kills = killsLeft.get(); kills && kills->object().activeSelf()) {
-        const int* goal = valueEntry(*director_, &MissionDirector::EnemiesToKill, level);
+        const int* goal = listValue(*director_, &MissionDirector::EnemiesToKill, level);
         const int left = goal ? std::max(0, *goal - director_->killCounter) : 0;
         if (left != left_) {
             left_ = left;

@@ -1,6 +1,6 @@
 #include "vehicles/PlayerCamFar.h"
 
-#include "platform/core/ListEntry.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/render/Camera.h"
 
 namespace cb {
@@ -11,7 +11,7 @@ const bool registered =
 }  // namespace
 
 void PlayerCamFar::onEnabled() {
-    if (Camera* camera = refField(*this, FPSCam, "FPSCam")) camera->setFarClipPlane(0);
+    if (Camera* camera = refTarget(*this, FPSCam, "FPSCam")) camera->setFarClipPlane(0);
 }
 
 void PlayerCamFar::onDisabled() {

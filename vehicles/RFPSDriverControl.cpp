@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/anim/Animator.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/kits/fps/FirstPersonWalker.h"
 #include "platform/kits/vehicle/BikeRecord.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/anim/Animator.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/kits/vehicle/VehicleCamera.h"
 #include "platform/kits/vehicle/VehicleManager.h"
@@ -65,14 +65,14 @@ void RFPSGameControl::takeRequest(bool in, const char* graph) {
     drivingTimer = kRequestLock;
     Log::info(in ? "get in vehicle" : "get out of vehicle");
     // A name that is no graph leaves the model without one, as the resources say.
-    if (Animator* model = refField(*this, Anim, "Anim")) model->setController(graph);
+    if (Animator* model = refTarget(*this, Anim, "Anim")) model->setController(graph);
 }
 
 void RFPSGameControl::GetInVehicle() { takeRequest(true, kDrivingGraph); }
 void RFPSGameControl::GetOutVehicle() { takeRequest(false, kWalkingGraph); }
 
 void RFPSGameControl::CameraSwitch() {
-    VehicleCamera* camera = refField(*this, vehicleCamera, "vehicleCamera");
+    VehicleCamera* camera = refTarget(*this, vehicleCamera, "vehicleCamera");
     if (!camera) return;
     const int next = camera->switchIndex() + 1;
     camera->setSwitchIndex(next > static_cast<int>(camera->switchViewCount()) ? 0 : next);

@@ -5,8 +5,8 @@
 
 #include "mission/MissionRules.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Log.h"
 #include "platform/kits/vehicle/MapDrag.h"
 #include "platform/kits/vehicle/PlayerCamera.h"
@@ -72,7 +72,8 @@ void RFPSGameUI::showOptional(const Ref<SceneObject>& panel, bool active) {
 }
 
 void RFPSGameUI::onStarted() {
-    if (Camera* big = refField(*this, mapUI.bigMapView, "mapUI.bigMapView")) curPosBigMap = big->transform().position();
+    if (Camera* big = refTarget(*this, mapUI.bigMapView, "mapUI.bigMapView"))
+        curPosBigMap = big->transform().position();
     VehicleManager* vehicles = VehicleManager::instance();
     if (PlayerCamera* follow = vehicles ? vehicles->playerCamera() : nullptr) {
         player = follow->target();
@@ -170,7 +171,7 @@ void RFPSGameUI::ShowBigMap(bool active) {
 }
 
 void RFPSGameUI::MapSize(float value) {
-    if (Camera* big = refField(*this, mapUI.bigMapView, "mapUI.bigMapView"))
+    if (Camera* big = refTarget(*this, mapUI.bigMapView, "mapUI.bigMapView"))
         big->setOrthographicSize(big->orthographicSize() + value);
 }
 

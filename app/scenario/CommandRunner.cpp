@@ -10,6 +10,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefStore.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace cb::scenario {
 
@@ -102,7 +103,7 @@ Outcome CommandRunner::exec(const Start& c) {
     // A load the scene before asked for would otherwise replace this one at the end of the
     // next frame.
     engine_.scenes().dropPending();
-    engine_.activateScene(std::move(scene));
+    SceneAssembly::activateScene(engine_, std::move(scene));
     return Outcome::ok();
 }
 

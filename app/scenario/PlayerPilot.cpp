@@ -48,12 +48,6 @@ float bearing(Vec3 from, Vec3 forward, Vec3 to) {
     return angle;
 }
 
-Component* componentNamed(const SceneObject& object, std::string_view className) {
-    for (const auto& component : object.components())
-        if (!component->destroyPending() && component->className() == className) return component.get();
-    return nullptr;
-}
-
 std::optional<ScalarValue> readField(const Component* component, std::string_view field) {
     if (!component || !component->classInfo()) return std::nullopt;
     const FieldInfo* info = component->classInfo()->field(field);
@@ -345,11 +339,11 @@ Outcome PlayerPilot::fight(const Fight& c) {
         Found f = refs_.resolve(c.target);
         if (!f.good()) return f.problem.orExpect(what);
         SceneObject& fighter = *objectOf(f.object);
-        Component* health = componentNamed(fighter, "HealthManager_AA");
+        Component* health = fighter.getComponent("HealthManager_AA");
         if (!health) return Outcome::unusable("a fighter with a HealthManager_AA at " + c.target.text, fighter.path());
         // The health manager stops the fighter when it dies; one without a fighter is dead once
         // its hit points are gone.
-        if (Component* brain = componentNamed(fighter, "FightingPed_AA")) {
+        if (Component* brain = fighter.getComponent("FightingPed_AA")) {
             auto dead = readField(brain, "dead");
             if (dead && std::holds_alternative<bool>(*dead) && std::get<bool>(*dead)) return Outcome::ok();
         } else if (readInt(health, "hp").value_or(1) <= 0) {
@@ -471,7 +465,7 @@ Outcome PlayerPilot::shoot(const Shoot& c) {
         if (const NpcDamage* npc = target.getComponent<NpcDamage>()) {
             if (npc->dead()) return Outcome::ok();
             health = "hit points " + num(npc->hitPoints());
-        } else if (Component* character = componentNamed(target, "AICharacterDamage")) {
+        } else if (Component* character = target.getComponent("AICharacterDamage")) {
             auto hp = readField(character, "hitPoints");
             const float left = hp && std::holds_alternative<float>(*hp) ? std::get<float>(*hp) : 0.0f;
             if (left <= 0.0f) return Outcome::ok();

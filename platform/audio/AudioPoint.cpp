@@ -1,8 +1,8 @@
 #include "platform/audio/AudioPoint.h"
 
 #include "platform/audio/AudioLog.h"
+#include "platform/core/ClampedFloat.h"
 #include "platform/core/Engine.h"
-#include "platform/core/HeldFloat.h"
 #include "platform/core/Log.h"
 
 namespace cb {
@@ -13,7 +13,7 @@ void AudioPoint::playClipAtPoint(Engine& engine, const ResourceRef& clip, Vec3 p
         return;
     }
     if (AudioLog* log = AudioLog::of(engine))
-        log->record({AudioLog::Request::AtPoint, "", clip.name, HeldFloat::unitRule(nullptr, volume), position,
+        log->record({AudioLog::Request::AtPoint, "", clip.name, ClampedFloat::unitRule(nullptr, volume), position,
                      engine.time().frameCount()});
 }
 

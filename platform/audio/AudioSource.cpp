@@ -55,7 +55,7 @@ void AudioSource::playOneShot(const ResourceRef& clip, float volumeScale) {
         return;
     }
     oneShotEnd_ = std::max(oneShotEnd_, now() + lengthOf(clip));
-    record(AudioLog::Request::OneShot, clip, HeldFloat::unitRule(nullptr, volume() * volumeScale));
+    record(AudioLog::Request::OneShot, clip, ClampedFloat::unitRule(nullptr, volume() * volumeScale));
 }
 
 void AudioSource::stop() { halt(true); }

@@ -16,9 +16,9 @@
 // - Every request goes to the engine's AudioLog when there is one.
 
 #include "platform/audio/AudioLog.h"
+#include "platform/core/ClampedFloat.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
-#include "platform/core/HeldFloat.h"
 
 namespace cb {
 
@@ -50,7 +50,7 @@ private:
     void halt(bool logIt);
 
     ResourceRef clip_;
-    HeldFloat volume_{1.0f};
+    ClampedFloat volume_{1.0f};
     bool loop_ = false;
     bool playOnAwake_ = true;
     bool playing_ = false;

@@ -1,6 +1,6 @@
 #include "platform/content/AnimationGraph.h"
 
-#include "platform/content/ContentLibrary.h"
+#include "platform/content/ContentJson.h"
 #include "platform/core/MessageText.h"
 
 #include <nlohmann/json.hpp>
@@ -594,7 +594,7 @@ AnimationGraph::Result AnimationGraph::loadFile(const std::filesystem::path& pat
     // Read through the content reader, so a graph file has the same size and nesting limits.
     const std::string name(fileName);
     ContentErrors errors(name);
-    auto document = ContentLibrary::readJson(path, name, errors);
+    auto document = content::readJson(path, name, errors);
     if (!document) return Result{nullptr, std::move(errors)};
     return load(*document, fileName);
 }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/content/ContentLibrary.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLimits.h"
 #include "platform/core/MessageText.h"
 
@@ -402,7 +402,7 @@ private:
 
 std::optional<std::string> formatContent(std::string_view text, const std::string& displayName, ContentErrors& errors) {
     // Refused as the loader refuses it, with the loader's words, before any layout.
-    auto meaning = ContentLibrary::parseJson(text, displayName, errors);
+    auto meaning = content::parseJson(text, displayName, errors);
     if (!meaning) return std::nullopt;
     // The loader reads past a byte-order mark as if it were not there; the layout has none.
     text = withoutByteOrderMark(text);
@@ -448,7 +448,7 @@ std::optional<std::string> formatContent(std::string_view text, const std::strin
     }
     // The layout never changes what the file says.
     ContentErrors again;
-    auto check = ContentLibrary::parseJson(writer.out, displayName, again);
+    auto check = content::parseJson(writer.out, displayName, again);
     if (!check || *check != *meaning) {
         errors.add(ContentError{displayName, "", "the layout would change the file's meaning; left as it is"});
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/content/ContentFile.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLimits.h"
 #include "platform/content/ContentLocator.h"
 #include "platform/content/ContentPath.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageText.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace cb {
 
@@ -24,42 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TooDeep {};
-
 std::string quote(std::string_view s) { return quoteForMessage(s); }
-
-// Line and column of a byte offset, for parse errors a person can find.
-std::string lineAndColumn(std::string_view text, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The parser's own words for what is wrong, without the text it had read when it stopped: the
-// line and column say where, and what a file holds stays out of messages (it may not be content
-// at all). The token it expected is one of the parser's fixed names, so it is kept.
-std::string parseProblem(const std::string& what) {
-    std::string problem = what;
-    if (auto column = what.find("column "); column != std::string::npos)
-        if (auto colon = what.find(": ", column); colon != std::string::npos) problem = what.substr(colon + 2);
-    auto lastRead = problem.find("; last read: ");
-    if (lastRead == std::string::npos) return problem;
-    static const char* const kTokens[] = {
-        "true literal", "false literal", "null literal", "string literal", "number literal",        "'['", "'{'", "']'",
-        "'}'",          "':'",           "','",          "end of input",   "'[', '{', or a literal"};
-    std::string expected;
-    if (auto at = problem.rfind("; expected "); at != std::string::npos && at > lastRead)
-        for (const char* token : kTokens)
-            if (problem.compare(at + 11, std::string::npos, token) == 0) expected = problem.substr(at);
-    return problem.substr(0, lastRead) + expected;
-}
 
 // Writes a subtree back out as content, references inside it as ids of the copy.
 class CloneWriter final : public SaveContext {
@@ -148,50 +115,6 @@ ContentLibrary::~ContentLibrary() = default;
 
 fs::path ContentLibrary::defaultRoot() { return ContentLocator::forThisProgram().folder(); }
 
-std::optional<json> ContentLibrary::parseJson(std::string_view text, const std::string& displayName,
-                                              ContentErrors& errors) {
-    // Some editors open every file with a byte-order mark; lines and columns count from after it.
-    text = withoutByteOrderMark(text);
-    if (text.size() > content_limits::kMaxFileBytes) {
-        errors.add(ContentError{displayName, "",
-                                "the file is larger than " + std::to_string(content_limits::kMaxFileBytes) + " bytes"});
-        return std::nullopt;
-    }
-    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        errors.add(ContentError{displayName, "", "a NUL byte at " + lineAndColumn(text, nul)});
-        return std::nullopt;
-    }
-    json::parser_callback_t limitDepth = [](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            depth >= content_limits::kMaxDepth)
-            throw TooDeep{};
-        return true;
-    };
-    try {
-        return json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
-    } catch (const TooDeep&) {
-        errors.add(ContentError{displayName, "",
-                                "nested deeper than " + std::to_string(content_limits::kMaxDepth) + " levels"});
-    } catch (const json::parse_error& e) {
-        errors.add(ContentError{
-            displayName, "",
-            "not valid JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + parseProblem(e.what())});
-    } catch (const json::exception& e) {
-        // A number too large for a double ("1e999") is refused as out of range, not as a parse error.
-        std::string what = e.what();
-        if (auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
-        errors.add(ContentError{displayName, "", "not valid JSON: " + textForMessage(what)});
-    }
-    return std::nullopt;
-}
-
-std::optional<json> ContentLibrary::readJson(const fs::path& path, const std::string& displayName,
-                                             ContentErrors& errors) {
-    auto read = content::readContentFile(path, displayName, errors);
-    if (!read) return std::nullopt;
-    return parseJson(read->text, displayName, errors);
-}
-
 std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, ContentErrors& errors) {
     std::unique_ptr<ContentLibrary> lib(new ContentLibrary());
     lib->root_ = root;
@@ -200,7 +123,7 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
     std::optional<json> doc;
     if (ContentPath list = contentPathOf(root, root / "build.json"); !list)
         errors.add(ContentError{"build.json", "", list.problem});
-    else doc = readJson(list.path, "build.json", errors);
+    else doc = content::readJson(list.path, "build.json", errors);
     if (doc) {
         ContentErrors e("build.json");
         const json* scenes = doc->is_object() && doc->contains("scenes") ? &(*doc)["scenes"] : nullptr;
@@ -254,7 +177,7 @@ std::unique_ptr<ContentLibrary> ContentLibrary::open(const fs::path& root, Conte
                 errors.add(ContentError{rel, "", confined.problem});
                 continue;
             }
-            auto templateDoc = readJson(confined.path, rel, errors);
+            auto templateDoc = content::readJson(confined.path, rel, errors);
             if (!templateDoc) continue;
             if (!templateDoc->is_object() || !templateDoc->contains("object") ||
                 !(*templateDoc)["object"].is_object()) {
@@ -352,7 +275,7 @@ std::unique_ptr<Scene> ContentLibrary::buildScene(Engine& engine, const std::str
         errors.add(ContentError{"build.json", "/scenes", file.problem});
         return nullptr;
     }
-    auto doc = readJson(file.path, it->file, errors);
+    auto doc = content::readJson(file.path, it->file, errors);
     if (!doc) return nullptr;
     return buildSceneFrom(engine, *doc, it->file, name, buildIndex, errors);
 }
@@ -418,7 +341,7 @@ SceneObject* ContentLibrary::buildIntoLiveScene(Engine& engine, const json& obje
         if (root) engine.destroyImmediate(*root);
         return nullptr;
     }
-    engine.creationPass(*root);
+    SceneAssembly::creationPass(engine, *root);
     return root;
 }
 
@@ -430,7 +353,7 @@ ContentErrors ContentLibrary::validateAll(Engine& engine) const {
             errors.add(ContentError{"build.json", "/scenes", file.problem});
             continue;
         }
-        auto doc = readJson(file.path, entry.file, errors);
+        auto doc = content::readJson(file.path, entry.file, errors);
         if (!doc) continue;
         Scene scene(engine, entry.name, 0);
         SceneBuilder builder(*this, engine, scene, errors);

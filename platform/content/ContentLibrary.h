@@ -130,12 +130,6 @@ public:
     // that spawns itself, directly or through the templates it spawns.
     ContentErrors validateAll(Engine& engine) const;
 
-    // Reads a content file with the limits applied; null with a located error when refused.
-    static std::optional<nlohmann::json> readJson(const std::filesystem::path& path, const std::string& displayName,
-                                                  ContentErrors& errors);
-    static std::optional<nlohmann::json> parseJson(std::string_view text, const std::string& displayName,
-                                                   ContentErrors& errors);
-
     const nlohmann::json* templateDocument(const std::string& name) const;
     // A template's parameters and their defaults (null: the instance must give it); null when
     // the template takes none.

@@ -1,4 +1,5 @@
 #include "platform/content/Resources.h"
+#include "platform/content/ContentJson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ void loadGraphs(const fs::path& root, Resources& out, ContentErrors& errors) {
             errors.add(ContentError{shown, "", confined.problem});
             continue;
         }
-        auto doc = ContentLibrary::readJson(confined.path, shown, errors);
+        auto doc = content::readJson(confined.path, shown, errors);
         if (!doc) continue;
         auto result = AnimationGraph::load(*doc, shown);
         if (!result) {
@@ -90,7 +91,7 @@ void loadList(const fs::path& root, Resources& out, ContentErrors& all) {
         all.add(ContentError{kListFile, "", confined.problem});
         return;
     }
-    auto doc = ContentLibrary::readJson(confined.path, kListFile, all);
+    auto doc = content::readJson(confined.path, kListFile, all);
     if (!doc) return;
     ContentErrors errors(kListFile);
     if (!doc->is_object()) {

@@ -1,4 +1,5 @@
 #include "platform/content/SceneBuilder.h"
+#include "platform/content/ContentJson.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,12 +92,9 @@ std::optional<Arg> parseArg(const std::string& text) {
 }  // namespace
 
 SceneBuilder::SceneBuilder(const ContentLibrary& library, Engine& engine, Scene& scene, ContentErrors& errors)
-    : library_(library), engine_(engine), scene_(scene), errors_(errors) {
+    : library_(library), engine_(engine), scene_(scene), errors_(errors), building_(engine) {
     scopes_.push_back(std::make_unique<Scope>());
-    engine_.beginBuild();
 }
-
-SceneBuilder::~SceneBuilder() { engine_.endBuild(); }
 
 void SceneBuilder::error(const std::string& pointer, std::string message) {
     failed_ = true;
@@ -218,7 +216,7 @@ void SceneBuilder::addSceneDocument(const json& document, const std::string& fil
                 cached->second.bytes = std::filesystem::file_size(path.path, unreadable);
                 if (!unreadable && !countIncluded(cached->second.bytes, at("/include", i))) return;
                 ContentErrors readErrors(includedName);
-                auto doc = ContentLibrary::readJson(path.path, includedName, readErrors);
+                auto doc = content::readJson(path.path, includedName, readErrors);
                 if (!doc) {
                     for (const auto& e : readErrors.all()) errors_.add(e);
                     failed_ = true;
@@ -474,12 +472,6 @@ std::string componentNames(const SceneObject& o) {
     return listNames(names);
 }
 
-Component* componentOf(const SceneObject& o, std::string_view className) {
-    for (const auto& c : o.components())
-        if (c->classInfo() && c->classInfo()->name == className) return c.get();
-    return nullptr;
-}
-
 // Why `path` names nothing in a template: the first name that is missing, and what is there.
 std::string missingObject(const SceneObject& root, const std::string& path, const std::string& templateName) {
     const SceneObject* at = &root;
@@ -531,7 +523,7 @@ void SceneBuilder::buildInstanceOverrides(const json& set, const std::string& po
             continue;
         }
         // A class name alone means the component of the template's root object.
-        if (ClassInfo::find(std::string_view(key)) && componentOf(root, key)) {
+        if (ClassInfo::find(std::string_view(key)) && root.getComponent(key)) {
             changes.push_back({&root, key, &values, here});
             continue;
         }
@@ -577,7 +569,7 @@ void SceneBuilder::applyObjectPatch(const json& patch, const std::string& pointe
 
 void SceneBuilder::overrideComponent(SceneObject& target, const std::string& className, const json& values,
                                      const std::string& pointer, Scope* scope) {
-    Component* found = componentOf(target, className);
+    Component* found = target.getComponent(className);
     if (!found) {
         error(pointer,
               quote(target.name()) + " has no " + className + " (its components: " + componentNames(target) + ")");

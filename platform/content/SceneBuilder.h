@@ -17,6 +17,7 @@
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentExpand.h"
 #include "platform/core/ClassRegistry.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace cb {
 
@@ -28,7 +29,6 @@ class SceneObject;
 class SceneBuilder final : public LoadContext {
 public:
     SceneBuilder(const ContentLibrary& library, Engine& engine, Scene& scene, ContentErrors& errors);
-    ~SceneBuilder() override;
 
     // Pass one over a scene document: its objects, and those of the files it includes.
     void addSceneDocument(const nlohmann::json& document, const std::string& file, int includeDepth = 0);
@@ -143,6 +143,7 @@ private:
     Engine& engine_;
     Scene& scene_;
     ContentErrors& errors_;
+    BuildScope building_;  // what this build makes gets its hooks in the creation pass after it
     std::vector<std::unique_ptr<Scope>> scopes_;
     std::vector<Assignment> assignments_;
     std::vector<SceneObject*> built_;

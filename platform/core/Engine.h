@@ -111,7 +111,7 @@ public:
     void runFrame(double realDelta);
 
     // Objects. While a build scope is open (loading a scene, spawning a template), new objects
-    // and components get no hooks; closing it runs the creation pass over what was built.
+    // and components get no hooks until the creation pass over what was built (SceneAssembly.h).
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     SceneObject& createObjectIn(Scene& scene, std::string name, SceneObject* parent = nullptr,
                                 std::size_t siblingIndex = static_cast<std::size_t>(-1));
@@ -120,12 +120,7 @@ public:
     template <typename T> T& addComponent(SceneObject& object);
     Component& addComponent(SceneObject& object, std::unique_ptr<Component> component, const ClassInfo* info,
                             std::uint32_t hookMask);
-    void beginBuild() { ++buildDepth_; }
-    void endBuild() { --buildDepth_; }
     bool building() const { return buildDepth_ > 0; }
-    // The creation pass over an object and its subtree, then nothing else; used after a build.
-    void creationPass(SceneObject& root);
-    void startPass();
 
     void setActive(SceneObject& object, bool active);
     void setEnabled(Component& component, bool enabled);
@@ -141,12 +136,6 @@ public:
     void invoke(Component& owner, double seconds, std::function<void()> call);
     DelayedCalls& delayedCalls() { return delayedCalls_; }
 
-    // Replaces the loaded scene: teardown (unless done already), install, creation pass, systems,
-    // the destroys asked for meanwhile, start pass. Between frames only (refused from a hook).
-    void activateScene(std::unique_ptr<Scene> scene);
-    // Tears the loaded scene down now, ahead of building the next one; the scene stays installed,
-    // empty of hooks, until `activateScene` replaces it. Once per scene; between frames only.
-    void tearDownScene();
     // The loaded scene's teardown has begun (or is done, and no scene has replaced it yet).
     bool sceneTornDown() const { return tearingDown_ || sceneTornDown_; }
 
@@ -174,6 +163,17 @@ public:
 private:
     friend class Component;
     friend class SceneManager;
+    // Building and bringing scenes to life, for those that build them (SceneAssembly.h).
+    friend class BuildScope;
+    friend struct SceneAssembly;
+    void beginBuild() { ++buildDepth_; }
+    void endBuild() { --buildDepth_; }
+    // The creation pass over an object and its subtree, then nothing else; used after a build.
+    void creationPass(SceneObject& root);
+    void startPass();
+    // Between frames only (refused from a hook).
+    void activateScene(std::unique_ptr<Scene> scene);
+    void tearDownScene();
 
     // Held while the engine runs anything that may call out (hooks, routines, delayed calls,
     // systems, destructors): marks the engine as the one acting, for `current()`, and as inside a

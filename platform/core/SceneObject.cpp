@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -71,5 +72,11 @@ void SceneObject::linkChild(SceneObject* child, std::size_t index) {
 }
 
 void SceneObject::unlinkChild(SceneObject* child) { std::erase(children_, child); }
+
+Component* SceneObject::getComponent(std::string_view className) const {
+    for (const auto& c : components_)
+        if (c->classInfo() && c->classInfo()->name == className && !c->destroyPending()) return c.get();
+    return nullptr;
+}
 
 }  // namespace cb

@@ -56,6 +56,9 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <typename T> T* getComponent() const;
+    // The first component of the class registered as `className`, or null; like getComponent,
+    // it passes over a component whose destroy is pending.
+    Component* getComponent(std::string_view className) const;
     template <typename T> void getComponents(std::vector<T*>& out) const;
     template <typename T> T* getComponentInChildren(bool includeInactive = false) const;
     template <typename T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;

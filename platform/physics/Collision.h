@@ -1,6 +1,6 @@
 #pragma once
 // What onCollisionEnter receives: the first step of contact between two solid colliders, as seen
-// from the object that receives it.
+// from the object that receives it, in components (the world's own, by id, is WorldCollisionEvent).
 //
 // - collider, object and ownCollider are never null during the hook; rigidbody is the other
 //   side's attached Rigidbody (null for a static collider). They stay valid until the end of the

@@ -1,5 +1,5 @@
 #pragma once
-// One point of contact between the two colliders of a CollisionEvent (world space, metres).
+// One point of contact between the two colliders of a WorldCollisionEvent (world space, metres).
 
 #include "platform/core/Math.h"
 

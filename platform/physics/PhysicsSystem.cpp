@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -132,7 +133,7 @@ void PhysicsSystem::dispatchEvents() {
             sendTrigger(e.phase, *b, *a);
     }
 
-    for (const CollisionEvent& e : collisionEvents_) {
+    for (const WorldCollisionEvent& e : collisionEvents_) {
         Collider* a = colliderOf(e.userA);
         Collider* b = colliderOf(e.userB);
         if (a == nullptr || b == nullptr) continue;
@@ -359,16 +360,16 @@ void PhysicsSystem::sceneTearingDown(Scene& scene) {
 
 std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                  const RaycastOptions& options) const {
-    RayOptions ray;
+    WorldRayOptions ray;
     ray.hitTriggers = options.hitTriggers;
     if (options.ignore != nullptr) ray.ignore = options.ignore->id_;
-    const std::optional<RayHit> hit = world_.raycast(origin, direction, maxDistance, ray);
+    const std::optional<WorldRayHit> hit = world_.raycast(origin, direction, maxDistance, ray);
     if (!hit) return std::nullopt;
     if (Collider* collider = colliderOf(hit->userValue))
         return RaycastHit{collider, hit->point, hit->normal, hit->distance};
     // The nearest is a collider no component owns: the nearest owned one behind it, if any.
     world_.raycastAll(origin, direction, maxDistance, rayHits_, ray);
-    for (const RayHit& h : rayHits_) {
+    for (const WorldRayHit& h : rayHits_) {
         if (Collider* collider = colliderOf(h.userValue)) return RaycastHit{collider, h.point, h.normal, h.distance};
     }
     return std::nullopt;
@@ -377,11 +378,11 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, fl
 std::size_t PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& hits,
                                       const RaycastOptions& options) const {
     hits.clear();
-    RayOptions ray;
+    WorldRayOptions ray;
     ray.hitTriggers = options.hitTriggers;
     if (options.ignore != nullptr) ray.ignore = options.ignore->id_;
     world_.raycastAll(origin, direction, maxDistance, rayHits_, ray);
-    for (const RayHit& h : rayHits_) {
+    for (const WorldRayHit& h : rayHits_) {
         if (Collider* collider = colliderOf(h.userValue)) hits.push_back({collider, h.point, h.normal, h.distance});
     }
     return hits.size();
@@ -418,20 +419,22 @@ void PhysicsSystem::probeEnter(Collider& trigger, const std::string& tag) {
         return;
     }
     // Built closed, so that its fields are set before its components go live.
-    engine_.beginBuild();
-    SceneObject& object = engine_.createObjectIn(trigger.object().scene(), "Probe " + tag);
-    object.setTag(tag);
-    object.transform().setPosition(centre);
-    auto& body = engine_.addComponent<Rigidbody>(object);
-    body.isKinematic_ = true;
-    body.useGravity_ = false;
-    // A trigger itself, so that it pushes nothing it lands in.
-    auto& sphere = engine_.addComponent<SphereCollider>(object);
-    sphere.setRadius(kProbeRadius);
-    sphere.setTrigger(true);
-    engine_.endBuild();
-    engine_.creationPass(object);
-    probes_.push_back({Ref<Collider>(&trigger), tag, Ref<SceneObject>(&object), 0});
+    SceneObject* object = nullptr;
+    {
+        BuildScope building(engine_);
+        object = &engine_.createObjectIn(trigger.object().scene(), "Probe " + tag);
+        object->setTag(tag);
+        object->transform().setPosition(centre);
+        auto& body = engine_.addComponent<Rigidbody>(*object);
+        body.isKinematic_ = true;
+        body.useGravity_ = false;
+        // A trigger itself, so that it pushes nothing it lands in.
+        auto& sphere = engine_.addComponent<SphereCollider>(*object);
+        sphere.setRadius(kProbeRadius);
+        sphere.setTrigger(true);
+    }
+    SceneAssembly::creationPass(engine_, *object);
+    probes_.push_back({Ref<Collider>(&trigger), tag, Ref<SceneObject>(object), 0});
 }
 
 void PhysicsSystem::probeExit(Collider& trigger, const std::string& tag) {

@@ -156,10 +156,10 @@ private:
     PhysicsWorld world_;
     std::vector<Collider*> live_;  // enabled colliders in the world, for the pose pushes
     std::vector<TriggerEvent> triggerEvents_;
-    std::vector<CollisionEvent> collisionEvents_;
+    std::vector<WorldCollisionEvent> collisionEvents_;
     std::vector<Probe> probes_;
     std::vector<Collider*> scratchColliders_;
-    mutable std::vector<RayHit> rayHits_;
+    mutable std::vector<WorldRayHit> rayHits_;
     std::uint64_t steps_ = 0;
 };
 

@@ -170,7 +170,7 @@ struct PhysicsWorld::State {
     std::vector<PairRecord> contactPairs;  // touching after the last step, sorted, keys only
     std::vector<PairRecord> nextContactPairs;
     std::vector<TriggerEvent> triggerEvents;
-    std::vector<CollisionEvent> collisionEvents;
+    std::vector<WorldCollisionEvent> collisionEvents;
     std::vector<BodyPose> movedBodies;
 
     State() {
@@ -432,14 +432,14 @@ void PhysicsWorld::State::collectEvents() {
         while (previous < contactPairs.size() && pairLess(contactPairs[previous], pair)) ++previous;
         const bool wasTouching = previous < contactPairs.size() && pairSame(contactPairs[previous], pair);
         if (!wasTouching) {
-            CollisionEvent event;
+            WorldCollisionEvent event;
             event.a = unpack(pair.a);
             event.b = unpack(pair.b);
             event.userA = pair.userA;
             event.userB = pair.userB;
             for (std::size_t k = first; k < last; ++k) {
                 const PairRecord& r = nextContactPairs[k];
-                for (int p = 0; p < r.manifold->getNumContacts() && event.pointCount < CollisionEvent::kMaxPoints;
+                for (int p = 0; p < r.manifold->getNumContacts() && event.pointCount < WorldCollisionEvent::kMaxPoints;
                      ++p) {
                     const btManifoldPoint& mp = r.manifold->getContactPoint(p);
                     // Bullet's normal points from body1 towards body0.
@@ -831,13 +831,13 @@ bool PhysicsWorld::isIgnoringCollision(ColliderId a, ColliderId b) const {
 // ---- Events ----
 
 std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return s_->triggerEvents; }
-std::span<const CollisionEvent> PhysicsWorld::collisionEvents() const { return s_->collisionEvents; }
+std::span<const WorldCollisionEvent> PhysicsWorld::collisionEvents() const { return s_->collisionEvents; }
 
 // ---- Ray casts ----
 
 namespace {
 
-bool rayWants(const btBroadphaseProxy* proxy, const RayOptions& options) {
+bool rayWants(const btBroadphaseProxy* proxy, const WorldRayOptions& options) {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (object == nullptr) return false;
     if (!options.hitTriggers && !object->hasContactResponse()) return false;
@@ -845,18 +845,18 @@ bool rayWants(const btBroadphaseProxy* proxy, const RayOptions& options) {
 }
 
 struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const btVector3& from, const btVector3& to, const RayOptions& options)
+    ClosestRay(const btVector3& from, const btVector3& to, const WorldRayOptions& options)
         : ClosestRayResultCallback(from, to), options_(options) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return RayResultCallback::needsCollision(proxy) && rayWants(proxy, options_);
     }
-    const RayOptions& options_;
+    const WorldRayOptions& options_;
 };
 
 // Every collider along the ray, the nearest point of each. Bullet reports a mesh once per
 // triangle crossed, one object after another, so a repeat is always the last entry.
 struct AllRays final : btCollisionWorld::RayResultCallback {
-    AllRays(const btVector3& from, const btVector3& to, const RayOptions& options, std::vector<RayHit>& hits,
+    AllRays(const btVector3& from, const btVector3& to, const WorldRayOptions& options, std::vector<WorldRayHit>& hits,
             float length, const std::vector<Slot>& slots)
         : from_(from), to_(to), options_(options), hits_(hits), length_(length), slots_(slots) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -869,7 +869,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
         btVector3 normal = normalInWorldSpace
                                ? result.m_hitNormalLocal
                                : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        RayHit hit;
+        WorldRayHit hit;
         hit.collider = {index, slots_[index].generation};
         hit.userValue = slots_[index].user;
         hit.point = fromBullet(from_.lerp(to_, result.m_hitFraction));
@@ -883,16 +883,16 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
         return m_closestHitFraction;  // keep going: we want them all
     }
     btVector3 from_, to_;
-    const RayOptions& options_;
-    std::vector<RayHit>& hits_;
+    const WorldRayOptions& options_;
+    std::vector<WorldRayHit>& hits_;
     float length_;
     const std::vector<Slot>& slots_;
 };
 
 }  // namespace
 
-std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                            const RayOptions& options) const {
+std::optional<WorldRayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 const WorldRayOptions& options) const {
     const float length = direction.length();
     if (!(length > 1e-8f)) {
         Log::warning("Physics: ray cast with a zero direction from ", origin, " refused");
@@ -906,7 +906,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
     if (!callback.hasHit()) return std::nullopt;
     const auto index = static_cast<std::uint32_t>(callback.m_collisionObject->getUserIndex());
     if (index >= s_->slots.size()) return std::nullopt;
-    RayHit hit;
+    WorldRayHit hit;
     hit.collider = s_->idOf(index);
     hit.userValue = s_->slots[index].user;
     hit.point = fromBullet(callback.m_hitPointWorld);
@@ -915,8 +915,8 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
     return hit;
 }
 
-std::size_t PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RayHit>& hits,
-                                     const RayOptions& options) const {
+std::size_t PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<WorldRayHit>& hits,
+                                     const WorldRayOptions& options) const {
     hits.clear();
     const float length = direction.length();
     if (!(length > 1e-8f)) {
@@ -928,7 +928,7 @@ std::size_t PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDista
     const btVector3 to = toBullet(origin + direction * (maxDistance / length));
     AllRays callback(from, to, options, hits, maxDistance, s_->slots);
     s_->world.rayTest(from, to, callback);
-    std::sort(hits.begin(), hits.end(), [](const RayHit& l, const RayHit& r) {
+    std::sort(hits.begin(), hits.end(), [](const WorldRayHit& l, const WorldRayHit& r) {
         return l.distance != r.distance ? l.distance < r.distance : l.collider < r.collider;
     });
     return hits.size();

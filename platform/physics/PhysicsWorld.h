@@ -40,10 +40,10 @@
 #include "platform/physics/BodyPose.h"
 #include "platform/physics/ColliderDef.h"
 #include "platform/physics/ColliderId.h"
-#include "platform/physics/CollisionEvent.h"
-#include "platform/physics/RayHit.h"
-#include "platform/physics/RayOptions.h"
 #include "platform/physics/TriggerEvent.h"
+#include "platform/physics/WorldCollisionEvent.h"
+#include "platform/physics/WorldRayHit.h"
+#include "platform/physics/WorldRayOptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -132,15 +132,16 @@ public:
 
     // Events of the last step (see the rules above).
     std::span<const TriggerEvent> triggerEvents() const;
-    std::span<const CollisionEvent> collisionEvents() const;
+    std::span<const WorldCollisionEvent> collisionEvents() const;
 
     // Ray casts against enabled colliders, from origin along direction (need not be unit length)
     // up to maxDistance metres. A zero direction is refused with a log line.
     // - raycastAll fills `hits` (cleared first), nearest first, one hit per collider, and returns
     //   the count; reuse the vector to keep the query free of allocation.
-    std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, const RayOptions& options = {}) const;
-    std::size_t raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RayHit>& hits,
-                           const RayOptions& options = {}) const;
+    std::optional<WorldRayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                       const WorldRayOptions& options = {}) const;
+    std::size_t raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<WorldRayHit>& hits,
+                           const WorldRayOptions& options = {}) const;
 
     // Bullet underneath, for this layer's own helpers (CharacterMover) and for benchmarks.
     // Changes made through these bypass the bookkeeping above. A collider's Bullet object carries

@@ -1,5 +1,6 @@
 #pragma once
-// Where a ray cast through the PhysicsSystem met a collider component (world space, metres).
+// Where a ray cast through the PhysicsSystem met a collider component (world space, metres); the
+// PhysicsWorld's own, by collider id, is WorldRayHit.
 //
 // - collider is never null; like every component pointer it holds until the end of the frame.
 // - normal is unit length and faces the ray's origin side of the surface.

@@ -1,5 +1,6 @@
 #pragma once
-// What a ray cast through the PhysicsSystem looks at. Disabled colliders are never hit.
+// What a ray cast through the PhysicsSystem looks at; the PhysicsWorld's own, by collider id, is
+// WorldRayOptions. Disabled colliders are never hit.
 
 namespace cb {
 

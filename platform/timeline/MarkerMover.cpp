@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/anim/Animator.h"
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/core/Transform.h"
 
 namespace cb {

@@ -5,9 +5,9 @@
 // - Fields "fillAmount" (held in 0..1 on every write, the scene file included; default 1),
 //   "color" (default white) and "sprite" (a named sprite, optional).
 
+#include "platform/core/ClampedFloat.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
-#include "platform/core/HeldFloat.h"
 #include "platform/core/Math.h"
 
 namespace cb {
@@ -22,7 +22,7 @@ public:
     void setSprite(ResourceRef sprite) { sprite_ = std::move(sprite); }
 
 private:
-    HeldFloat fillAmount_{1.0f};
+    ClampedFloat fillAmount_{1.0f};
     Color color_;
     ResourceRef sprite_;
     static const bool registered_;

@@ -12,9 +12,9 @@
 //   script never notify.
 // - Moving the range or switching whole numbers re-holds the value and notifies as `setValue`.
 
+#include "platform/core/ClampedFloat.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
-#include "platform/core/HeldFloat.h"
 
 namespace cb {
 
@@ -47,7 +47,7 @@ private:
     float minValue_ = 0.0f;
     float maxValue_ = 1.0f;
     bool wholeNumbers_ = false;
-    HeldFloat value_;
+    ClampedFloat value_;
     BindingList onValueChanged_{ArgKind::Float};  // each binding without an argument gets the value
     static const bool registered_;
 };

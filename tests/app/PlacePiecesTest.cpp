@@ -15,6 +15,7 @@
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/core/SceneObject.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavPath.h"
@@ -45,7 +46,7 @@ void buildOn(Ground& g, const nlohmann::json& pieces) {
     auto scene =
         g.opening.host->content().buildSceneFrom(engine, {{"objects", objects}}, "pieces.json", "Pieces", 0, errors);
     ASSERT_TRUE(scene) << errors.str();
-    engine.activateScene(std::move(scene));
+    SceneAssembly::activateScene(engine, std::move(scene));
     ASSERT_TRUE(NavigationSystem::of(engine).rebuild());
     g.mesh = NavigationSystem::of(engine).mesh();
     g.scene = &engine.scene();

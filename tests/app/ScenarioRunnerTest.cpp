@@ -25,6 +25,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryPrefStore.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
@@ -1079,7 +1080,7 @@ TEST(ScenarioRunner, RunsAgainstAnEngineAlreadyPlayingAScene) {
             R"({"objects": [{"name": "Solo", "components": [{"class": "ScenarioCounter", "label": "inline"}]}]})"),
         "inline.json", "Inline", 0, errors);
     ASSERT_TRUE(scene) << errors.str();
-    engine.activateScene(std::move(scene));
+    SceneAssembly::activateScene(engine, std::move(scene));
 
     ScenarioRunner runner(engine, prefs);
     auto parsed = scenario::parseScript(

@@ -5,6 +5,7 @@
 
 #include "platform/anim/AnimationStateMachine.h"
 #include "platform/content/AnimationGraph.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cb::Log::setSink([](cb::LogLevel, std::string_view) {});
     std::string_view text(reinterpret_cast<const char*>(data), size);
     cb::ContentErrors errors;
-    auto doc = cb::ContentLibrary::parseJson(text, "fuzz.json", errors);
+    auto doc = cb::content::parseJson(text, "fuzz.json", errors);
     if (!doc) return 0;
     auto result = cb::AnimationGraph::load(*doc, "fuzz.json");
     if (!result) return 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/content/ContentFormat.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     cb::ContentErrors readErrors;
-    const auto before = cb::ContentLibrary::parseJson(text, "fuzz.json", readErrors);
-    const auto after = cb::ContentLibrary::parseJson(*once, "fuzz.json", readErrors);
+    const auto before = cb::content::parseJson(text, "fuzz.json", readErrors);
+    const auto after = cb::content::parseJson(*once, "fuzz.json", readErrors);
     if (!before || !after || *before != *after) broken("the layout changed the document", text);
     cb::ContentErrors againErrors;
     const auto twice = cb::content::formatContent(*once, "fuzz.json", againErrors);

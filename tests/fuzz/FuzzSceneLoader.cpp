@@ -22,9 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +47,7 @@ const cb::ContentLibrary& hostileLibrary() {
 
 void play(cb::Engine& engine, std::unique_ptr<cb::Scene> scene) {
     if (!scene) return;
-    engine.activateScene(std::move(scene));
+    cb::SceneAssembly::activateScene(engine, std::move(scene));
     engine.runFrame();
     engine.runFrame();
 }
@@ -134,7 +136,7 @@ private:
                 const auto text = files_.find(file);
                 if (text == files_.end() || !reads.insert(file).second) continue;
                 cb::ContentErrors errors;
-                const auto doc = cb::ContentLibrary::parseJson(text->second, file, errors);
+                const auto doc = cb::content::parseJson(text->second, file, errors);
                 if (doc) names(*doc, pending);
             }
         }
@@ -180,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     cb::ContentErrors errors;
-    auto doc = cb::ContentLibrary::parseJson(text, "fuzz.json", errors);
+    auto doc = cb::content::parseJson(text, "fuzz.json", errors);
     if (!doc) return 0;
     buildAndPlay(library(), *doc);
     buildAndPlay(hostileLibrary(), *doc);

@@ -31,6 +31,11 @@ const std::array<Rule, 6> kRules{{
 const std::array<std::string_view, 10> kProjectFolders{"platform", "mission", "frontend", "level", "combat",
                                                        "vehicles", "app",     "tests",    "bench", "content"};
 
+// The passes that bring a build to life are for the engine's own loaders, never for the game.
+constexpr std::string_view kAssemblyHeader = "platform/core/SceneAssembly.h";
+constexpr std::string_view kAssemblyRule =
+    "platform/core/SceneAssembly.h is for platform/ only (the game loads scenes through the scene manager)";
+
 std::string_view topFolder(std::string_view path) { return path.substr(0, path.find('/')); }
 
 bool isProjectFolder(std::string_view folder) {
@@ -112,6 +117,11 @@ std::vector<LayerProblem> checkLayers(const std::vector<SourceFile>& files) {
         if (!rule) continue;
         for (const Include& inc : includesOf(f, known)) {
             if (inc.target.empty()) continue;
+            if (rule->folder != "platform" && inc.target == kAssemblyHeader) {
+                problems.push_back({f.path, inc.line,
+                                    "#include \"" + inc.written + "\" breaks the rule: " + std::string(kAssemblyRule)});
+                continue;
+            }
             const std::string_view to = topFolder(inc.target);
             const bool allowed = to == rule->folder || std::find(rule->mayInclude.begin(), rule->mayInclude.end(),
                                                                  to) != rule->mayInclude.end();
@@ -162,6 +172,57 @@ std::vector<LayerProblem> checkLayers(const std::vector<SourceFile>& files) {
             }
         };
         walk(start);
+    }
+    return problems;
+}
+
+std::vector<LayerProblem> checkIncludeCircles(const std::vector<SourceFile>& files) {
+    std::set<std::string, std::less<>> known;
+    for (const SourceFile& f : files) known.insert(f.path);
+    // file -> file it includes -> the include
+    std::map<std::string, std::map<std::string, Edge>> fileGraph;
+    for (const SourceFile& f : files)
+        for (const Include& inc : includesOf(f, known))
+            if (known.contains(inc.target))
+                fileGraph[f.path].try_emplace(inc.target, Edge{f.path, inc.line, inc.written});
+
+    // Each circle once, from its smallest file, along the shortest way back to it.
+    std::vector<LayerProblem> problems;
+    std::set<std::string> inCircle;
+    for (const auto& entry : fileGraph) {
+        const std::string& start = entry.first;
+        if (inCircle.contains(start)) continue;
+        std::map<std::string, std::string> cameFrom{{start, ""}};
+        std::vector<std::string> frontier{start};
+        std::string last;  // the file whose include closes the circle
+        for (std::size_t i = 0; i < frontier.size() && last.empty(); ++i) {
+            auto it = fileGraph.find(frontier[i]);
+            if (it == fileGraph.end()) continue;
+            for (const auto& [next, edge] : it->second) {
+                if (next == start) {
+                    last = frontier[i];
+                    break;
+                }
+                if (next > start && cameFrom.try_emplace(next, frontier[i]).second) frontier.push_back(next);
+            }
+        }
+        if (last.empty()) continue;
+        std::vector<std::string> ring{start};
+        for (std::string at = last; at != start; at = cameFrom.at(at)) ring.insert(ring.begin() + 1, at);
+        std::string names, closing;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            inCircle.insert(ring[i]);
+            names += ring[i] + " -> ";
+            if (i > 0) {
+                const Edge& e = fileGraph.at(ring[i]).at(i + 1 < ring.size() ? ring[i + 1] : start);
+                closing += "; " + e.file + ":" + std::to_string(e.line) + " #include \"" + e.written + "\"";
+            }
+        }
+        const Edge& first = fileGraph.at(start).at(ring.size() > 1 ? ring[1] : start);
+        problems.push_back({first.file, first.line,
+                            "#include \"" + first.written +
+                                "\" breaks the rule: no files include each other in a circle (" + names + start +
+                                closing + ")"});
     }
     return problems;
 }

@@ -9,6 +9,10 @@
 //   else the file beside the includer when there is one; anything else is a library header.
 // - A folder always includes itself. Inside platform/, each concern folder is one unit
 //   (platform/core, platform/ui, ...), and each kit is one (platform/kits/fps, ...).
+// - platform/core/SceneAssembly.h (building scenes and bringing them to life) is included from
+//   platform/ alone.
+// - Apart (checkIncludeCircles): no files include each other in a circle, directly or through
+//   others, anywhere in the scanned folders.
 // - Every problem names the file, the line, the include and the rule it breaks; a cycle names
 //   every include that closes it.
 
@@ -31,6 +35,8 @@ struct LayerProblem {
 };
 
 std::vector<LayerProblem> checkLayers(const std::vector<SourceFile>& files);
+// No files include each other in a circle, directly or through others.
+std::vector<LayerProblem> checkIncludeCircles(const std::vector<SourceFile>& files);
 
 // The scanned sources of the checkout at `root`, in path order.
 std::vector<SourceFile> readLayerSources(const std::filesystem::path& root);

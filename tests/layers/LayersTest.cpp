@@ -1,5 +1,6 @@
-// The layer table holds: each game folder includes only what it may, and the folders inside
-// platform/ never include each other in a circle. A break is named by file, line and rule.
+// The layer table holds: each game folder includes only what it may, the folders inside
+// platform/ never include each other in a circle, and no files do. A break is named by file, line
+// and rule.
 #include <gtest/gtest.h>
 
 #include "tests/layers/LayerRules.h"
@@ -18,6 +19,8 @@ TEST(Layers, EveryIncludeOfTheEngineAndTheGameKeepsToTheTable) {
     ASSERT_GT(sources.size(), 100u) << "the sources were not found under " << CELLBLOCK_SOURCE_DIR;
     const auto problems = checkLayers(sources);
     EXPECT_TRUE(problems.empty()) << listed(problems);
+    const auto circles = checkIncludeCircles(sources);
+    EXPECT_TRUE(circles.empty()) << listed(circles);
 }
 
 struct IncludeCase {
@@ -44,6 +47,10 @@ TEST(Layers, AnIncludeAcrossTheTableIsNamedWithItsFileLineAndRule) {
          "mission/ only"},
         {"combat/Fist.cpp", "// #include \"vehicles/Car.h\" was here\n/* #include \"level/Door.h\" */\n", nullptr},
         {"combat/Fist.cpp", "#include <nlohmann/json.hpp>\n#include \"btBulletDynamicsCommon.h\"\n", nullptr},
+        {"mission/Director.cpp", "#include \"platform/core/SceneAssembly.h\"\n",
+         "mission/Director.cpp:1: #include \"platform/core/SceneAssembly.h\" breaks the rule: "
+         "platform/core/SceneAssembly.h is for platform/ only (the game loads scenes through the scene manager)"},
+        {"platform/content/SceneBuilder.h", "#include \"platform/core/SceneAssembly.h\"\n", nullptr},
     };
     for (const IncludeCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -101,6 +108,41 @@ TEST(Layers, ACircleBetweenPlatformFoldersIsNamedWithEveryIncludeThatClosesIt) {
         {"platform/audio/Source.h", "#include \"platform/ui/Image.h\"\n#include \"platform/content/Resources.h\"\n"},
     };
     EXPECT_TRUE(checkLayers(chain).empty()) << "folders that include downwards only";
+}
+
+TEST(Layers, FilesThatIncludeEachOtherInACircleAreNamedWithEveryIncludeThatClosesIt) {
+    const std::vector<SourceFile> files{
+        {"platform/content/Library.cpp", "#include \"platform/content/Library.h\"\n"},
+        {"platform/content/Library.h", "#pragma once\n#include \"platform/content/Builder.h\"\n"},
+        {"platform/content/Builder.h", "#pragma once\n#include \"Reader.h\"\n"},
+        {"platform/content/Reader.h", "#pragma once\n\n#include \"platform/content/Library.h\"\n"},
+        {"mission/Rules.h", "#pragma once\n#include \"mission/Rules.h\"\n"},
+        {"level/Door.h", "#pragma once\n#include \"level/Gate.h\"\n"},
+        {"level/Gate.h", "#pragma once\n#include \"level/Door.h\"\n"},
+    };
+    const auto problems = checkIncludeCircles(files);
+    ASSERT_EQ(problems.size(), 3u) << listed(problems);
+    EXPECT_EQ(problems[0].str(),
+              "level/Door.h:2: #include \"level/Gate.h\" breaks the rule: no files include each other in a circle "
+              "(level/Door.h -> level/Gate.h -> level/Door.h; level/Gate.h:2 #include \"level/Door.h\")");
+    EXPECT_EQ(problems[1].str(),
+              "mission/Rules.h:2: #include \"mission/Rules.h\" breaks the rule: no files include each other in a "
+              "circle (mission/Rules.h -> mission/Rules.h)");
+    EXPECT_EQ(problems[2].str(),
+              "platform/content/Builder.h:2: #include \"Reader.h\" breaks the rule: no files include each other in a "
+              "circle (platform/content/Builder.h -> platform/content/Reader.h -> platform/content/Library.h -> "
+              "platform/content/Builder.h; platform/content/Reader.h:3 #include \"platform/content/Library.h\"; "
+              "platform/content/Library.h:2 #include \"platform/content/Builder.h\")");
+
+    const std::vector<SourceFile> pairs{
+        {"platform/content/Library.cpp", "#include \"platform/content/Library.h\"\n#include \"Builder.h\"\n"},
+        {"platform/content/Library.h", "#pragma once\n"},
+        {"platform/content/Builder.cpp", "#include \"platform/content/Builder.h\"\n#include \"Library.h\"\n"},
+        {"platform/content/Builder.h", "#pragma once\n#include \"Json.h\"\n"},
+        {"platform/content/Json.h", "#pragma once\n"},
+    };
+    EXPECT_TRUE(checkIncludeCircles(pairs).empty())
+        << "two sources that use each other's headers are no circle of files";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/SceneAssembly.h"
+
 namespace cb::test {
 
 TestWorld::TestWorld(EngineSettings settings) : engine(settings) { wire(); }
@@ -61,10 +63,10 @@ double TestWorld::run(Seconds seconds, const EachFrame& each) {
 bool TestWorld::load(const std::string& name) { return library() && engine.scenes().loadNow(name); }
 
 SceneObject& TestWorld::build(const std::function<SceneObject&(Engine&)>& make) {
-    engine.beginBuild();
+    BuildScope building(engine);
     SceneObject& root = make(engine);
-    engine.endBuild();
-    engine.creationPass(root);
+    building.close();
+    SceneAssembly::creationPass(engine, root);
     return root;
 }
 

@@ -12,8 +12,8 @@
 //   out of gear (the engine drives nothing).
 // - Fields of the same names; "vehicleStatus" for the status.
 
+#include "platform/core/ClampedFloat.h"
 #include "platform/core/Component.h"
-#include "platform/core/HeldFloat.h"
 
 namespace cb {
 
@@ -49,7 +49,7 @@ private:
     bool automaticGear_ = true;
     bool neutralGear_ = false;
     float motorRpm_ = 0;
-    HeldFloat powerShift_{100.0f, &VehicleStatus::shiftRule};
+    ClampedFloat powerShift_{100.0f, &VehicleStatus::shiftRule};
     static const bool registered_;
 };
 

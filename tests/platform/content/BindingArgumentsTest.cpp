@@ -8,6 +8,7 @@
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "tests/support/ContentFolder.h"
@@ -80,7 +81,7 @@ TEST(BindingArguments, AMissingOrUnwantedArgumentIsRefusedWhereTheBindingIsWritt
             continue;
         }
         ASSERT_NE(scene, nullptr) << c.binding << ": " << errors.str();
-        engine.activateScene(std::move(scene));
+        SceneAssembly::activateScene(engine, std::move(scene));
         auto* probe = engine.scene().find("/Probe")->getComponent<ArgumentProbe>();
         if (button) engine.scene().find("/Control")->getComponent<Button>()->onClick().invoke();
         else engine.scene().find("/Control")->getComponent<Slider>()->setValue(0.5f);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/content/ContentFile.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/ContentLimits.h"
 #include "tests/platform/prefs/ChildProcess.h"
@@ -169,7 +170,7 @@ TEST(ContentFile, OnlyRegularFilesUpToTheLimitAreRead) {
         EXPECT_EQ(problemOf(result), c.problem) << c.file;
         // The loader reads by the same rule.
         ContentErrors errors;
-        EXPECT_FALSE(ContentLibrary::readJson(folder.root() / c.file, c.file, errors)) << c.file;
+        EXPECT_FALSE(content::readJson(folder.root() / c.file, c.file, errors)) << c.file;
         EXPECT_EQ(errors.str(), c.problem) << c.file;
     }
     // A device that never ends is refused at once, not read until memory runs out.
@@ -185,12 +186,12 @@ TEST(ContentFile, AByteOrderMarkIsDroppedAsTheLoaderReadsPastIt) {
     for (const char* name : {"scenes/A.json", "scenes/B.json"}) {
         const fs::path file = folder.root() / name;
         ContentErrors errors;
-        const auto before = ContentLibrary::readJson(file, name, errors);
+        const auto before = content::readJson(file, name, errors);
         EXPECT_EQ(formatContentFile(folder.root(), file, true).outcome, Outcome::NotInLayout) << name;
         const FormattedFile result = formatContentFile(folder.root(), file, false);
         EXPECT_EQ(result.outcome, Outcome::LaidOut) << name << ": " << problemOf(result);
         EXPECT_EQ(contents(file), kLaidOut) << name;
-        EXPECT_EQ(ContentLibrary::readJson(file, name, errors), before) << name << errors.str();
+        EXPECT_EQ(content::readJson(file, name, errors), before) << name << errors.str();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -139,7 +140,7 @@ TEST(ContentFiles, AFileThatIsNotJsonIsRefusedByPositionNotByWhatItHolds) {
     }
     // What the parser expected is its own word, and stays.
     ContentErrors errors;
-    EXPECT_FALSE(ContentLibrary::parseJson("{\"a\" 1}", "x.json", errors));
+    EXPECT_FALSE(content::parseJson("{\"a\" 1}", "x.json", errors));
     EXPECT_EQ(errors.str(),
               "x.json: /: not valid JSON at line 1, column 6: syntax error while parsing object separator - "
               "unexpected number literal; expected ':'\n");
@@ -159,10 +160,10 @@ TEST(ContentFiles, AByteOrderMarkOpensAFileHarmlessly) {
     EXPECT_TRUE(content.library()->hasTemplate("Guard"));
     // Positions count from after the mark.
     ContentErrors errors;
-    EXPECT_FALSE(ContentLibrary::parseJson(bom + "[1,,]", "x.json", errors));
+    EXPECT_FALSE(content::parseJson(bom + "[1,,]", "x.json", errors));
     EXPECT_NE(errors.str().find("at line 1, column 4:"), std::string::npos) << errors.str();
     // Anywhere else it is no JSON.
-    EXPECT_FALSE(ContentLibrary::parseJson(" " + bom + "{}", "x.json", errors));
+    EXPECT_FALSE(content::parseJson(" " + bom + "{}", "x.json", errors));
 }
 
 TEST(ContentFiles, OutsideTextInAProblemIsCutAndEscaped) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/content/ContentFormat.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 
 namespace cb::content {
@@ -79,8 +80,7 @@ TEST(ContentFormat, TheRealContentIsInTheLayout) {
         std::string once = format(text);
         EXPECT_EQ(format(once), once) << entry.path();
         ContentErrors errors;
-        EXPECT_EQ(ContentLibrary::parseJson(once, "a", errors), ContentLibrary::parseJson(text, "b", errors))
-            << entry.path();
+        EXPECT_EQ(content::parseJson(once, "a", errors), content::parseJson(text, "b", errors)) << entry.path();
     }
     EXPECT_GT(files, 5);
 }

@@ -3,6 +3,7 @@
 // class checks, and every one of them refused where it is misused.
 #include <gtest/gtest.h>
 
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/SchemaExport.h"
 #include "platform/core/Engine.h"
@@ -68,7 +69,7 @@ struct Level {
         return files;
     }
     std::unique_ptr<Scene> build(const std::string& text) {
-        auto doc = ContentLibrary::parseJson(text, "scenes/Main.json", errors);
+        auto doc = content::parseJson(text, "scenes/Main.json", errors);
         if (!doc) return nullptr;
         return folder.library()->buildSceneFrom(engine, *doc, "scenes/Main.json", "Main", 0, errors);
     }

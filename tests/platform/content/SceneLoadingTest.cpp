@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -236,7 +237,7 @@ TEST(SceneLoading, BadFilesAreRefusedWithinLimits) {
     };
     for (const auto& c : cases) {
         ContentErrors errors;
-        EXPECT_FALSE(ContentLibrary::parseJson(c.text, "bad.json", errors));
+        EXPECT_FALSE(content::parseJson(c.text, "bad.json", errors));
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors.all()[0].str().find(c.message), std::string::npos) << errors.str();
         EXPECT_EQ(errors.all()[0].str().rfind("bad.json: /: ", 0), 0u);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -118,15 +118,15 @@ TEST(ClassBase, CheckedAccessByMemberNamesTheRegisteredField) {
     director.Pages = {&engine.createObject("Page 1"), nullptr};
     director.Goals = {4};
 
-    EXPECT_EQ(refField(director, &TestBasedFirst::Panel), nullptr);
+    EXPECT_EQ(refTarget(director, &TestBasedFirst::Panel), nullptr);
     EXPECT_EQ(listEntry(director, &TestBasedFirst::Pages, 0), director.Pages[0].get());
     EXPECT_EQ(listEntry(director, &TestBasedFirst::Pages, 1), nullptr);
     EXPECT_EQ(listEntry(asker, director, &TestBasedFirst::Pages, 2), nullptr);
-    EXPECT_EQ(refField(asker, director, &TestBasedFirst::Panel), nullptr);
-    EXPECT_EQ(refField(director, &TestBasedFirst::Panel, true), nullptr);
-    ASSERT_NE(valueEntry(director, &TestBasedFirst::Goals, 0), nullptr);
-    EXPECT_EQ(*valueEntry(director, &TestBasedFirst::Goals, 0), 4);
-    EXPECT_EQ(valueEntry(director, &TestBasedFirst::Goals, 1), nullptr);
+    EXPECT_EQ(refTarget(asker, director, &TestBasedFirst::Panel), nullptr);
+    EXPECT_EQ(refTarget(director, &TestBasedFirst::Panel, true), nullptr);
+    ASSERT_NE(listValue(director, &TestBasedFirst::Goals, 0), nullptr);
+    EXPECT_EQ(*listValue(director, &TestBasedFirst::Goals, 0), 4);
+    EXPECT_EQ(listValue(director, &TestBasedFirst::Goals, 1), nullptr);
 
     std::vector<std::string> lines;
     for (const auto& line : log.lines()) lines.push_back(line.text);
@@ -137,6 +137,22 @@ TEST(ClassBase, CheckedAccessByMemberNamesTheRegisteredField) {
                          "/Asker: Text.TestBasedFirst.Panel names nothing; step skipped",
                          "/Director: TestBasedFirst.Goals[1] is not in the list; step skipped",
                      }));
+}
+
+TEST(ClassBase, AComponentIsFoundByTheNameItsClassRegisters) {
+    ASSERT_TRUE(registered);
+    Engine engine;
+    SceneObject& o = engine.createObject("Holder");
+    auto& text = o.addComponent<Text>();
+    auto& first = o.addComponent<TestBasedFirst>();
+    auto& again = o.addComponent<TestBasedFirst>();
+    EXPECT_EQ(o.getComponent("Text"), &text);
+    EXPECT_EQ(o.getComponent("TestBasedFirst"), &first) << "the first of its class";
+    EXPECT_EQ(o.getComponent("TestPanelled"), nullptr) << "a base is no class of its own";
+    EXPECT_EQ(o.getComponent("TestBasedSecond"), nullptr);
+    EXPECT_EQ(o.getComponent("testbasedfirst"), nullptr) << "names are exact";
+    engine.destroy(first);
+    EXPECT_EQ(o.getComponent("TestBasedFirst"), &again) << "one whose destroy is pending is passed over";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -307,7 +308,7 @@ void World::stir() {
     if (chance(0.02)) {
         e.scenes().loadNow(chance(0.5) ? "A" : "B");
     } else if (chance(0.01)) {
-        e.tearDownScene();
+        SceneAssembly::tearDownScene(e);
         auto& o = e.createObject("AfterTeardown", chance(0.5) ? anyObject() : nullptr);
         o.addComponent<Chaos>();
         if (SceneObject* other = anyObject()) other->setActive(!other->activeSelf());
@@ -386,9 +387,9 @@ std::string runOnce(std::uint64_t seed, int frames, long& acts, long& immediate)
         engine.scenes().setBuildList({"A", "B"});
         engine.scenes().setBuilder([&](Engine& e, const std::string& name, int index) {
             auto scene = std::make_unique<Scene>(e, name, index);
-            e.beginBuild();
+            BuildScope building(e);
             world.buildInto(*scene);
-            e.endBuild();
+            building.close();
             return scene;
         });
         engine.scenes().loadNow("A");

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include "platform/core/Engine.h"
+#include "platform/core/SceneAssembly.h"
 #include "tests/support/HookRecorder.h"
 
 namespace cb {
@@ -33,7 +35,7 @@ struct BuiltScene {
 
 TEST(EngineContract, LoadRunsCreatedAndEnabledPerComponentDepthFirstThenStarted) {
     BuiltScene s;
-    s.engine.beginBuild();
+    BuildScope building(s.engine);
     auto& a = s.object("A");
     auto& b = s.object("B", &a);
     auto& hidden = s.object("Hidden", &a, false);
@@ -43,9 +45,9 @@ TEST(EngineContract, LoadRunsCreatedAndEnabledPerComponentDepthFirstThenStarted)
     s.probe(b, "b");
     s.probe(hidden, "h");
     s.probe(c, "c");
-    s.engine.endBuild();
-    for (SceneObject* root : s.engine.scene().roots()) s.engine.creationPass(*root);
-    s.engine.startPass();
+    building.close();
+    for (SceneObject* root : s.engine.scene().roots()) SceneAssembly::creationPass(s.engine, *root);
+    SceneAssembly::startPass(s.engine);
 
     EXPECT_EQ(s.journal.take(), (Calls{"a1.created", "a1.enabled", "a2.created", "b.created", "b.enabled", "c.created",
                                        "c.enabled", "a1.started", "b.started", "c.started"}));
@@ -112,17 +114,50 @@ TEST(EngineContract, ChangesDuringATickTakeEffectAsTheContractSays) {
     EXPECT_EQ(s.journal.take(), (Calls{"n.started", "n.tick", "n.lateTick"}));
 }
 
+TEST(EngineContract, ABuildScopeHoldsHooksBackUntilTheOutermostOneCloses) {
+    BuiltScene s;
+    {
+        BuildScope outer(s.engine);
+        {
+            BuildScope inner(s.engine);
+            s.probe(s.object("Inner"), "inner");
+        }
+        EXPECT_TRUE(s.engine.building()) << "an inner scope leaves the outer one open";
+        s.probe(s.object("Outer"), "outer");
+        outer.close();
+        EXPECT_FALSE(s.engine.building());
+        outer.close();  // once only: a second close leaves a scope opened later alone
+        BuildScope later(s.engine);
+        outer.close();
+        EXPECT_TRUE(s.engine.building());
+    }
+    EXPECT_FALSE(s.engine.building());
+    EXPECT_TRUE(s.journal.take().empty()) << "what was built waits for its creation pass";
+
+    // Left by an exception, a scope still closes: what is added next gets its hooks at once.
+    try {
+        BuildScope scope(s.engine);
+        s.object("Half");
+        throw std::runtime_error("the build gave up");
+    } catch (const std::runtime_error&) {}
+    EXPECT_FALSE(s.engine.building());
+    s.engine.runFrame();
+    s.journal.take();
+    s.probe(s.object("After"), "after");
+    EXPECT_EQ(s.journal.take(), (Calls{"After.created", "After.enabled"}));
+}
+
 TEST(EngineContract, SetActiveInsideHooksIsSafe) {
     BuiltScene s;
-    s.engine.beginBuild();
+    BuildScope building(s.engine);
     auto& a = s.object("a");
     auto& p = s.probe(a, "a");
-    s.engine.endBuild();
+    building.close();
     // Deactivating itself from its own enabled hook: it is left disabled and inactive.
     p.onHook = [](HookRecorder& self, const std::string& what, Collider*) {
         if (what == "enabled") self.object().setActive(false);
     };
-    s.engine.creationPass(a);
+    SceneAssembly::creationPass(s.engine, a);
     EXPECT_EQ(s.journal.take(), (Calls{"a.created", "a.enabled", "a.disabled"}));
     EXPECT_FALSE(a.activeInHierarchy());
     EXPECT_FALSE(p.live());
@@ -132,11 +167,11 @@ TEST(EngineContract, SetActiveInsideHooksIsSafe) {
 
 TEST(EngineContract, DisabledComponentStartsOnlyOnceEnabled) {
     BuiltScene s;
-    s.engine.beginBuild();
+    BuildScope building(s.engine);
     auto& a = s.object("A");
     auto& p = s.probe(a, "a", false);
-    s.engine.endBuild();
-    s.engine.creationPass(a);
+    building.close();
+    SceneAssembly::creationPass(s.engine, a);
     s.engine.runFrame();
     EXPECT_EQ(s.journal.take(), (Calls{"a.created"}));
     p.setEnabled(true);

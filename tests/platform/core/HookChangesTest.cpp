@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/Engine.h"
+#include "platform/core/SceneAssembly.h"
 #include "tests/support/HookRecorder.h"
 
 namespace cb {
@@ -28,12 +29,12 @@ struct Walks {
     HookRecorder& probe(SceneObject& o, const std::string& label) { return test::addRecorder(o, journal, label); }
     // Builds with `make`, then loads what was built as a scene load does.
     void load(const std::function<void()>& make) {
-        engine.beginBuild();
+        BuildScope building(engine);
         make();
-        engine.endBuild();
+        building.close();
         const auto roots = engine.scene().roots();
-        for (SceneObject* root : roots) engine.creationPass(*root);
-        engine.startPass();
+        for (SceneObject* root : roots) SceneAssembly::creationPass(engine, *root);
+        SceneAssembly::startPass(engine);
     }
 };
 
@@ -60,7 +61,9 @@ void run(Walks& w, Walk walk, SceneObject& target) {
             target.destroy();
             w.engine.runFrame();
             break;
-        case Walk::Teardown: w.engine.activateScene(std::make_unique<Scene>(w.engine, "Next", 1)); break;
+        case Walk::Teardown:
+            SceneAssembly::activateScene(w.engine, std::make_unique<Scene>(w.engine, "Next", 1));
+            break;
     }
 }
 
@@ -177,7 +180,7 @@ TEST(HookChanges, ARootThatReparentsItselfWhileTheSceneLoadsSkipsNoOtherRoot) {
         SCOPED_TRACE(c.name);
         Walks w;
         auto scene = std::make_unique<Scene>(w.engine, "Level", 0);
-        w.engine.beginBuild();
+        BuildScope building(w.engine);
         for (const char* name : {"R1", "R2", "R3"}) {
             auto& root = w.engine.createObjectIn(*scene, name);
             auto& probe = test::addRecorder(root, w.journal, name);
@@ -187,8 +190,8 @@ TEST(HookChanges, ARootThatReparentsItselfWhileTheSceneLoadsSkipsNoOtherRoot) {
                         [s, &c](HookRecorder& self) { self.object().setParent(s->find(c.newParent)); });
             }
         }
-        w.engine.endBuild();
-        w.engine.activateScene(std::move(scene));
+        building.close();
+        SceneAssembly::activateScene(w.engine, std::move(scene));
         EXPECT_EQ(w.journal.take(), (Calls{"R1.created", "R1.enabled", "R2.created", "R2.enabled", "R3.created",
                                            "R3.enabled", "R1.started", "R2.started", "R3.started"}));
         w.engine.runFrame();
@@ -369,10 +372,10 @@ TEST(HookChanges, AHookThatDestroysItsOwnObjectOrAnAncestorAtOnceEndsItAndEveryL
             };
             if (walk.around == Around::SceneLoad) {
                 auto scene = std::make_unique<Scene>(w.engine, "Level", 0);
-                w.engine.beginBuild();
+                BuildScope building(w.engine);
                 make(*scene);
-                w.engine.endBuild();
-                w.engine.activateScene(std::move(scene));
+                building.close();
+                SceneAssembly::activateScene(w.engine, std::move(scene));
             } else {
                 w.load([&] { make(w.engine.scene()); });
             }
@@ -434,7 +437,7 @@ TEST(HookChanges, ATeardownDestroyedHookThatDestroysAtOnceGivesNoComponentItsHoo
             }
         });
         w.engine.runFrame();
-        w.engine.activateScene(std::make_unique<Scene>(w.engine, "Next", 1));
+        SceneAssembly::activateScene(w.engine, std::make_unique<Scene>(w.engine, "Next", 1));
         EXPECT_EQ(lifeProblems(w.journal, {"A1", "A2", "B1", "B2", "C1", "C2"}), "");
         for (const char* r : {"A1", "A2", "B1", "B2", "C1", "C2"}) {
             EXPECT_EQ(w.journal.count(r, "disabled"), 1) << r;

@@ -12,6 +12,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/core/SceneSingleton.h"
 #include "tests/support/HookRecorder.h"
 
@@ -33,10 +34,10 @@ struct Loader {
         engine.scenes().setBuildList({"Start", "Menu"});
         engine.scenes().setBuilder([this](Engine& e, const std::string& name, int index) {
             auto scene = std::make_unique<Scene>(e, name, index);
-            e.beginBuild();
+            BuildScope building(e);
             auto& recorder = test::addRecorder(e.createObjectIn(*scene, name), journal, name);
             recorder.onHook = hooks[name];
-            e.endBuild();
+            building.close();
             return scene;
         });
     }
@@ -99,8 +100,9 @@ TEST(HookRules, LoadsAndTeardownsAtOnceAreRefusedFromInsideAFrameNamingTheHook) 
     };
     const Ask asks[] = {
         {"loadNow", [](Loader& l) { EXPECT_FALSE(l.engine.scenes().loadNow("Menu")); }},
-        {"activateScene", [](Loader& l) { l.engine.activateScene(std::make_unique<Scene>(l.engine, "Elsewhere", 5)); }},
-        {"tearDownScene", [](Loader& l) { l.engine.tearDownScene(); }},
+        {"activateScene",
+         [](Loader& l) { SceneAssembly::activateScene(l.engine, std::make_unique<Scene>(l.engine, "Elsewhere", 5)); }},
+        {"tearDownScene", [](Loader& l) { SceneAssembly::tearDownScene(l.engine); }},
         {"runFrame", [](Loader& l) { l.engine.runFrame(); }},
     };
     for (const From& from : froms) {
@@ -142,7 +144,7 @@ TEST(HookRules, BetweenFramesLoadsAndTeardownsGoAheadAndATornDownSceneGivesNoHoo
     Loader l;
     ASSERT_TRUE(l.engine.scenes().loadNow("Start"));
     l.engine.runFrame();
-    l.engine.tearDownScene();
+    SceneAssembly::tearDownScene(l.engine);
     EXPECT_EQ(l.journal.take(), (Calls{"Start.created", "Start.enabled", "Start.started", "Start.tick",
                                        "Start.lateTick", "Start.disabled", "Start.destroyed"}));
     // What is made, activated or called for in the torn-down scene gets nothing, and owes nothing.
@@ -159,7 +161,7 @@ TEST(HookRules, BetweenFramesLoadsAndTeardownsGoAheadAndATornDownSceneGivesNoHoo
     for (int i = 0; i < 5; ++i) l.engine.runFrame();
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(l.journal.take().empty());
-    l.engine.activateScene(std::make_unique<Scene>(l.engine, "Next", 1));
+    SceneAssembly::activateScene(l.engine, std::make_unique<Scene>(l.engine, "Next", 1));
     EXPECT_TRUE(l.journal.take().empty()) << "nothing of the torn-down scene is owed a hook";
     EXPECT_TRUE(l.engine.scenes().loadNow("Menu"));
     EXPECT_EQ(l.journal.take(), (Calls{"Menu.created", "Menu.enabled", "Menu.started"}));
@@ -226,7 +228,7 @@ TEST(HookRules, TeardownHooksGetNoInstanceAndNeitherDoesADestroyUnderWay) {
     EXPECT_EQ(asker.found["started"], &director);
     EXPECT_EQ(asker.found["tick"], &director);
     EXPECT_EQ(SceneSingleton<Director>::cached(engine), &director);
-    engine.activateScene(std::make_unique<Scene>(engine, "Next", 1));
+    SceneAssembly::activateScene(engine, std::make_unique<Scene>(engine, "Next", 1));
 
     // What the teardown hooks found, read as the asker goes with its scene.
     std::map<std::string, Director*> found;
@@ -241,7 +243,7 @@ TEST(HookRules, TeardownHooksGetNoInstanceAndNeitherDoesADestroyUnderWay) {
     engine.runFrame();
     EXPECT_EQ(found.size(), 0u);
     EXPECT_EQ(SceneSingleton<Director>::get(), &d2);
-    engine.activateScene(std::make_unique<Scene>(engine, "Last", 2));
+    SceneAssembly::activateScene(engine, std::make_unique<Scene>(engine, "Last", 2));
     EXPECT_EQ(found["disabled"], nullptr) << "torn down: an empty handle";
     EXPECT_EQ(found["destroyed"], nullptr);
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 
 namespace cb {
 namespace {
@@ -334,7 +335,7 @@ TEST(DelayedCalls, AreDroppedWithTheScene) {
     Fixture f;
     int delayed = 0;
     f.waiter.invoke(0.1, [&] { ++delayed; });
-    f.engine.activateScene(std::make_unique<Scene>(f.engine, "Next", 1));
+    SceneAssembly::activateScene(f.engine, std::make_unique<Scene>(f.engine, "Next", 1));
     f.frames(10, 0.1);
     EXPECT_EQ(delayed, 0);
 }

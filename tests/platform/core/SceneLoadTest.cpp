@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/core/SceneSingleton.h"
 #include "tests/support/HookRecorder.h"
 
@@ -27,10 +28,10 @@ struct Loader {
             ++builds;
             built.push_back(name);
             auto scene = std::make_unique<Scene>(e, name, index);
-            e.beginBuild();
+            BuildScope building(e);
             auto& o = e.createObjectIn(*scene, name);
             o.addComponent<test::HookRecorder>().onHook = hooks[name];
-            e.endBuild();
+            building.close();
             return scene;
         });
     }
@@ -239,15 +240,15 @@ TEST(SceneLoads, InstanceAskedWhileTheSceneLoadsFindsTheFirstActiveOneLaterInThe
     Engine engine;
     SceneSingleton<Director>::forget();
     auto scene = std::make_unique<Scene>(engine, "Level", 0);
-    engine.beginBuild();
+    BuildScope building(engine);
     auto& asker = engine.createObjectIn(*scene, "Asker").addComponent<EarlyAsker>();
     auto& hidden = engine.createObjectIn(*scene, "Hidden");
     hidden.setActive(false);
     engine.createObjectIn(*scene, "Director", &hidden).addComponent<Director>();
     auto& holder = engine.createObjectIn(*scene, "Holder");
     auto& director = engine.createObjectIn(*scene, "Director", &holder).addComponent<Director>();
-    engine.endBuild();
-    engine.activateScene(std::move(scene));
+    building.close();
+    SceneAssembly::activateScene(engine, std::move(scene));
     EXPECT_EQ(asker.found, &director);
     SceneSingleton<Director>::forget();
 }

@@ -4,6 +4,7 @@
 // hooks across objects.
 
 #include "platform/core/Engine.h"
+#include "platform/core/SceneAssembly.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
@@ -27,7 +28,7 @@ namespace cb::test {
 class PhysicsScene : public TestWorld {
 public:
     // Everything made before start() is built closed, the way a scene file is loaded.
-    PhysicsScene() : TestWorld(EngineSettings{Time::kFixedDelta, 0}) { engine.beginBuild(); }
+    PhysicsScene() : TestWorld(EngineSettings{Time::kFixedDelta, 0}) {}
 
     SceneObject& make(const std::string& name, Vec3 position = {}, SceneObject* parent = nullptr) {
         SceneObject& o = engine.createObjectIn(engine.scene(), name, parent);
@@ -61,13 +62,14 @@ public:
 
     // Ends the build: creation pass and start pass, as a scene load does.
     void start() {
-        engine.endBuild();
+        building.close();
         const auto roots = engine.scene().roots();
-        for (SceneObject* root : roots) engine.creationPass(*root);
-        engine.startPass();
+        for (SceneObject* root : roots) SceneAssembly::creationPass(engine, *root);
+        SceneAssembly::startPass(engine);
     }
 
     PhysicsSystem& physics() { return PhysicsSystem::of(engine); }
+
     std::uint64_t step() { return physics().stepCount(); }
 
     std::vector<HookCall> callsTo(const std::string& receiver) const { return journal.callsTo(receiver); }
@@ -76,6 +78,9 @@ public:
     }
     std::vector<std::string> hooksOf(const std::string& receiver) const { return journal.hooksOf(receiver); }
     int count(const std::string& receiver, const std::string& hook) const { return journal.count(receiver, hook); }
+
+private:
+    BuildScope building{engine};  // open from construction to start()
 };
 
 // Enter once, a stay at every step in between, exit once, with no step left out.

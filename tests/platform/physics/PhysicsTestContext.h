@@ -29,7 +29,7 @@ class PhysicsTestContext {
 public:
     PhysicsWorld world;
     std::vector<RecordedTrigger> triggers;
-    std::vector<CollisionEvent> collisions;
+    std::vector<WorldCollisionEvent> collisions;
     int steps = 0;
 
     ColliderId floor(float top = 0.0f) {
@@ -64,7 +64,7 @@ public:
         ++steps;
         check();
         for (const TriggerEvent& e : world.triggerEvents()) triggers.push_back({steps, e});
-        for (const CollisionEvent& e : world.collisionEvents()) collisions.push_back(e);
+        for (const WorldCollisionEvent& e : world.collisionEvents()) collisions.push_back(e);
     }
 
     void simulate(float seconds) {
@@ -87,8 +87,9 @@ public:
     }
 
     int collisionCount(ColliderId x, ColliderId y) const {
-        return static_cast<int>(std::count_if(collisions.begin(), collisions.end(),
-                                              [&](const CollisionEvent& e) { return e.involves(x) && e.involves(y); }));
+        return static_cast<int>(std::count_if(collisions.begin(), collisions.end(), [&](const WorldCollisionEvent& e) {
+            return e.involves(x) && e.involves(y);
+        }));
     }
 
 private:

@@ -106,7 +106,7 @@ TEST(PhysicsWorld, BoxDroppedOnTheFloorCollidesOnceWithPointsOnTheFloor) {
     ColliderId crate = c.body("Crate", BoxShape{{}, {1, 1, 1}}, {0, 2, 0});
     c.simulate(3.0f);
     ASSERT_EQ(c.collisions.size(), 1u) << "a resting contact is one collision, not one per step";
-    const CollisionEvent& hit = c.collisions[0];
+    const WorldCollisionEvent& hit = c.collisions[0];
     EXPECT_EQ(hit.a, floor);
     EXPECT_EQ(hit.b, crate);
     ASSERT_EQ(hit.contacts().size(), 4u) << "a box landing flat touches with its four corners";
@@ -313,10 +313,10 @@ TEST_F(RayScene, ClosestHitIsTheNearestSolid) {
 }
 
 TEST_F(RayScene, OptionsAndLimitsChangeWhatIsHit) {
-    RayOptions triggers;
+    WorldRayOptions triggers;
     triggers.hitTriggers = true;
     EXPECT_EQ(c.world.raycast({0, 0, 0}, {1, 0, 0}, 100.0f, triggers)->collider, volume);
-    RayOptions skipNear;
+    WorldRayOptions skipNear;
     skipNear.ignore = near;
     EXPECT_EQ(c.world.raycast({0, 0, 0}, {1, 0, 0}, 100.0f, skipNear)->collider, middle);
     c.world.setEnabled(near, false);
@@ -329,8 +329,8 @@ TEST_F(RayScene, OptionsAndLimitsChangeWhatIsHit) {
 }
 
 TEST_F(RayScene, AllHitsComeNearestFirstOncePerCollider) {
-    std::vector<RayHit> hits;
-    RayOptions triggers;
+    std::vector<WorldRayHit> hits;
+    WorldRayOptions triggers;
     triggers.hitTriggers = true;
     ASSERT_EQ(c.world.raycastAll({0, 0, 0}, {1, 0, 0}, 12.0f, hits, triggers), 3u);
     EXPECT_EQ(hits[0].collider, volume);

@@ -7,9 +7,9 @@
 //   no such entry or the entry names nothing (its object is gone, or was never set).
 // - A miss writes one warning naming the component, the field and the index; the caller skips
 //   the step. Callers that look every frame pass `quiet` after the first report.
-// - Each also takes the member itself (`refField(*this, &Director::Bag)`): the field's name is
+// - Each also takes the member itself (`refTarget(*this, &Director::Bag)`): the field's name is
 //   then the one the class registers, looked up only to write a miss. With a second component
-//   (`refField(*this, director, &Director::Bag)`) the field is that component's, and the line
+//   (`refTarget(*this, director, &Director::Bag)`) the field is that component's, and the line
 //   names the asker and then the holder's class and field.
 
 #include <cstddef>
@@ -40,7 +40,7 @@ template <typename T> T* listEntry(const Component& owner, const std::vector<Ref
 
 // The same for a list of plain values; null on a miss.
 template <typename T>
-const T* valueEntry(const Component& owner, const std::vector<T>& list, int index, std::string_view field) {
+const T* listValue(const Component& owner, const std::vector<T>& list, int index, std::string_view field) {
     if (index >= 0 && static_cast<std::size_t>(index) < list.size()) return &list[static_cast<std::size_t>(index)];
     Log::warning(owner.object().path(), ": ", owner.className(), ".", field, "[", index,
                  "] is not in the list; step skipped");
@@ -49,7 +49,7 @@ const T* valueEntry(const Component& owner, const std::vector<T>& list, int inde
 
 // A single reference field that must be set for a step; null (and one warning) when it is empty.
 template <typename T>
-T* refField(const Component& owner, const Ref<T>& ref, std::string_view field, bool quiet = false) {
+T* refTarget(const Component& owner, const Ref<T>& ref, std::string_view field, bool quiet = false) {
     T* found = ref.get();
     if (!found && !quiet)
         Log::warning(owner.object().path(), ": ", owner.className(), ".", field, " names nothing; step skipped");
@@ -73,16 +73,16 @@ std::string fieldNameFor(const Component& asker, const Component& holder, V Owne
 }
 
 template <typename C, typename Owner, typename T>
-requires std::is_base_of_v<Owner, C> T* refField(const Component& asker, const C& holder, Ref<T> Owner::*member,
-                                                 bool quiet = false) {
+requires std::is_base_of_v<Owner, C> T* refTarget(const Component& asker, const C& holder, Ref<T> Owner::*member,
+                                                  bool quiet = false) {
     const Ref<T>& ref = holder.*member;
     T* found = ref.get();
-    if (!found && !quiet) refField(asker, ref, fieldNameFor(asker, holder, member));
+    if (!found && !quiet) refTarget(asker, ref, fieldNameFor(asker, holder, member));
     return found;
 }
 template <typename C, typename Owner, typename T>
-requires std::is_base_of_v<Owner, C> T* refField(const C& owner, Ref<T> Owner::*member, bool quiet = false) {
-    return refField(owner, owner, member, quiet);
+requires std::is_base_of_v<Owner, C> T* refTarget(const C& owner, Ref<T> Owner::*member, bool quiet = false) {
+    return refTarget(owner, owner, member, quiet);
 }
 
 template <typename C, typename Owner, typename T>
@@ -102,10 +102,10 @@ requires std::is_base_of_v<Owner, C> T* listEntry(const C& owner, std::vector<Re
 
 template <typename C, typename Owner, typename T>
 requires std::is_base_of_v<Owner, C>
-const T* valueEntry(const C& owner, std::vector<T> Owner::*member, int index) {
+const T* listValue(const C& owner, std::vector<T> Owner::*member, int index) {
     const std::vector<T>& list = owner.*member;
     if (index >= 0 && static_cast<std::size_t>(index) < list.size()) return &list[static_cast<std::size_t>(index)];
-    return valueEntry(owner, list, index, fieldNameOf(owner, member));
+    return listValue(owner, list, index, fieldNameOf(owner, member));
 }
 
 }  // namespace cb

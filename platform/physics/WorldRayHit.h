@@ -1,5 +1,6 @@
 #pragma once
-// Where a ray met a collider (world space, metres).
+// Where a ray cast through the PhysicsWorld met a collider, by id (world space, metres); the
+// components' form, through the PhysicsSystem, is RaycastHit.
 
 #include "platform/core/Math.h"
 #include "platform/physics/ColliderId.h"
@@ -8,7 +9,7 @@
 
 namespace cb {
 
-struct RayHit {
+struct WorldRayHit {
     ColliderId collider;
     std::uint64_t userValue = 0;
     Vec3 point;

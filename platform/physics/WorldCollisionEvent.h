@@ -1,5 +1,7 @@
 #pragma once
-// The first step of contact between two solid colliders, at least one of them on a dynamic body.
+// The first step of contact between two solid colliders, at least one of them on a dynamic body,
+// as the PhysicsWorld reports it, by collider id. The PhysicsSystem turns it into a Collision for
+// each side's components (onCollisionEnter).
 //
 // - a and b are ordered by id (a < b); normals point from b towards a.
 // - Up to four points, as the contact solver holds them; none is dropped for being slightly apart.
@@ -13,7 +15,7 @@
 
 namespace cb {
 
-struct CollisionEvent {
+struct WorldCollisionEvent {
     static constexpr std::size_t kMaxPoints = 4;
 
     ColliderId a;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
-#include "platform/core/ListEntry.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -31,7 +31,7 @@ struct Lists {
     }
 };
 
-TEST(ListEntry, AMissIsOneLineNamingComponentFieldAndIndex) {
+TEST(CheckedAccess, AMissIsOneLineNamingComponentFieldAndIndex) {
     struct Case {
         int index;
         const char* found;  // null: a miss
@@ -59,7 +59,7 @@ TEST(ListEntry, AMissIsOneLineNamingComponentFieldAndIndex) {
     }
 }
 
-TEST(ListEntry, AnEntryWhoseObjectIsGoneNamesNothingAndQuietLooksLogNothing) {
+TEST(CheckedAccess, AnEntryWhoseObjectIsGoneNamesNothingAndQuietLooksLogNothing) {
     Lists s;
     s.engine.destroyImmediate(*s.groups[2].get());
     EXPECT_EQ(listEntry(s.component, s.groups, 2, "Levels"), nullptr);
@@ -68,19 +68,19 @@ TEST(ListEntry, AnEntryWhoseObjectIsGoneNamesNothingAndQuietLooksLogNothing) {
     EXPECT_EQ(s.warnings(), 1u) << "a caller looking every frame reports once, then passes quiet";
 }
 
-TEST(ListEntry, ValuesAndSingleReferencesAreCheckedTheSameWay) {
+TEST(CheckedAccess, ValuesAndSingleReferencesAreCheckedTheSameWay) {
     Lists s;
     const std::vector<int> goals = {3, 5};
-    ASSERT_NE(valueEntry(s.component, goals, 1, "EnemiesToKill"), nullptr);
-    EXPECT_EQ(*valueEntry(s.component, goals, 1, "EnemiesToKill"), 5);
-    EXPECT_EQ(valueEntry(s.component, goals, 2, "EnemiesToKill"), nullptr);
+    ASSERT_NE(listValue(s.component, goals, 1, "EnemiesToKill"), nullptr);
+    EXPECT_EQ(*listValue(s.component, goals, 1, "EnemiesToKill"), 5);
+    EXPECT_EQ(listValue(s.component, goals, 2, "EnemiesToKill"), nullptr);
     EXPECT_TRUE(s.log.contains("/Director: Text.EnemiesToKill[2] is not in the list; step skipped"));
 
     Ref<SceneObject> panel;
-    EXPECT_EQ(refField(s.component, panel, "LoadingPanel"), nullptr);
+    EXPECT_EQ(refTarget(s.component, panel, "LoadingPanel"), nullptr);
     EXPECT_TRUE(s.log.contains("/Director: Text.LoadingPanel names nothing; step skipped"));
     panel = s.groups[0];
-    EXPECT_EQ(refField(s.component, panel, "LoadingPanel"), s.groups[0].get());
+    EXPECT_EQ(refTarget(s.component, panel, "LoadingPanel"), s.groups[0].get());
     EXPECT_EQ(s.warnings(), 2u);
 }
 

@@ -13,7 +13,7 @@
 
 namespace cb {
 
-class HeldFloat {
+class ClampedFloat {
 public:
     using Rule = float (*)(const void* owner, float value);
 
@@ -22,12 +22,13 @@ public:
         return value > 1.0f ? 1.0f : value;
     }
 
-    HeldFloat() = default;
-    explicit HeldFloat(float initial, Rule rule = &unitRule, const void* owner = nullptr) : rule_(rule), owner_(owner) {
+    ClampedFloat() = default;
+    explicit ClampedFloat(float initial, Rule rule = &unitRule, const void* owner = nullptr)
+        : rule_(rule), owner_(owner) {
         set(initial);
     }
-    HeldFloat(const HeldFloat&) = delete;
-    HeldFloat& operator=(const HeldFloat&) = delete;
+    ClampedFloat(const ClampedFloat&) = delete;
+    ClampedFloat& operator=(const ClampedFloat&) = delete;
 
     float get() const { return rule_(owner_, value_); }
     // Returns whether the held value changed.
@@ -44,18 +45,18 @@ private:
 };
 
 namespace field {
-template <> struct Traits<HeldFloat> {
+template <> struct Traits<ClampedFloat> {
     static constexpr bool scalar = true;
     static constexpr const char* name = "float";
-    static void load(HeldFloat& v, const Json& j, LoadContext& c, const std::string& p);
-    static void save(const HeldFloat& v, SaveContext& s, Json& out);
+    static void load(ClampedFloat& v, const Json& j, LoadContext& c, const std::string& p);
+    static void save(const ClampedFloat& v, SaveContext& s, Json& out);
     static void schema(Json& out);
-    static bool fromScalar(HeldFloat& v, const ScalarValue& s) {
+    static bool fromScalar(ClampedFloat& v, const ScalarValue& s) {
         if (auto* f = std::get_if<float>(&s)) return v.set(*f), true;
         if (auto* i = std::get_if<int>(&s)) return v.set(static_cast<float>(*i)), true;
         return false;
     }
-    static std::optional<ScalarValue> toScalar(const HeldFloat& v) { return v.get(); }
+    static std::optional<ScalarValue> toScalar(const ClampedFloat& v) { return v.get(); }
 };
 }  // namespace field
 
