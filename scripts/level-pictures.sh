@@ -38,6 +38,36 @@ for level in "${levels[@]}"; do
     failed+=("$name")
   fi
 done
+# The atlas beside the pictures: each level's picture, its map (scripts/level-maps.sh) and its
+# objective, the level's storyOfLevel text as its level file gives it.
+objective() {
+  local campaign=$1 index=$2 file
+  for file in content/scenes/"$campaign"/*.json; do
+    if text=$(grep -o "\"storyOfLevel\[$index\]\": *\"[^\"]*\"" "$file" | head -n 1) && [[ -n "$text" ]]; then
+      echo "${text#*: \"}" | sed 's/"$//; s/|/\\|/g'
+      return
+    fi
+  done
+  echo "(no objective found in content/scenes/$campaign)"
+}
+{
+  echo "# Levels"
+  echo
+  echo "Each level in play, as the window draws it at a moment of its walkthrough (the moments are in"
+  echo "[moments.txt](moments.txt)), beside its map with the way the walkthrough went. Written by"
+  echo "\`scripts/level-pictures.sh\` and \`scripts/level-maps.sh\`."
+  echo
+  echo "| Level | In play | Map | Objective |"
+  echo "| --- | --- | --- | --- |"
+  for level in "${levels[@]}"; do
+    name=${level//_/-}
+    case $name in
+      story-*) text=$(objective story "$((10#${name#story-}))") ;;
+      escape-*) text=$(objective escape "${name#escape-}") ;;
+    esac
+    echo "| $name | ![$name]($name.png) | ![$name map]($name-map.png) | $text |"
+  done
+} > "$folder/README.md"
 if (( ${#failed[@]} )); then
   echo "level-pictures: failed: ${failed[*]}" >&2
   exit 1
