@@ -168,16 +168,37 @@ struct Sighting {
 };
 
 // An engine system that takes the picture at the end of the frame `frames` frames after it was
-// added, or when asked at once.
+// added, or when asked at once. `hideFigure` takes it with the player's figure not drawn, to show
+// that the checks see the difference.
 class PictureTaker : public EngineSystem {
 public:
-    PictureTaker(Engine& engine, PrefStore& prefs, GameWindow& window, fs::path file, fs::path scratch, int frames)
+    PictureTaker(Engine& engine, PrefStore& prefs, GameWindow& window, fs::path file, fs::path scratch, int frames,
+                 bool hideFigure)
         : engine_(engine), prefs_(prefs), window_(window), file_(std::move(file)), scratch_(std::move(scratch)),
-          left_(frames) {}
+          left_(frames), hideFigure_(hideFigure) {}
     void endOfFrame() override {
         if (!sighting_.taken && --left_ <= 0) take();
     }
     void take() {
+        std::vector<Renderer*> hidden;
+        if (hideFigure_)
+            if (SceneObject* figure = figureOf(playerOfTheMoment())) {
+                figure->getComponentsInChildren<Renderer>(hidden);
+                std::erase_if(hidden, [](Renderer* r) { return !r->enabled(); });
+            }
+        for (Renderer* r : hidden) r->setEnabled(false);
+        takeNow();
+        for (Renderer* r : hidden) r->setEnabled(true);
+    }
+    const Sighting& sighting() const { return sighting_; }
+
+private:
+    // Seated in a car or carried in a van, the player shows as what carries them.
+    static SceneObject* figureOf(SceneObject* player) {
+        while (player && !drawsSomething(*player)) player = player->parent();
+        return player;
+    }
+    void takeNow() {
         sighting_.taken = true;
         window_.draw(engine_);
         sighting_.captureError = window_.capture(file_);
@@ -197,17 +218,15 @@ public:
         sighting_.firstPerson =
             within(camera->object(), *player) && distance(eye.position(), player->transform().position()) < 2.0f;
         if (sighting_.firstPerson) return;
-        // Seated in a car or carried in a van, the player shows as what carries them.
-        SceneObject* figureOf = player;
-        while (figureOf && !drawsSomething(*figureOf)) figureOf = figureOf->parent();
-        if (!figureOf) {
+        SceneObject* figure = hideFigure_ ? player : figureOf(player);
+        if (!figure) {
             sighting_.seen = player->path() + " draws nothing, nor does anything carrying it";
             return;
         }
-        sighting_.figurePath = figureOf->path();
-        middle = figureOf->transform().position();
-        if (const Collider* body = figureOf->getComponent<Collider>()) middle = body->boundsCentre();
-        sighting_.seen = seen(*figureOf);
+        sighting_.figurePath = figure->path();
+        middle = figure->transform().position();
+        if (const Collider* body = figure->getComponent<Collider>()) middle = body->boundsCentre();
+        sighting_.seen = seen(*figure);
 
         const Vec3 local = eye.inverseTransformDirection(middle - eye.position());
         const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
@@ -224,13 +243,13 @@ public:
         sighting_.box = std::clamp(static_cast<int>(0.9f / (2 * halfHeight) * h), 6, window_.height() / 2);
 
         // The same frame without the player's figure: what changes around its middle is the figure.
-        std::vector<Renderer*> figure;
-        figureOf->getComponentsInChildren<Renderer>(figure);
-        std::erase_if(figure, [](Renderer* r) { return !r->enabled(); });
-        for (Renderer* r : figure) r->setEnabled(false);
+        std::vector<Renderer*> drawn;
+        figure->getComponentsInChildren<Renderer>(drawn);
+        std::erase_if(drawn, [](Renderer* r) { return !r->enabled(); });
+        for (Renderer* r : drawn) r->setEnabled(false);
         window_.draw(engine_);
         const std::string why = window_.capture(scratch_);
-        for (Renderer* r : figure) r->setEnabled(true);
+        for (Renderer* r : drawn) r->setEnabled(true);
         if (!why.empty()) {
             sighting_.captureError = why;
             return;
@@ -249,9 +268,6 @@ public:
             }
         sighting_.figureShare = inBox ? static_cast<double>(changed) / static_cast<double>(inBox) : 0;
     }
-    const Sighting& sighting() const { return sighting_; }
-
-private:
     // The player of the moment: the active object tagged "Player" (the player, or the prisoner
     // hidden in a van or a boat).
     SceneObject* playerOfTheMoment() const {
@@ -284,10 +300,19 @@ private:
     GameWindow& window_;
     fs::path file_, scratch_;
     int left_;
+    bool hideFigure_;
     Sighting sighting_;
 };
 
-class LevelPictures : public ::testing::TestWithParam<std::string> {
+// What one level's play to its moment found.
+struct Played {
+    Sighting sighting;
+    std::string command;  // the command the picture was taken in
+    double seconds = 0;
+    bool bare = false;  // its place is not built yet
+};
+
+class LevelPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         WindowSettings ws;
@@ -310,21 +335,22 @@ protected:
         return dir ? fs::path(dir) : scratch();
     }
 
+    // Plays `level`'s walkthrough to its moment and takes the picture there (without the player's
+    // figure when `hideFigure`), as FOLDER/LEVEL.png.
+    static void play(const std::string& level, bool hideFigure, Played& out);
+
     static GameWindow* window_;
     static std::string why_;
     static std::vector<std::unique_ptr<GameHost>> hosts_;
 };
 
-GameWindow* LevelPictures::window_ = nullptr;
-std::string LevelPictures::why_;
-std::vector<std::unique_ptr<GameHost>> LevelPictures::hosts_;
+class LevelPictures : public LevelPlay, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(LevelPictures, ShowsThePlayerInPlayAndIsNotFlat) {
-    if (!window_) {
-        if (why_.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why_ << ")";
-        FAIL() << why_;
-    }
-    const std::string level = GetParam();
+GameWindow* LevelPlay::window_ = nullptr;
+std::string LevelPlay::why_;
+std::vector<std::unique_ptr<GameHost>> LevelPlay::hosts_;
+
+void LevelPlay::play(const std::string& level, bool hideFigure, Played& out) {
     const fs::path walkthrough = kSource / "content/walkthroughs" / (level + ".cbs");
     auto parsed = scenario::parseScriptFile(walkthrough.string());
     ASSERT_TRUE(parsed.ok()) << parsed.errors.front().str();
@@ -378,9 +404,9 @@ TEST_P(LevelPictures, ShowsThePlayerInPlayAndIsNotFlat) {
     std::error_code ec;
     fs::create_directories(folder(), ec);
     fs::create_directories(scratch(), ec);
-    const fs::path file = folder() / (level + ".png");
+    const fs::path file = hideFigure ? scratch() / (level + "-without-figure.png") : folder() / (level + ".png");
     const int frames = std::max(1, static_cast<int>(std::lround(moment.seconds / engine.settings().frameDelta)));
-    PictureTaker taker(engine, prefs, *window_, file, scratch() / "without-player.png", frames);
+    PictureTaker taker(engine, prefs, *window_, file, scratch() / "without-player.png", frames, hideFigure);
     engine.addSystem(taker);
     ScenarioRunner on(engine, prefs);
     const ScenarioResult going = on.run(during);
@@ -390,17 +416,34 @@ TEST_P(LevelPictures, ShowsThePlayerInPlayAndIsNotFlat) {
     }
     engine.removeSystem(taker);
 
-    const Sighting& s = taker.sighting();
+    out.sighting = taker.sighting();
+    out.command = win->commands[at].text;
+    out.seconds = moment.seconds;
+    out.bare = moments.bare.count(level) > 0;
+}
+
+#define CELLBLOCK_NEEDS_WINDOW()                                                                                     \
+    if (!window_) {                                                                                                  \
+        if (why_.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why_ << ")"; \
+        FAIL() << why_;                                                                                              \
+    }
+
+TEST_P(LevelPictures, ShowsThePlayerInPlayAndIsNotFlat) {
+    CELLBLOCK_NEEDS_WINDOW();
+    const std::string level = GetParam();
+    Played played;
+    ASSERT_NO_FATAL_FAILURE(play(level, false, played));
+    const Sighting& s = played.sighting;
     ASSERT_EQ(s.captureError, "");
     ASSERT_EQ(s.picture.width, window_->width());
     const std::size_t colourCount = colours(s.picture);
     const double edgeShare = edges(s.picture);
-    std::cout << level << ": " << win->commands[at].text << " +" << moment.seconds << " s; " << colourCount
-              << " colours, " << edgeShare * 100 << "% edges; camera " << s.cameraPath
-              << (s.firstPerson ? " (the player's eyes)" : "") << "; " << s.figurePath << " at (" << s.x << ", " << s.y
-              << "), " << s.figureShare * 100 << "% of its box is the figure\n";
+    std::cout << level << ": " << played.command << " +" << played.seconds << " s; " << colourCount << " colours, "
+              << edgeShare * 100 << "% edges; camera " << s.cameraPath << (s.firstPerson ? " (the player's eyes)" : "")
+              << "; " << s.figurePath << " at (" << s.x << ", " << s.y << "), " << s.figureShare * 100
+              << "% of its box is the figure\n";
     const bool flat = colourCount <= 32 || edgeShare <= 0.003;
-    if (moments.bare.count(level)) {
+    if (played.bare) {
         if (flat) std::cout << level << ": flat, its place not built yet (docs/levels/moments.txt)\n";
     } else {
         EXPECT_GT(colourCount, 32u) << "a flat picture: a clear colour and a few flat shapes";
@@ -410,6 +453,26 @@ TEST_P(LevelPictures, ShowsThePlayerInPlayAndIsNotFlat) {
     EXPECT_EQ(s.seen, "") << "expect seen " << s.figurePath;
     ASSERT_TRUE(s.onScreen) << "the player's middle projects to (" << s.x << ", " << s.y << "), off the screen";
     EXPECT_GT(s.figureShare, 0.04) << "around the player's middle the picture is the same without the figure";
+}
+
+// The figure check is not fooled: the same moment with the player's figure left undrawn finds
+// nothing of it around the point where the player stands, and a blank frame counts as flat.
+TEST_F(LevelPlay, AFigureNotDrawnAndABlankFrameAreCaught) {
+    CELLBLOCK_NEEDS_WINDOW();
+    Played played;
+    ASSERT_NO_FATAL_FAILURE(play("story-03", true, played));
+    const Sighting& s = played.sighting;
+    ASSERT_EQ(s.captureError, "");
+    ASSERT_FALSE(s.firstPerson);
+    EXPECT_TRUE(s.onScreen);
+    EXPECT_LT(s.figureShare, 0.01) << "the figure was not drawn, yet its box changed";
+
+    Picture blank;
+    blank.width = 64;
+    blank.height = 36;
+    blank.rgb.assign(64 * 36 * 3, 120);
+    EXPECT_LE(colours(blank), 32u);
+    EXPECT_LE(edges(blank), 0.003);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelPictures, ::testing::ValuesIn(levels()),
