@@ -280,10 +280,10 @@ void GameWindow::drawScene(Engine& engine) {
 }
 
 void GameWindow::draw(Engine& engine) {
-    if (countedFor_ != &engine) {
+    if (countedFor_ != engine.serial()) {
         drawn_ = engine.service<DrawnFrames>();
         if (!drawn_) drawn_ = &engine.provide(std::make_shared<DrawnFrames>());
-        countedFor_ = &engine;
+        countedFor_ = engine.serial();
     }
     drawn_->count();
     SDL_GL_MakeCurrent(window_, gl_);

@@ -41,6 +41,8 @@ Engine::Busy::~Busy() {
 Engine::Engine(EngineSettings settings)
     : settings_(settings), random_(settings.seed), prefs_(std::make_shared<MemoryPrefStore>()),
       scene_(std::make_unique<Scene>(*this, "", -1)), scenes_(*this) {
+    static std::uint64_t made = 0;
+    serial_ = ++made;
     previous_ = g_current;
     if (previous_) previous_->next_ = this;
     g_current = this;

@@ -160,7 +160,12 @@ public:
     // Counters for tests and benchmarks.
     std::size_t tickerCount() const { return tickers_.size(); }
 
+    // Unique to this engine within the process, never reused: an engine made where a destroyed one
+    // stood has the same address but another serial, so whoever caches per engine can tell.
+    std::uint64_t serial() const { return serial_; }
+
 private:
+    std::uint64_t serial_ = 0;
     friend class Component;
     friend class SceneManager;
     // Building and bringing scenes to life, for those that build them (SceneAssembly.h).

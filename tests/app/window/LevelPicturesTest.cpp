@@ -36,6 +36,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "platform/kits/vehicle/VehicleController.h"
 #include "platform/kits/vehicle/ViewCamera.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
@@ -194,7 +195,11 @@ public:
 
 private:
     // Seated in a car or carried in a van, the player shows as what carries them.
+    // A driver sits inside the cabin, where the car's body hides most of the figure: the car is
+    // what shows them.
     static SceneObject* figureOf(SceneObject* player) {
+        for (SceneObject* o = player; o; o = o->parent())
+            if (o->getComponent<VehicleController>()) return o;
         while (player && !drawsSomething(*player)) player = player->parent();
         return player;
     }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <new>
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
@@ -359,6 +361,20 @@ TEST(EngineContract, GameCodeReadsTheEnginesBookkeepingButOnlyTheEngineChangesIt
     EXPECT_EQ(p.hookMask(), hooks::Tick | hooks::LateTick | hooks::Trigger | hooks::Collision);
     o.destroy();
     EXPECT_TRUE(o.destroyPending() && !p.destroyPending()) << "the object goes, its components with it";
+}
+
+// A front end that caches per engine must tell an engine made where a destroyed one stood from it.
+TEST(EngineContract, AnEngineMadeWhereADestroyedOneStoodHasANewSerial) {
+    alignas(Engine) unsigned char room[sizeof(Engine)];
+    Engine* first = new (room) Engine();
+    const std::uint64_t firstSerial = first->serial();
+    first->~Engine();
+    Engine* second = new (room) Engine();
+    EXPECT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    EXPECT_NE(second->serial(), firstSerial);
+    Engine other;
+    EXPECT_NE(other.serial(), second->serial());
+    second->~Engine();
 }
 
 }  // namespace
