@@ -6,6 +6,7 @@
 #include "platform/core/CheckedAccess.h"
 #include "platform/core/Engine.h"
 #include "platform/kits/character/PatrolWalker.h"
+#include "platform/kits/fps/NpcBrain.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/SphereCollider.h"
 
@@ -55,6 +56,8 @@ void FightingPed_AA::onTick() {
             agent->stop();
             agent->setEnabled(false);
         }
+        // A brain that chased with the fighter would go on steering the stopped agent.
+        if (NpcBrain* brain = getComponent<NpcBrain>(); brain && brain->enabled()) brain->setEnabled(false);
     } else {
         if (PatrolWalker* walker = patrol_.get()) {
             if (distance < max_followdistance) walker->setMoving(false);

@@ -49,7 +49,7 @@ void damageGiver::onTriggerEnter(Collider& other) {
                 player->applyDamage(kPlayerDamage, nullptr, false);
             }
         } else if (!warned_) {
-            // The story's player has no kit health: its fights are lost or won by the story.
+            // A player without the kit's health cannot be hurt: the scene left it out.
             Log::warning(object().path(), ": damageGiver touched a player without the kit's health");
             warned_ = true;
         }

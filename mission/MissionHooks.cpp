@@ -23,10 +23,13 @@ My_Game_Manager1* directorOf(const Component& reporter) {
 
 void provideMissionHooks(Engine& engine) {
     FirstPersonHooks& hooks = FirstPersonHooks::of(engine);
-    // The player's death and the weapon pickup go to the second director.
+    // The player's death fails the level of whichever director the scene holds: the story's
+    // player carries the kit's health too, and a fight lost there ends as a lost escape does.
     hooks.playerDied = [](FirstPersonPlayer& player) {
         if (My_Game_Manager1* director = directorOf(player)) director->Failed();
+        else if (My_Game_Manager* story = SceneSingleton<My_Game_Manager>::get(player.engine())) story->Failed();
     };
+    // The weapon pickup goes to the second director.
     hooks.weaponPickedUp = [](GunPickup& pickup, FirstPersonPlayer& /*player*/) {
         if (My_Game_Manager1* director = directorOf(pickup)) director->WeaponPickedUp();
     };

@@ -598,6 +598,9 @@ bool ExploreRun::play(std::uint64_t seed, int run, std::vector<RawFinding>& foun
             }
         } else if (isMove(c)) {
             if (playerDead()) return false;
+            // Won on the way: an escape's success comes a few seconds after its goal and stops
+            // the clock under whatever the walkthrough was doing then.
+            if (shown("SuccessPanel")) return true;
             if (engine_->time().frameCount() == framesBefore) {
                 if (!retried && !retry) retry = c;  // refused at once: nothing to take back
                 return true;

@@ -1,15 +1,17 @@
 // `cellblock explore` against real content: it finds the soft-lock a player walks into on the
-// drive out of town (walking to the road block's checkpoint spends what the car needs), its
+// drive out of town when walking to the road block's checkpoint spends what the car needs, its
 // replay script plays the soft-lock again under `cellblock run`, the same options give the same
 // report, and options it cannot use are refused with what they may be.
 //
-// The content folder is a parameter: CELLBLOCK_EXPLORE_CONTENT names another (a copy of the
-// content with a mended fault put back); by default the shipped content, which still holds it.
+// The shipped content keeps the checkpoint for the car (it names itself as its next target), so
+// the test plays a copy of it with that fault put back: the checkpoint spent on foot for good.
+// CELLBLOCK_EXPLORE_CONTENT names another content folder to play instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -21,10 +23,42 @@
 namespace cb {
 namespace {
 
+// The shipped content with the drive out of town spendable on foot again, made once.
+std::filesystem::path spentOnFootCopy() {
+    static const std::filesystem::path copy = [] {
+        const std::filesystem::path source = std::filesystem::path(CELLBLOCK_SOURCE_DIR) / "content";
+        const std::filesystem::path to =
+            std::filesystem::temp_directory_path() / ("explore-content-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(to);
+        std::filesystem::copy(source, to, std::filesystem::copy_options::recursive);
+        const std::filesystem::path level = to / "scenes" / "story" / "level-13.json";
+        std::string text;
+        {
+            std::ifstream in(level);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string kept = R"("CheckPoints": {"Next_Destination": "."})";
+        const auto at = text.find(kept);
+        if (at == std::string::npos) return std::filesystem::path();  // the level changed shape
+        text.replace(at, kept.size(), R"("CheckPoints": {})");
+        std::ofstream(level, std::ios::trunc) << text;
+        return to;
+    }();
+    return copy;
+}
+
 std::filesystem::path contentUnderTest() {
     if (const char* root = std::getenv("CELLBLOCK_EXPLORE_CONTENT"); root && *root) return root;
-    return std::filesystem::path(CELLBLOCK_SOURCE_DIR) / "content";
+    return spentOnFootCopy();
 }
+
+class Explorer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_FALSE(contentUnderTest().empty()) << "story-13's Town Edge changed shape"; }
+    static void TearDownTestSuite() {
+        if (!std::getenv("CELLBLOCK_EXPLORE_CONTENT")) std::filesystem::remove_all(spentOnFootCopy());
+    }
+};
 
 ExploreOptions townEdge() {
     ExploreOptions o;
@@ -41,7 +75,7 @@ const ExploreFinding* softLock(const ExploreReport& report) {
     return nullptr;
 }
 
-TEST(Explorer, FindsTheDriveOutOfTownSpentOnFootAndReplaysIt) {
+TEST_F(Explorer, FindsTheDriveOutOfTownSpentOnFootAndReplaysIt) {
     std::ostringstream out, err;
     const ExploreReport report = explore(townEdge(), out, err);
     EXPECT_EQ(report.exitCode, 1) << err.str();
@@ -78,7 +112,16 @@ TEST(Explorer, FindsTheDriveOutOfTownSpentOnFootAndReplaysIt) {
     EXPECT_EQ(again.str(), out.str());
 }
 
-TEST(Explorer, RefusesWhatItCannotUseAndSaysWhatItMayBe) {
+TEST_F(Explorer, FindsNoSoftLockOnTheShippedDriveOutOfTown) {
+    ExploreOptions o = townEdge();
+    o.contentRoot = std::filesystem::path(CELLBLOCK_SOURCE_DIR) / "content";
+    std::ostringstream out, err;
+    const ExploreReport report = explore(o, out, err);
+    EXPECT_EQ(report.runs, 10);
+    EXPECT_EQ(softLock(report), nullptr) << out.str();
+}
+
+TEST_F(Explorer, RefusesWhatItCannotUseAndSaysWhatItMayBe) {
     struct Case {
         const char* what;
         int runs;
