@@ -5,8 +5,8 @@
 #
 #   scripts/trace-digests.sh [BUILD_DIR] [OUT_DIR]     (defaults: build, a fresh temporary folder)
 #
-# scripts/trace-digests.txt holds the list as it stood before the level tables and the shared
-# director base were introduced: `diff <(scripts/trace-digests.sh) scripts/trace-digests.txt`.
+# scripts/trace-digests.txt holds the list as the content and the game stand now, the baseline for
+# the next change of shape: `diff <(scripts/trace-digests.sh) scripts/trace-digests.txt`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
