@@ -207,7 +207,9 @@ void GameWindow::handle(const SDL_Event& event, Engine& engine) {
 }
 
 bool GameWindow::poll(Engine& engine) {
-    const std::string before = engine.scene().name();
+    // Kept in a member so that a steady frame reuses its room instead of allocating a copy.
+    std::string& before = sceneBeforePoll_;
+    before.assign(engine.scene().name());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) return false;
