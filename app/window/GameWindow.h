@@ -116,7 +116,7 @@ private:
     WidgetBox pressedRect_;
     std::string sceneOfPress_;  // a press does not carry over into another scene
     // The counter of the engine last drawn, provided to it on the first draw.
-    std::string sceneBeforePoll_;  // the scene a poll began in
+    std::string sceneBeforePoll_;   // the scene a poll began in
     std::uint64_t countedFor_ = 0;  // the serial of the engine `drawn_` belongs to
     DrawnFrames* drawn_ = nullptr;
     InputSink* sink_ = nullptr;
