@@ -24,19 +24,7 @@
 #include "platform/timeline/CutScene.h"
 
 // The window's other test program file holds the reader's implementation.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#endif
-#include <stb/stb_image.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/app/window/StbImage.h"
 
 namespace cb {
 namespace {
