@@ -118,6 +118,7 @@ FigureLook FigureLook::of(std::string_view material, Color materialColor, std::s
             look.top = rgb(0x151515);
             look.legs = rgb(0x222226);
             look.accent = rgb(0xc8161d);
+            look.apron = has(material, "kitchen");
             look.build = std::max(look.build, 1.06f);
             break;
         case FigureRole::Girlfriend:
@@ -131,11 +132,13 @@ FigureLook FigureLook::of(std::string_view material, Color materialColor, std::s
             look.height = 1.68f;
             break;
         case FigureRole::Boss:
-            look.top = rgb(0xe9e2cf);
-            look.legs = rgb(0xd8cfb8);
+            // His suit is his material when it is one (a "boss" material), else a pale one.
+            look.top = has(material, "boss") ? materialColor : rgb(0xe9e2cf);
+            look.legs = shade(look.top, 0.9f);
             look.accent = rgb(0x1a1a1a);
             look.hair = rgb(0xb8b8b8);
-            look.build = 1.14f;
+            look.shoes = rgb(0x3a2414);
+            look.build = 1.2f;
             look.height = 1.84f;
             break;
         case FigureRole::Civilian: {
@@ -307,9 +310,11 @@ void FigureModel::pose(const FigurePose& p, const FigureLook& look) {
     add(Shape::Box, inBody({0, 0.02f, 0}), body, {0.34f * b, 0.16f, 0.22f * b}, look.legs);
 
     // Torso, neck and head.
+    const bool boss = look.role == FigureRole::Boss;
     const Vec3 chest = inSpine({0, kSpine * 0.5f + 0.02f, 0});
     const Color top = look.top;
-    add(Shape::Box, chest, spine, {0.4f * b, kSpine, 0.23f * b}, top);
+    const float depth = (boss ? 0.27f : 0.23f) * b;  // front to back
+    add(Shape::Box, chest, spine, {(boss ? 0.44f : 0.4f) * b, kSpine, depth}, top);
     if (look.stripes)
         for (const float y : {0.14f, 0.3f})
             add(Shape::Box, inSpine({0, y, 0}), spine, {0.41f * b, 0.05f, 0.24f * b}, look.accent);
@@ -319,16 +324,29 @@ void FigureModel::pose(const FigurePose& p, const FigureLook& look) {
         add(Shape::Box, inSpine({0, 0.06f, 0}), spine, {0.41f * b, 0.05f, 0.24f * b}, rgb(0x0c0c10));
     if (look.role == FigureRole::Gang)
         add(Shape::Box, inSpine({0, 0.34f, 0.01f}), spine, {0.41f * b, 0.07f, 0.235f * b}, look.accent);
-    if (look.role == FigureRole::Boss)  // the dark shirt in the open jacket, and a gold chain
-        add(Shape::Box, inSpine({0, kSpine * 0.62f, 0.11f * b}), spine, {0.1f, 0.3f, 0.02f}, look.accent);
+    if (boss) {
+        // A heavy man: a belly under the jacket, the jacket's skirt over the hips, its lapels open
+        // on a dark shirt, a gold chain at the collar.
+        add(Shape::Sphere, inSpine({0, 0.15f, 0.07f * b}), spine, {0.4f * b, 0.38f, 0.3f * b}, top);
+        add(Shape::Box, inBody({0, -0.06f, 0}), body, {0.43f * b, 0.22f, 0.28f * b}, top);
+        add(Shape::Box, inSpine({0, kSpine * 0.7f, depth / 2 + 0.005f}), spine, {0.11f, 0.26f, 0.02f}, look.accent);
+        for (const float side : {-1.0f, 1.0f})
+            add(Shape::Box, inSpine({side * 0.075f, kSpine * 0.7f, depth / 2 + 0.012f}),
+                spine * Quat::angleAxis(side * 16.0f, {0, 0, 1}), {0.05f, 0.3f, 0.02f}, shade(top, 0.78f));
+        add(Shape::Box, inSpine({0, kSpine * 0.86f, depth / 2 + 0.02f}), spine, {0.12f, 0.022f, 0.02f}, rgb(0xe2b94a));
+    }
+    if (look.apron) {  // bib and skirt, so the legs swing clear of it
+        add(Shape::Box, inSpine({0, 0.24f, depth / 2 + 0.01f}), spine, {0.34f * b, 0.4f, 0.02f}, rgb(0xeeeeea));
+        add(Shape::Box, inBody({0, -0.1f, 0.13f * b}), body, {0.36f * b, 0.26f, 0.02f}, rgb(0xeeeeea));
+    }
     if (look.dress) add(Shape::Box, inBody({0, -0.2f, 0}), body, {0.44f * b, 0.46f, 0.3f * b}, look.top);
 
     const float neckTop = kSpine + kNeck;
     const Vec3 head = inSpine({0, neckTop + kHead * 0.48f, 0.01f});
-    limb(inSpine({0, kSpine - 0.02f, 0}), inSpine({0, neckTop + 0.02f, 0}), 0.11f, look.skin);
+    limb(inSpine({0, kSpine - 0.02f, 0}), inSpine({0, neckTop + 0.02f, 0}), boss ? 0.15f : 0.11f, look.skin);
     add(Shape::Sphere, head, spine, {kHead * 0.86f, kHead, kHead * 0.92f}, look.skin);
     // Eyes, so a face is a face from the front (the boss's are behind his glasses).
-    if (look.role != FigureRole::Boss)
+    if (!boss)
         for (const float side : {-1.0f, 1.0f})
             add(Shape::Box, inSpine({side * 0.045f, neckTop + kHead * 0.52f, 0.105f}), spine, {0.03f, 0.025f, 0.02f},
                 rgb(0x1a1410));
@@ -347,7 +365,7 @@ void FigureModel::pose(const FigurePose& p, const FigureLook& look) {
     }
     if (look.longHair)
         add(Shape::Box, inSpine({0, neckTop + kHead * 0.25f, -0.09f}), spine, {0.22f, 0.3f, 0.06f}, look.hair);
-    if (look.role == FigureRole::Boss)  // dark glasses
+    if (boss)  // dark glasses
         add(Shape::Box, inSpine({0, neckTop + kHead * 0.55f, 0.1f}), spine, {0.2f, 0.045f, 0.04f}, look.accent);
 
     // Arms.

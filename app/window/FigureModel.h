@@ -9,8 +9,9 @@
 // - A look is chosen once per figure from the material its renderer names and its object's name
 //   (see FigureLook::of): the role's colours first (prisoner orange, guard navy with a cap, police
 //   dark blue with white, gang black with a red bandana, civilians muted and mixed, the girlfriend
-//   in her dress with long hair, the boss in a pale suit and dark glasses), then build, height,
-//   hair and skin from a seed made of the names, so no two civilians are alike.
+//   in her dress with long hair, the boss heavy-set in a pale suit with its jacket open on a dark
+//   shirt and a chain, grey hair and dark glasses), then build, height, hair and skin from a seed
+//   made of the names, so no two civilians are alike.
 // - No allocation: the parts live in a fixed array.
 
 #include <array>
@@ -51,13 +52,14 @@ struct FigureLook {
     bool stripes = false;
     bool dress = false;
     bool longHair = false;
+    bool apron = false;   // the kitchen gang's cook's apron over the gang's black
     float build = 1.0f;   // shoulder width and girth
     float height = 1.8f;  // to the crown
 
     // The look of a figure whose renderer names `material` (its colour `materialColor`) on an
     // object named `objectName`. Roles by words in either name: "prisoner", "guard", "police" (or a
     // body named "officer" or "jailer"), "gang" (or "ambusher"), "boss", "girlfriend" or a "dress"
-    // material; anything else is a civilian. The `player` is a prisoner in prison orange, else a
+    // material; anything else is a civilian. A gang's "kitchen" material adds a cook's apron. The `player` is a prisoner in prison orange, else a
     // civilian in the colour of what he wears.
     static FigureLook of(std::string_view material, Color materialColor, std::string_view objectName,
                          bool player = false);

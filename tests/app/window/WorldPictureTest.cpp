@@ -89,11 +89,22 @@ TEST(FigureModel, RolesAreToldApartByTheirColoursAndOutfits) {
         FigureRole role;
     };
     const Case cases[] = {
-        {"Prisoner Orange", "Player", FigureRole::Prisoner}, {"Prisoner Striped", "Sam", FigureRole::Prisoner},
-        {"Guard Grey", "Guard 1", FigureRole::Guard},        {"Police Blue", "Officer", FigureRole::Police},
-        {"Civilian Blue", "Ray", FigureRole::Civilian},      {"Date Dress", "Guest 1", FigureRole::Girlfriend},
-        {"", "Girlfriend", FigureRole::Girlfriend},          {"Civilian Blue", "Boss", FigureRole::Boss},
-        {"Guard Grey", "Gang Member", FigureRole::Gang},     {"Guard Grey", "Ambusher 3", FigureRole::Gang},
+        {"Prisoner Orange", "Player", FigureRole::Prisoner},
+        {"Prisoner Striped", "Sam", FigureRole::Prisoner},
+        {"Guard Grey", "Guard 1", FigureRole::Guard},
+        {"Police Blue", "Officer", FigureRole::Police},
+        {"Civilian Blue", "Ray", FigureRole::Civilian},
+        {"Date Dress", "Guest 1", FigureRole::Girlfriend},
+        {"", "Girlfriend", FigureRole::Girlfriend},
+        {"Civilian Blue", "Boss", FigureRole::Boss},
+        {"Guard Grey", "Gang Member", FigureRole::Gang},
+        {"Guard Grey", "Ambusher 3", FigureRole::Gang},
+        // The gang, the civilians and the boss in materials of their own.
+        {"Gang Black", "Gangster 1", FigureRole::Gang},
+        {"Kitchen Gang", "Cook 1", FigureRole::Gang},
+        {"Civilian Green", "Friend", FigureRole::Civilian},
+        {"Boss Suit", "Boss", FigureRole::Boss},
+        {"Date Dress", "Girlfriend", FigureRole::Girlfriend},
     };
     for (const Case& c : cases) EXPECT_EQ(FigureLook::roleOf(c.material, c.object), c.role) << c.object;
     // The player dressed for a date is still the player, not the girlfriend.
@@ -115,6 +126,48 @@ TEST(FigureModel, RolesAreToldApartByTheirColoursAndOutfits) {
     const FigureLook a = FigureLook::of("Civilian Blue", {0.18f, 0.31f, 0.56f, 1}, "Guest 1");
     const FigureLook b = FigureLook::of("Civilian Blue", {0.18f, 0.31f, 0.56f, 1}, "Ray");
     EXPECT_FALSE(a.top == b.top && a.legs == b.legs && a.skin == b.skin && a.hair == b.hair);
+}
+
+// How far the parts of the figure's middle (between the hips and the shoulders) reach out to its
+// right (x) and its front (z), standing.
+Vec3 girth(const FigureModel& m) {
+    Vec3 most{0, 0, 0};
+    for (const FigurePart& p : m.parts()) {
+        if (p.centre.y < 0.85f || p.centre.y > 1.45f) continue;
+        const Vec3 half = p.size * 0.5f;
+        most.x = std::max(most.x, p.centre.x + half.x);
+        most.z = std::max(most.z, p.centre.z + half.z);
+    }
+    return most;
+}
+
+TEST(FigureModel, TheBossIsAHeavierManInASuitAndTheKitchenGangWearsAprons) {
+    const Color suit{0.9f, 0.87f, 0.8f, 1};
+    const FigureLook boss = FigureLook::of("Boss Suit", suit, "Boss");
+    EXPECT_EQ(boss.top, suit) << "his suit is his material's colour";
+    // Against every build a prisoner may have, the boss stands wider and his front further out
+    // (the belly, the jacket), with parts a prisoner has none of.
+    const FigureModel bossFigure = posed(FigureMove::Idle, 0, boss);
+    for (const char* name : {"Player", "Sam", "Cellmate", "Guest 2", "Prisoner 9"}) {
+        const FigureLook prisoner = FigureLook::of("Prisoner Orange", {0.88f, 0.44f, 0.11f, 1}, name);
+        const FigureModel prisonerFigure = posed(FigureMove::Idle, 0, prisoner);
+        EXPECT_GT(girth(bossFigure).x, girth(prisonerFigure).x + 0.03f) << name;
+        EXPECT_GT(girth(bossFigure).z, girth(prisonerFigure).z + 0.08f) << name;
+        EXPECT_GE(bossFigure.parts().size(), prisonerFigure.parts().size() + 4) << name;
+    }
+    // The kitchen gang is the gang (black and red) with a white apron over it; the yard's is not.
+    const FigureLook cook = FigureLook::of("Kitchen Gang", {0.13f, 0.13f, 0.14f, 1}, "Cook 1");
+    const FigureLook gangster = FigureLook::of("Gang Black", {0.11f, 0.11f, 0.12f, 1}, "Gangster 1");
+    EXPECT_TRUE(cook.apron);
+    EXPECT_FALSE(gangster.apron);
+    EXPECT_EQ(cook.top, gangster.top);
+    auto whiteParts = [](const FigureModel& m) {
+        int n = 0;
+        for (const FigurePart& p : m.parts()) n += p.color.r > 0.85f && p.color.g > 0.85f && p.color.b > 0.85f;
+        return n;
+    };
+    EXPECT_EQ(whiteParts(posed(FigureMove::Idle, 0, cook)), 2);
+    EXPECT_EQ(whiteParts(posed(FigureMove::Idle, 0, gangster)), 0);
 }
 
 TEST(FigureModel, AStruckFigureFlashesWhite) {
