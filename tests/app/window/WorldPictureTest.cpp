@@ -23,8 +23,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefStore.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/SceneObject.h"
 #include "platform/kits/character/PlayerPunch.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
 
 #include "tests/app/window/StbImage.h"
@@ -168,6 +171,53 @@ TEST(FigureModel, TheBossIsAHeavierManInASuitAndTheKitchenGangWearsAprons) {
     };
     EXPECT_EQ(whiteParts(posed(FigureMove::Idle, 0, cook)), 2);
     EXPECT_EQ(whiteParts(posed(FigureMove::Idle, 0, gangster)), 0);
+}
+
+// Every figure of the shipped game: the role its material says is the role its name says, where
+// both say one; the girlfriend's dress and the boss's suit are worn by them alone. So no gang
+// member or civilian is dressed as a guard, a prisoner or her.
+TEST(FigureLook, EveryFigureInTheGameWearsAMaterialOfItsOwnRole) {
+    LogCapture quiet;
+    GameHostOpening opening = GameHost::open(GameHostSettings{});
+    ASSERT_TRUE(opening.host && opening.host->start()) << opening.contentErrors.str();
+    Engine& engine = opening.host->engine();
+    auto figureName = [](const SceneObject& o) {
+        // A body's own object is named for its part ("Body", a cut scene's "Person"); the person is
+        // the first one up named otherwise.
+        const SceneObject* at = &o;
+        while (at->parent() && (at->name() == "Body" || at->name() == "Person" || at->name() == "Hat"))
+            at = at->parent();
+        return std::string(at->name());
+    };
+    auto isPlayer = [](const SceneObject& o) {
+        for (const SceneObject* at = &o; at; at = at->parent())
+            if (at->compareTag("Player")) return true;
+        return false;
+    };
+    for (const char* scene : {"Story", "Escape"}) {
+        ASSERT_TRUE(engine.scenes().loadNow(scene)) << scene;
+        int figures = 0;
+        engine.scene().forEachObject([&](SceneObject& o) {
+            const auto* body = o.getComponent<SkinnedMeshRenderer>();
+            if (!body || isPlayer(o)) return true;
+            ++figures;
+            const std::string material = body->material().name;
+            const std::string name = figureName(o);
+            const FigureRole byMaterial = FigureLook::roleOf(material, "");
+            const FigureRole byName = FigureLook::roleOf("", name);
+            if (byMaterial != FigureRole::Civilian && byName != FigureRole::Civilian) {
+                EXPECT_EQ(byMaterial, byName) << o.path() << " wears \"" << material << "\"";
+            }
+            if (byMaterial == FigureRole::Girlfriend) {
+                EXPECT_TRUE(name == "Girlfriend" || name == "Her") << o.path() << " wears her dress";
+            }
+            if (byMaterial == FigureRole::Boss) {
+                EXPECT_EQ(byName, FigureRole::Boss) << o.path() << " wears the boss's suit";
+            }
+            return true;
+        });
+        EXPECT_GT(figures, 10) << scene;
+    }
 }
 
 TEST(FigureModel, AStruckFigureFlashesWhite) {
