@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "level/CoinsCollection.h"
 #include "level/ZOLM_PathFinding.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/Resources.h"
@@ -28,6 +29,7 @@ constexpr Color kUnpainted{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr Color kGunMetal{0.12f, 0.12f, 0.13f, 1.0f};
 constexpr Color kBeam{1.0f, 0.78f, 0.2f, 0.22f};
 constexpr Color kMarker{1.0f, 0.82f, 0.25f, 1.0f};
+constexpr Color kCoinGold{0.91f, 0.72f, 0.14f, 1.0f};
 constexpr float kFlashSeconds = 0.1f;
 constexpr std::uint64_t kForgetAfter = 120;  // paints unseen
 
@@ -204,6 +206,10 @@ void WorldPainter::paint(Engine& engine, const DrawView& view, GlSceneRenderer& 
             drawVehicle(object, color, scene, dt);
             continue;
         }
+        if (object.getComponent<CoinsCollection>()) {
+            drawCoin(object, material.empty() ? kCoinGold : color, scene, static_cast<float>(engine.time().time()));
+            continue;
+        }
         Shape shape;
         Mat4 model;
         Vec3 size;
@@ -212,7 +218,7 @@ void WorldPainter::paint(Engine& engine, const DrawView& view, GlSceneRenderer& 
         const bool ground = shape == Shape::Box && size.x * size.z >= 100 && size.y < size.x && size.y < size.z;
         scene.draw(shape, model, color, ground ? Surface::Ground : Surface::Plain);
     }
-    drawGuide(scene, static_cast<float>(engine.time().time()));
+    drawGuide(scene, static_cast<float>(engine.time().time()), eye);
     scene.finish();
 }
 
@@ -371,7 +377,26 @@ void WorldPainter::drawVehicle(const SceneObject& object, Color paint, GlSceneRe
     ++vehicles_;
 }
 
-void WorldPainter::drawGuide(GlSceneRenderer& scene, float time) {
+void WorldPainter::drawCoin(const SceneObject& object, Color gold, GlSceneRenderer& scene, float time) {
+    Shape shape;
+    Mat4 model;
+    Vec3 size;
+    if (!placeOf(object, shape, model, size)) return;
+    // A coin stands on its edge where its pick-up sphere is, turning and bobbing, its size the
+    // sphere's, so it is what a player reaches for rather than a grey ball.
+    const Vec3 centre{model.m[12], model.m[13], model.m[14]};
+    const float across = std::min(0.7f, std::max(size.x, size.y) * 0.6f);
+    const float phase = time + 0.37f * (centre.x + centre.z);
+    const Quat turn = Quat::angleAxis(std::fmod(phase * 120.0f, 360.0f), {0, 1, 0}) * Quat::angleAxis(90, {1, 0, 0});
+    const Vec3 at = centre + Vec3{0, 0.08f * std::sin(phase * 2.5f), 0};
+    scene.draw(Shape::Cylinder, Mat4::trs(at, turn, {across, across * 0.12f, across}), gold);
+    scene.draw(Shape::Cylinder, Mat4::trs(at, turn, {across * 0.7f, across * 0.14f, across * 0.7f}),
+               Color{gold.r * 0.8f, gold.g * 0.8f, gold.b * 0.8f, 1}, Surface::Glow);
+    const float floor = centre.y - size.y / 2;
+    scene.shadow({centre.x, floor, centre.z}, {}, {across * 0.45f, across * 0.45f}, 0.3f);
+}
+
+void WorldPainter::drawGuide(GlSceneRenderer& scene, float time, Vec3 eye) {
     targetMarked_ = false;
     const ZOLM_PathFinding* guide = ZOLM_PathFinding::instance();
     if (!guide || &guide->object().scene() != scene_) return;
@@ -398,10 +423,15 @@ void WorldPainter::drawGuide(GlSceneRenderer& scene, float time) {
     const SceneObject* target = guide->currentDestination.get();
     if (!guide->active || !target || !target->activeInHierarchy()) return;
     const Vec3 p = target->transform().position();
-    // A beam to the sky seen across the level, and a turning marker bobbing over the spot.
-    scene.draw(Shape::Cylinder, Mat4::trs({p.x, p.y + 15.0f, p.z}, {}, {1.2f, 30.0f, 1.2f}), kBeam, Surface::Glow);
-    scene.draw(Shape::Cylinder, Mat4::trs({p.x, p.y + 0.03f, p.z}, {}, {2.4f, 0.04f, 2.4f}),
-               Color{kBeam.r, kBeam.g, kBeam.b, 0.45f}, Surface::Glow);
+    // A beam to the sky seen across the level, and a turning marker bobbing over the spot. An
+    // eye standing in the beam would see the whole view washed in it, so there the beam and its
+    // ring give way to the marker alone.
+    const float fromEye = Vec3{eye.x - p.x, 0, eye.z - p.z}.length();
+    if (fromEye > 2.0f) {
+        scene.draw(Shape::Cylinder, Mat4::trs({p.x, p.y + 15.0f, p.z}, {}, {1.2f, 30.0f, 1.2f}), kBeam, Surface::Glow);
+        scene.draw(Shape::Cylinder, Mat4::trs({p.x, p.y + 0.03f, p.z}, {}, {2.4f, 0.04f, 2.4f}),
+                   Color{kBeam.r, kBeam.g, kBeam.b, 0.45f}, Surface::Glow);
+    }
     const Quat spin = Quat::angleAxis(std::fmod(time * 90.0f, 360.0f), {0, 1, 0}) * Quat::angleAxis(45, {0, 0, 1});
     const float bob = 0.15f * std::sin(time * 3.0f);
     scene.draw(Shape::Box, Mat4::trs({p.x, p.y + 3.0f + bob, p.z}, spin, {0.55f, 0.55f, 0.55f}), kMarker,

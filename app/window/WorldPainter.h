@@ -15,7 +15,9 @@
 //   box; the wheels roll with the forward speed and the front pair steers with the last inputs.
 // - Blob shadows under figures and vehicles; the big flat boxes (the ground) carry the grid.
 // - The guide's arrows (the ZOLM_PathFinding pool) as bright chevrons along each leg, and its
-//   current destination as a beam of light with a turning marker over it.
+//   current destination as a beam of light with a turning marker over it (the beam left out
+//   while the eye stands in it).
+// - A coin (a CoinsCollection) as a gold disc on its edge, turning and bobbing.
 // - Everything else in the shape and size of its object's collider, a 1 m box without one.
 //
 // Bad input draws nothing for that renderer: a scale of zero or below on any axis, a collider
@@ -89,7 +91,8 @@ private:
     void drawFigure(Engine& engine, const SceneObject& character, const DrawnRenderer& body, bool bodyRenderer,
                     GlSceneRenderer& scene, Vec3 eye, float dt);
     void drawVehicle(const SceneObject& object, Color paint, GlSceneRenderer& scene, float dt);
-    void drawGuide(GlSceneRenderer& scene, float time);
+    void drawCoin(const SceneObject& object, Color gold, GlSceneRenderer& scene, float time);
+    void drawGuide(GlSceneRenderer& scene, float time, Vec3 eye);
     bool isGuideArrow(const SceneObject& object) const;
 
     std::vector<Tracked> tracked_;
