@@ -19,6 +19,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "vehicles/RFPSDriverControl.h"
 
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int kHoldFrames = 9;      // an arrow key stays held this long after its last repeat
 constexpr int kReindexFrames = 30;  // spawned enemies and traffic show up within half a second
+constexpr std::string_view kLegend =
+    "@ you  * your way  X target  . path  E enemy  C your car  V vehicle  $ coin  + door  # wall";
 
 bool hasClass(const SceneObject& object, std::initializer_list<std::string_view> names) {
     for (const auto& c : object.components()) {
@@ -103,6 +106,17 @@ const char* compass(float degrees) {
                                              "south", "south-west", "west", "north-west"};
     const int sector = static_cast<int>(std::lround(repeat(degrees, 360.0f) / 45.0f)) % 8;
     return kNames[sector];
+}
+
+// Whether the keys move the player now: a controller of its own that is switched on (a cut
+// scene, a ride in the back of a van, leaves none).
+bool controllable(const SceneObject& player) {
+    for (const auto& c : player.components()) {
+        const std::string name = c->className();
+        if ((name == "PlayerController" || name == "FirstPersonPlayer" || name == "FirstPersonWalker") && c->enabled())
+            return true;
+    }
+    return false;
 }
 
 // An enemy that can still fight: one whose fighter or damage record says it is down is left off.
@@ -292,11 +306,11 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols, bool legen
     if (!player && (marked_.empty() || !eye)) return;  // a front-end screen: no map
     const Vec3 centre = player ? player->transform().position() : eye->object().transform().position();
     const bool driving = seated();
+    const MissionDirector* director = surveyDirector_.get();
+    const SceneObject* playerCar = director ? director->playerCar() : nullptr;
     // While driving, the car's way is the one that counts.
     const SceneObject* body = player;
-    if (driving)
-        if (const MissionDirector* director = surveyDirector_.get())
-            if (const SceneObject* car = director->playerCar()) body = car;
+    if (driving && playerCar) body = playerCar;
     const float facing = body ? headingOf(body->transform().forward()) : 0.0f;
     // The map's grid, one row of text per row; each cell keeps the rank of what it shows.
     std::string& grid = grid_;
@@ -382,7 +396,8 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols, bool legen
         if (!o || !o->activeInHierarchy() || o == player) continue;
         if (m.mark == MapMark::Enemy && !standing(*o)) continue;
         const Vec3 p = o->transform().position();
-        plot(p, m.mark);
+        if (m.mark == MapMark::Vehicle && o == playerCar) plotAt(p.x, p.z, 'C', rank(MapMark::Vehicle));
+        else plot(p, m.mark);
         const float d = (p - centre).length();
         if (m.mark == MapMark::Enemy && (!enemy || d < nearestEnemy)) {
             enemy = o;
@@ -470,9 +485,16 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols, bool legen
         Bearing::of(centre, facing, enemy->transform().position()).describe(line);
         addLine(line);
     }
-    if (legend) addLine("@ you  * your way  X target  . path  E enemy  V vehicle  $ coin  + door  # wall");
-    addLine(driving ? "W gas, S brake and reverse, A/D steer, Space handbrake, F get out"
-                    : "Arrows turn and look, W/S walk, A/D step, F get in, J punch");
+    if (!driving && playerCar && playerCar->activeInHierarchy())
+        if (const Vec3 at = playerCar->transform().position(); (at - centre).length() < 40) {
+            line = "Your car: ";
+            Bearing::of(centre, facing, at).describe(line);
+            addLine(line);
+        }
+    if (legend) addLine(kLegend);
+    if (driving) addLine("W gas, S brake and reverse, A/D steer, Space handbrake, F get out");
+    else if (player && controllable(*player)) addLine("Arrows turn and look, W/S walk, A/D step, F get in, J punch");
+    else addLine("No controls now: watch and wait.");
 }
 
 void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) {
@@ -495,7 +517,8 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
         header.assign("CELLBLOCK  -  ");
         header += engine.scene().name();
         addLine(header);
-        addLine("");
+        const bool roomy = size.rows >= 30;  // on a short terminal every row goes to the game
+        if (roomy) addLine("");
         // The panels first, to know how much room the map has; the map goes above them.
         const std::size_t panelsFrom = lineCount_;
         std::string& line = scratch_;
@@ -509,13 +532,25 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
         const bool inLevel = std::any_of(marked_.begin(), marked_.end(), [](const Marked& m) {
             return m.mark == MapMark::Player && m.object && m.object->activeInHierarchy();
         });
+        auto say = [&](std::string_view text) {
+            flushRow();
+            addLine(text);
+        };
         for (const DrawnWidget& w : view_.widgets()) {
-            if (w.kind != WidgetKind::Button &&
-                (w.kind != WidgetKind::Text || (!w.text.empty() && !underButton(*w.object))))
-                flushRow();
             switch (w.kind) {
                 case WidgetKind::Text:
-                    if (!w.text.empty() && !underButton(*w.object)) addLine(w.text);
+                    if (w.text.empty() || underButton(*w.object)) break;
+                    if (std::all_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                        // A bare number (coins, a speed) says what it counts: its name, or the
+                        // name of the picture it stands on.
+                        const SceneObject* parent = w.object->parent();
+                        line.assign(parent && parent->getComponent<Image>() ? parent->name() : w.object->name());
+                        line += ": ";
+                        line += w.text;
+                        say(line);
+                    } else {
+                        say(w.text);
+                    }
                     break;
                 case WidgetKind::Image:
                     // Part-way fills are bars (progress, a timer's ring); a health bar shows full too.
@@ -523,14 +558,14 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
                         line.assign(isHealth(*w.object) ? "Health" : w.object->name());
                         line += ' ';
                         appendBar(line, w.fill, 20);
-                        addLine(line);
+                        say(line);
                     }
                     break;
                 case WidgetKind::Slider:
                     line.assign(w.object->name());
                     line += ' ';
                     appendBar(line, w.fill, 20);
-                    addLine(line);
+                    say(line);
                     break;
                 case WidgetKind::Button: {
                     choices_.push_back(w.object);
@@ -555,7 +590,7 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
             }
         }
         flushRow();
-        addLine("");
+        if (roomy) addLine("");
         if (choices_.empty()) {
             addLine("Ctrl-Q quits.");
         } else if (typed_ > 0) {
@@ -576,7 +611,8 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
         composeMap(engine, mapRows, mapCols, legend);
         if (const int over = static_cast<int>(lineCount_) - size.rows;
             over > 0 && lineCount_ > panelsFrom + panelLines) {
-            const int legendLines = size.cols >= 80 ? 1 : 2;
+            const int legendLines = static_cast<int>((kLegend.size() + static_cast<std::size_t>(size.cols) - 1) /
+                                                     static_cast<std::size_t>(size.cols));
             // The legend goes before the map shrinks below half its height.
             legend = mapRows - over >= 11;
             mapRows = std::max(3, mapRows - over + (legend ? 0 : legendLines));
