@@ -10,10 +10,13 @@
 #include "app/record/InputSink.h"
 #include "app/window/FramePacer.h"
 #include "combat/FightingPed_AA.h"
+#include "level/PlayerController.h"
 #include "level/ZOLM_PathFinding.h"
 #include "mission/MissionDirector.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
+#include "platform/kits/fps/FirstPersonWalker.h"
 #include "platform/kits/fps/NpcDamage.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -111,12 +114,9 @@ const char* compass(float degrees) {
 // Whether the keys move the player now: a controller of its own that is switched on (a cut
 // scene, a ride in the back of a van, leaves none).
 bool controllable(const SceneObject& player) {
-    for (const auto& c : player.components()) {
-        const std::string name = c->className();
-        if ((name == "PlayerController" || name == "FirstPersonPlayer" || name == "FirstPersonWalker") && c->enabled())
-            return true;
-    }
-    return false;
+    const Component* controls[] = {player.getComponent<PlayerController>(), player.getComponent<FirstPersonPlayer>(),
+                                   player.getComponent<FirstPersonWalker>()};
+    return std::any_of(std::begin(controls), std::end(controls), [](const Component* c) { return c && c->enabled(); });
 }
 
 // An enemy that can still fight: one whose fighter or damage record says it is down is left off.
