@@ -22,7 +22,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "vehicles/RFPSDriverControl.h"
 
@@ -492,7 +491,7 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols, bool legen
             addLine(line);
         }
     if (legend) addLine(kLegend);
-    if (driving) addLine("W gas, S brake and reverse, A/D steer, Space handbrake, F get out");
+    if (driving) addLine("W gas, S brake/back, A/D steer, Space handbrake, F get out");
     else if (player && controllable(*player)) addLine("Arrows turn and look, W/S walk, A/D step, F get in, J punch");
     else addLine("No controls now: watch and wait.");
 }
@@ -541,10 +540,10 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
                 case WidgetKind::Text:
                     if (w.text.empty() || underButton(*w.object)) break;
                     if (std::all_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                        // A bare number (coins, a speed) says what it counts: its name, or the
-                        // name of the picture it stands on.
+                        // A bare number (coins, a speed) says what it counts: its own name, or
+                        // for a mere amount the name of what holds it.
                         const SceneObject* parent = w.object->parent();
-                        line.assign(parent && parent->getComponent<Image>() ? parent->name() : w.object->name());
+                        line.assign(parent && w.object->name() == "Amount" ? parent->name() : w.object->name());
                         line += ": ";
                         line += w.text;
                         say(line);
@@ -553,6 +552,12 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
                     }
                     break;
                 case WidgetKind::Image:
+                    // A button's highlight shown over it marks the one chosen (a level, a mode).
+                    if (!choices_.empty() && w.object->parent() == choices_.back() && !row.empty() &&
+                        w.object->name() == "Highlight") {
+                        row += "  (chosen)";
+                        break;
+                    }
                     // Part-way fills are bars (progress, a timer's ring); a health bar shows full too.
                     if (w.fill < 1.0f || isHealth(*w.object)) {
                         line.assign(isHealth(*w.object) ? "Health" : w.object->name());
@@ -577,6 +582,7 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
                                                               : std::string_view(w.object->name());
                     if (!w.interactable) choice += "  (not now)";
                     // In a level the buttons go side by side, to leave the rows to the map.
+                    // Elsewhere one to a line (kept until the next, for a highlight to mark it).
                     if (inLevel && !row.empty() && row.size() + 2 + choice.size() <= static_cast<std::size_t>(cols_)) {
                         row += "  ";
                         row += choice;
@@ -584,7 +590,6 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
                         flushRow();
                         row = choice;
                     }
-                    if (!inLevel) flushRow();
                     continue;
                 }
             }

@@ -151,7 +151,8 @@ TEST_F(TerminalScreen, ALevelMapShowsTheWallsAndTheTargetOnItsEdgeWhenItLiesBeyo
     player->transform().setPosition({4, player->transform().position().y, -26});  // the level's start
     player->transform().setEulerAngles({0, 0, 0});
     front_.compose(engine(), {40, 120}, screen_);
-    const auto [row, col] = find('@');
+    const std::pair<int, int> at = find('@');
+    const int row = at.first, col = at.second;
     ASSERT_GE(row, 0) << screen_;
     const auto cell = [&](int dr, int dc) {
         const std::string& l = front_.lines()[static_cast<std::size_t>(row + dr)];
@@ -237,6 +238,33 @@ TEST_F(TerminalScreen, ChoicesPastNineAreTypedAsTheirNumbers) {
     engine().runFrame();
     EXPECT_EQ(engine().prefs().getInt("MyPlayers", 0), before) << "back to the first";
     EXPECT_FALSE(engine().input().key(KeyCode::Enter)) << "the Enter was the choice's, not the game's";
+}
+
+// What the window rings, the terminal says: the mode chosen, then the level chosen.
+TEST_F(TerminalScreen, TheChosenModeAndLevelAreMarked) {
+    engine().prefs().setInt("agree", 1);
+    ASSERT_TRUE(engine().scenes().loadNow("MyModeandLevels"));
+    engine().runFrame();
+    auto choose = [&](std::string_view label) {
+        front_.compose(engine(), {40, 120}, screen_);
+        for (const std::string& l : front_.lines())
+            if (l.size() > 4 && l[0] == '[' && l.find(std::string("] ").append(label)) != std::string::npos) {
+                for (const char c : l.substr(1, l.find(']') - 1)) front_.press(engine(), {TermKey::Char, c});
+                front_.compose(engine(), {40, 120}, screen_);
+                if (shows("Enter presses it")) front_.press(engine(), {TermKey::Enter, 0});
+                break;
+            }
+        for (int i = 0; i < 5; ++i) engine().runFrame();
+        front_.compose(engine(), {40, 120}, screen_);
+    };
+    choose("Mode 1");
+    EXPECT_TRUE(shows("] Mode 1  (chosen)")) << screen_;
+    EXPECT_FALSE(shows("] Mode 2  (chosen)")) << screen_;
+    choose("Story");
+    EXPECT_FALSE(shows("(chosen)")) << "no level chosen yet\n" << screen_;
+    choose("1");
+    EXPECT_TRUE(shows("[1] 1  (chosen)")) << screen_;
+    EXPECT_TRUE(shows("] Play")) << screen_;
 }
 
 TEST_F(TerminalScreen, TooSmallATerminalAsksForALargerOne) {

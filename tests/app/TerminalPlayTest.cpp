@@ -297,7 +297,7 @@ protected:
         EXPECT_EQ(failed, "") << "the level was not won; the screen last showed\n" << failed;
         EXPECT_TRUE(pty_.waitFor("Paid: 1", std::chrono::seconds(5))) << "the success panel says what it paid";
         if (byCar) {
-            EXPECT_NE(pty_.output().find("W gas, S brake and reverse, A/D steer"), std::string::npos)
+            EXPECT_NE(pty_.output().find("W gas, S brake/back, A/D steer"), std::string::npos)
                 << "the keys line said how to drive";
         }
         pty_.type("\x11");
