@@ -3,18 +3,21 @@
 //
 // - The screen: the scene's name; in a level, a top-down map around the player (north up, one
 //   character a metre across by two deep, so it looks square) with "@" the player and "*" beside
-//   it the way it faces, "#" walls and fences, "+" doors and gates, "E" enemies still standing,
-//   "V" vehicles, "X" the target (the guide's destination, else the nearest destination or
+//   it the way it faces, "#" walls, fences and buildings, "+" doors and gates, "E" enemies still
+//   standing, "C" the player's car, "V" other vehicles, "X" the target (the guide's destination, else the nearest destination or
 //   checkpoint; on the map's edge in its direction when it lies beyond), "." the guide's path to
 //   it, "$" pickups and coins and "o" anything else drawn; under it the facing in degrees, the
-//   target's bearing and distance with the turn that faces it, the nearest enemy the same way, and
-//   what the keys do now (on foot or driving); then the active panels: texts as lines (the
+//   target's bearing and distance with the turn that faces it, the nearest enemy and the player's
+//   car the same way, and what the keys do now (on foot or driving); then the active panels: texts as lines (the
 //   objective, a clock), images that fill part-way as bars and the health bar always, sliders as
-//   bars with their value, buttons as numbered choices "[1] Agree" (in a level side by side). The
-//   map takes the rows the panels leave (3 to 21), so the choices stay on screen; on a short
-//   terminal the legend goes first.
-// - Walls, doors and coins are read once a level from the level survey (app/map); what moves is
-//   read from its object each time.
+//   bars with their value, a bare number with its name ("Coins: 120"), buttons as numbered
+//   choices "[1] Agree" (in a level side by side; one whose highlight shows "(chosen)"). The map
+//   takes the rows the panels leave (3 to 21), so the choices stay on screen; on a short terminal
+//   the legend and the blank lines go first. While the player has no controls of its own (a cut
+//   scene, a ride) the keys line says so.
+// - Walls are the solid boxes that stand still and rise over the ground, read once a level from
+//   the whole scene; doors and coins from the level survey (app/map); what moves is read from
+//   its object each time.
 // - Lines wrap at the terminal's width, at a space where one fits. Content texts are shown as
 //   text only: control characters and ESC in caret form ("^["), C1 controls as "?".
 // - Keys: digits type a choice's number, pressed as soon as no longer number could follow (at
