@@ -245,10 +245,20 @@ public:
             read();
             if (shows("Mission complete") || shows("Level complete")) return {};
             if (shows("Mission failed") || shows("Level failed")) break;
-            if (choose("Answer") || choose("Ok") || choose("OK")) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                continue;
-            }
+            // A call to answer, a mission text to close, a pause to leave (a stray key can pause):
+            // taken, then waited on until the screen has moved on, so a number read off a screen
+            // drawn before the press is never typed again into the next.
+            bool took = false;
+            for (const char* label : {"Answer", "Ok", "OK", "Resume"})
+                if (choose(label)) {
+                    for (int i = 0; i < 50 && choiceNumber(label) != 0; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        read();
+                    }
+                    took = true;
+                    break;
+                }
+            if (took) continue;
             const auto target = line("Target ");
             const auto car = line("Your car: ");
             if (line("Driving ")) {
