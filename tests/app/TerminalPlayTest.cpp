@@ -303,7 +303,8 @@ protected:
         for (const char* choice : {"Agree", "Play", "Next", "Mode 1", mode, "1", "Play"})
             ASSERT_TRUE(player.chooseWhenShown(choice)) << choice << "\n" << pty_.output().substr(0, 4000);
         ASSERT_TRUE(pty_.waitFor(std::string("CELLBLOCK  -  ") + mode, std::chrono::seconds(20)));
-        const std::string failed = player.playLevel(byCar, std::chrono::seconds(120));
+        // Minutes of room: a sanitizer build runs the game slower than the wall clock.
+        const std::string failed = player.playLevel(byCar, std::chrono::seconds(240));
         EXPECT_EQ(failed, "") << "the level was not won; the screen last showed\n" << failed;
         EXPECT_TRUE(pty_.waitFor("Paid: 1", std::chrono::seconds(5))) << "the success panel says what it paid";
         if (byCar) {
