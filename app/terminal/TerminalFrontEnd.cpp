@@ -9,17 +9,29 @@
 
 #include "app/record/InputSink.h"
 #include "app/window/FramePacer.h"
+#include "combat/FightingPed_AA.h"
+#include "level/PlayerController.h"
+#include "level/ZOLM_PathFinding.h"
+#include "mission/MissionDirector.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/kits/fps/FirstPersonPlayer.h"
+#include "platform/kits/fps/FirstPersonWalker.h"
+#include "platform/kits/fps/NpcDamage.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "vehicles/RFPSDriverControl.h"
 
 namespace cb {
 namespace {
 
 constexpr int kHoldFrames = 9;      // an arrow key stays held this long after its last repeat
 constexpr int kReindexFrames = 30;  // spawned enemies and traffic show up within half a second
+constexpr std::string_view kLegend =
+    "@ you  * your way  X target  . path  E enemy  C your car  V vehicle  $ coin  + door  # wall";
 
 bool hasClass(const SceneObject& object, std::initializer_list<std::string_view> names) {
     for (const auto& c : object.components()) {
@@ -68,30 +80,49 @@ char glyph(MapMark mark) {
         case MapMark::Vehicle: return 'V';
         case MapMark::Target: return 'X';
         case MapMark::Pickup: return '$';
-        case MapMark::Other: return '#';
+        case MapMark::Other: return 'o';
     }
-    return '#';
+    return 'o';
 }
 
-// Drawn over one another in this order, the player last.
+// Drawn over one another in this order, the player last: what is drawn, the guide's path, walls,
+// doors, then the marks.
+constexpr int kRankPath = 1, kRankWall = 2, kRankDoor = 3, kRankFacing = 9;
 int rank(MapMark mark) {
     switch (mark) {
         case MapMark::Other: return 0;
-        case MapMark::Pickup: return 1;
-        case MapMark::Target: return 2;
-        case MapMark::Vehicle: return 3;
-        case MapMark::Enemy: return 4;
-        case MapMark::Player: return 5;
+        case MapMark::Pickup: return 4;
+        case MapMark::Target: return 5;
+        case MapMark::Vehicle: return 6;
+        case MapMark::Enemy: return 7;
+        case MapMark::Player: return 10;
     }
     return 0;
 }
 
-const char* compass(Vec3 way) {
+// Degrees clockwise from north (+z) of a way on the ground, 0 to 360.
+float headingOf(Vec3 way) { return repeat(std::atan2(way.x, way.z) * kRadToDeg, 360.0f); }
+
+const char* compass(float degrees) {
     static constexpr const char* kNames[] = {"north", "north-east", "east", "south-east",
                                              "south", "south-west", "west", "north-west"};
-    const float degrees = std::atan2(way.x, way.z) * 57.29578f;  // 0 is +z, the map's north
     const int sector = static_cast<int>(std::lround(repeat(degrees, 360.0f) / 45.0f)) % 8;
     return kNames[sector];
+}
+
+// Whether the keys move the player now: a controller of its own that is switched on (a cut
+// scene, a ride in the back of a van, leaves none).
+bool controllable(const SceneObject& player) {
+    const Component* controls[] = {player.getComponent<PlayerController>(), player.getComponent<FirstPersonPlayer>(),
+                                   player.getComponent<FirstPersonWalker>()};
+    return std::any_of(std::begin(controls), std::end(controls), [](const Component* c) { return c && c->enabled(); });
+}
+
+// An enemy that can still fight: one whose fighter or damage record says it is down is left off.
+bool standing(const SceneObject& o) {
+    if (const auto* ped = o.getComponent<FightingPed_AA>(); ped && ped->dead) return false;
+    if (const auto* damage = o.getComponent<NpcDamage>(); damage && damage->dead()) return false;
+    return true;
 }
 
 }  // namespace
@@ -109,6 +140,33 @@ MapMark TerminalFrontEnd::markOf(const SceneObject& object) {
     return MapMark::Other;
 }
 
+Bearing Bearing::of(Vec3 from, float facing, Vec3 to) {
+    Vec3 way = to - from;
+    way.y = 0;
+    Bearing b;
+    b.metres = way.length();
+    b.degrees = headingOf(way);
+    if (b.degrees >= 359.5f) b.degrees = 0;  // shown whole: never "360"
+    b.turn = repeat(b.degrees - facing + 180.0f, 360.0f) - 180.0f;
+    return b;
+}
+
+void Bearing::describe(std::string& out) const {
+    char text[96];
+    const int turnBy = static_cast<int>(std::lround(std::abs(turn)));
+    if (metres < 1.5f) std::snprintf(text, sizeof text, "here (%.0f m)", static_cast<double>(metres));
+    else if (turnBy <= 10)
+        std::snprintf(text, sizeof text, "%.0f m %s (%.0f\u00b0), ahead", static_cast<double>(metres), compass(degrees),
+                      static_cast<double>(degrees));
+    else if (turnBy >= 160)
+        std::snprintf(text, sizeof text, "%.0f m %s (%.0f\u00b0), behind you", static_cast<double>(metres),
+                      compass(degrees), static_cast<double>(degrees));
+    else
+        std::snprintf(text, sizeof text, "%.0f m %s (%.0f\u00b0), turn %s %d\u00b0", static_cast<double>(metres),
+                      compass(degrees), static_cast<double>(degrees), turn > 0 ? "right" : "left", turnBy);
+    out += text;
+}
+
 void TerminalFrontEnd::indexScene(Engine& engine) {
     const std::uint64_t frame = engine.time().frameCount();
     if (engine.scene().name() == indexedScene_ && frame >= indexedFrame_ && frame - indexedFrame_ < kReindexFrames)
@@ -116,11 +174,66 @@ void TerminalFrontEnd::indexScene(Engine& engine) {
     indexedScene_ = engine.scene().name();
     indexedFrame_ = frame;
     marked_.clear();
+    driver_ = nullptr;
     engine.scene().forEachObject([&](SceneObject& o) {
         const MapMark mark = markOf(o);
         if (mark != MapMark::Other) marked_.push_back({&o, mark});
+        if (!driver_)
+            if (auto* driver = o.getComponent<RFPSDriverControl>()) driver_ = driver;
         return true;
     });
+}
+
+void TerminalFrontEnd::readLevel(Engine& engine) {
+    MissionDirector* director = MissionDirector::ofScene(engine);
+    const int level = director ? director->currentlevel : -1;
+    if (director == surveyDirector_.get() && level == surveyLevel_) return;
+    surveyDirector_ = director;
+    surveyLevel_ = level;
+    walls_.clear();
+    fixed_.clear();
+    if (!director) return;
+    std::string error;
+    const auto survey = levelmap::LevelSurvey::read(engine, engine.scene().name() == "Escape", level, {}, error);
+    if (!survey) return;
+    // Walls, fences and buildings: every solid box that stands still and rises over the ground,
+    // shown now or in the level's own group (shown once the level starts), the whole scene's and
+    // not only those of the frame the survey keeps, since the player sees past it.
+    const SceneObject* group = level >= 0 && static_cast<std::size_t>(level) < director->Levels.size()
+                                   ? director->Levels[static_cast<std::size_t>(level)].get()
+                                   : nullptr;
+    std::vector<BoxCollider*> boxes;
+    engine.scene().forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy() && !(group && o.isDescendantOf(*group))) return true;
+        boxes.clear();
+        o.getComponents(boxes);
+        for (const BoxCollider* b : boxes) {
+            if (b->trigger() || !b->enabled()) continue;
+            bool moves = false;
+            for (const SceneObject* up = &o; up && !moves; up = up->parent()) moves = up->getComponent<Rigidbody>();
+            if (moves) continue;
+            const Transform& t = o.transform();
+            const Vec3 c = b->center(), half = b->size() * 0.5f;
+            const float top = t.transformPoint(c + Vec3{0, half.y, 0}).y;
+            const float bottom = t.transformPoint(c - Vec3{0, half.y, 0}).y;
+            if (top - std::max(bottom, 0.0f) <= levelmap::LevelSurvey::kWallHeight) continue;
+            auto& corners = walls_.emplace_back();
+            for (const auto& [sx, sz] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+                const Vec3 p = t.transformPoint({c.x + sx * half.x, c.y, c.z + sz * half.z});
+                corners.push_back({p.x, p.z});
+            }
+        }
+        return true;
+    });
+    for (const levelmap::Mark& m : survey->marks)
+        if (m.object && (m.kind == levelmap::MarkKind::Door || m.kind == levelmap::MarkKind::Coin))
+            fixed_.push_back({const_cast<SceneObject*>(m.object), m.kind == levelmap::MarkKind::Door ? '+' : '$'});
+}
+
+bool TerminalFrontEnd::seated() const {
+    const RFPSDriverControl* driver = driver_.get();
+    return driver && driver->object().activeInHierarchy() &&
+           (driver->playerCarStatus1 == PlayerCarStatus1::Sit || driver->playerBikeStatus1 == PlayerBikeStatus1::Sit);
 }
 
 void TerminalFrontEnd::addLine(std::string_view text) {
@@ -181,45 +294,158 @@ void TerminalFrontEnd::addLine(std::string_view text) {
     }
 }
 
-void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols) {
+void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols, bool legend) {
     const SceneObject* player = nullptr;
     for (const Marked& m : marked_)
-        if (m.mark == MapMark::Player && m.object->activeInHierarchy()) {
-            player = m.object;
+        if (const SceneObject* o = m.object.get(); o && m.mark == MapMark::Player && o->activeInHierarchy()) {
+            player = o;
             break;
         }
     const Camera* eye = Camera::main(engine);
     if (!player && (marked_.empty() || !eye)) return;  // a front-end screen: no map
     const Vec3 centre = player ? player->transform().position() : eye->object().transform().position();
+    const bool driving = seated();
+    const MissionDirector* director = surveyDirector_.get();
+    const SceneObject* playerCar = director ? director->playerCar() : nullptr;
+    // While driving, the car's way is the one that counts.
+    const SceneObject* body = player;
+    if (driving && playerCar) body = playerCar;
+    const float facing = body ? headingOf(body->transform().forward()) : 0.0f;
     // The map's grid, one row of text per row; each cell keeps the rank of what it shows.
-    std::string grid(static_cast<std::size_t>(rows * cols), ' ');
+    std::string& grid = grid_;
+    grid.assign(static_cast<std::size_t>(rows * cols), ' ');
     std::vector<int>& ranks = mapRanks_;
     ranks.assign(grid.size(), -1);
-    auto plot = [&](Vec3 p, MapMark mark) {
-        const int col = cols / 2 + static_cast<int>(std::lround(p.x - centre.x));
-        const int row = rows / 2 - static_cast<int>(std::lround((p.z - centre.z) / 2));
-        if (col < 0 || col >= cols || row < 0 || row >= rows) return;
-        const auto at = static_cast<std::size_t>(row * cols + col);
-        if (rank(mark) < ranks[at]) return;
-        ranks[at] = rank(mark);
-        grid[at] = glyph(mark);
+    auto cellOf = [&](float x, float z, int& col, int& row) {
+        col = cols / 2 + static_cast<int>(std::lround(x - centre.x));
+        row = rows / 2 - static_cast<int>(std::lround((z - centre.z) / 2));
+        return col >= 0 && col < cols && row >= 0 && row < rows;
     };
-    for (const DrawnRenderer& r : view_.renderers()) plot(r.object->transform().position(), MapMark::Other);
-    const SceneObject* nearest = nullptr;
-    float nearestDistance = 0;
-    for (const Marked& m : marked_) {
-        if (!m.object->activeInHierarchy()) continue;
-        const Vec3 p = m.object->transform().position();
-        plot(p, m.mark);
-        if (m.mark == MapMark::Target) {
-            const float d = (p - centre).length();
-            if (!nearest || d < nearestDistance) {
-                nearest = m.object;
-                nearestDistance = d;
+    auto put = [&](int col, int row, char glyph, int rankOf) {
+        const auto at = static_cast<std::size_t>(row * cols + col);
+        if (rankOf < ranks[at]) return;
+        ranks[at] = rankOf;
+        grid[at] = glyph;
+    };
+    auto plotAt = [&](float x, float z, char glyph, int rankOf) {
+        int col = 0, row = 0;
+        if (cellOf(x, z, col, row)) put(col, row, glyph, rankOf);
+    };
+    auto plot = [&](Vec3 p, MapMark mark) { plotAt(p.x, p.z, glyph(mark), rank(mark)); };
+    // A straight run on the ground, every half metre of it.
+    auto run = [&](float x0, float z0, float x1, float z1, char glyph, int rankOf) {
+        const float length = std::hypot(x1 - x0, z1 - z0);
+        const int steps = std::min(4000, static_cast<int>(length / 0.5f) + 1);
+        for (int i = 0; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            plotAt(x0 + (x1 - x0) * t, z0 + (z1 - z0) * t, glyph, rankOf);
+        }
+    };
+    const bool surveyed = !walls_.empty() || !fixed_.empty();
+    if (!surveyed)
+        for (const DrawnRenderer& r : view_.renderers()) plot(r.object->transform().position(), MapMark::Other);
+    // Walls and fences: their outline from above, and the cells whose middle lies inside.
+    const float halfWidth = static_cast<float>(cols) / 2 + 1, halfDepth = static_cast<float>(rows) + 2;
+    for (const auto& wall : walls_) {
+        float west = wall[0].x, east = west, south = wall[0].z, north = south;
+        for (const levelmap::GroundPoint& p : wall) {
+            west = std::min(west, p.x);
+            east = std::max(east, p.x);
+            south = std::min(south, p.z);
+            north = std::max(north, p.z);
+        }
+        if (east < centre.x - halfWidth || west > centre.x + halfWidth || north < centre.z - halfDepth * 2 ||
+            south > centre.z + halfDepth * 2)
+            continue;
+        for (std::size_t i = 0; i < wall.size(); ++i) {
+            const levelmap::GroundPoint& a = wall[i];
+            const levelmap::GroundPoint& b = wall[(i + 1) % wall.size()];
+            run(a.x, a.z, b.x, b.z, '#', kRankWall);
+        }
+        if (wall.size() < 3) continue;
+        for (float z = std::ceil(south); z <= north; z += 1.0f)
+            for (float x = std::ceil(west); x <= east; x += 1.0f) {
+                // Inside a convex outline: on the same side of every edge.
+                bool inside = true;
+                float sign = 0;
+                for (std::size_t i = 0; i < wall.size() && inside; ++i) {
+                    const levelmap::GroundPoint& a = wall[i];
+                    const levelmap::GroundPoint& b = wall[(i + 1) % wall.size()];
+                    const float cross = (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x);
+                    if (cross * sign < 0) inside = false;
+                    if (cross != 0) sign = cross;
+                }
+                if (inside) plotAt(x, z, '#', kRankWall);
             }
+    }
+    for (const Fixed& f : fixed_)
+        if (const SceneObject* o = f.object.get(); o && o->activeInHierarchy() && !o->destroyPending()) {
+            const Vec3 p = o->transform().position();
+            plotAt(p.x, p.z, f.glyph, f.glyph == '$' ? rank(MapMark::Pickup) : kRankDoor);
+        }
+    // The target: the guide's destination while the guide leads, else the nearest one.
+    const SceneObject* target = nullptr;
+    const ZOLM_PathFinding* guide = ZOLM_PathFinding::instance();
+    if (guide && guide->active && &guide->object().scene() == &engine.scene())
+        if (const SceneObject* d = guide->currentDestination.get(); d && d->activeInHierarchy()) target = d;
+    const SceneObject* enemy = nullptr;
+    float nearestTarget = 0, nearestEnemy = 0;
+    for (const Marked& m : marked_) {
+        const SceneObject* o = m.object.get();
+        if (!o || !o->activeInHierarchy() || o == player) continue;
+        if (m.mark == MapMark::Enemy && !standing(*o)) continue;
+        const Vec3 p = o->transform().position();
+        if (m.mark == MapMark::Vehicle && o == playerCar) plotAt(p.x, p.z, 'C', rank(MapMark::Vehicle));
+        else plot(p, m.mark);
+        const float d = (p - centre).length();
+        if (m.mark == MapMark::Enemy && (!enemy || d < nearestEnemy)) {
+            enemy = o;
+            nearestEnemy = d;
         }
     }
-    plot(centre, MapMark::Player);
+    if (!target)  // no guide leading: the nearest destination or checkpoint
+        for (const Marked& m : marked_) {
+            const SceneObject* o = m.object.get();
+            if (!o || m.mark != MapMark::Target || !o->activeInHierarchy()) continue;
+            const float d = (o->transform().position() - centre).length();
+            if (!target || d < nearestTarget) {
+                target = o;
+                nearestTarget = d;
+            }
+        }
+    if (target) {
+        // The guide's path to it, and the target itself: on the edge, in its direction, when it
+        // lies beyond the map.
+        if (guide && target == guide->currentDestination.get()) {
+            const auto corners = guide->navMeshPath.corners();
+            for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+                run(corners[i].x, corners[i].z, corners[i + 1].x, corners[i + 1].z, '.', kRankPath);
+        }
+        const Vec3 p = target->transform().position();
+        float dx = p.x - centre.x, dz = (p.z - centre.z) / 2;
+        const float reach = std::max(std::abs(dx) / (static_cast<float>(cols / 2) - 0.5f),
+                                     std::abs(dz) / (static_cast<float>(rows / 2) - 0.5f));
+        if (reach > 1) {
+            dx /= reach;
+            dz /= reach;
+        }
+        const int col = std::clamp(cols / 2 + static_cast<int>(std::lround(dx)), 0, cols - 1);
+        const int row = std::clamp(rows / 2 - static_cast<int>(std::lround(dz)), 0, rows - 1);
+        put(col, row, 'X', rank(MapMark::Target));
+    }
+    // The player, and beside it the way it faces.
+    {
+        const float r = facing * kDegToRad;
+        const float ax = std::sin(r), az = std::cos(r);
+        // One cell along the facing: a column across, a row (two metres) deep, whichever leads.
+        const int stepCol = std::abs(ax) > 0.38f ? (ax > 0 ? 1 : -1) : 0;
+        const int stepRow = std::abs(az) > 0.38f ? (az > 0 ? -1 : 1) : 0;
+        int col = 0, row = 0;
+        if (body && cellOf(centre.x, centre.z, col, row) && col + stepCol >= 0 && col + stepCol < cols &&
+            row + stepRow >= 0 && row + stepRow < rows)
+            put(col + stepCol, row + stepRow, '*', kRankFacing);
+        plot(centre, MapMark::Player);
+    }
     std::string& border = scratch_;
     border.assign("+");
     border.append(static_cast<std::size_t>(cols), '-');
@@ -237,23 +463,37 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols) {
     addLine(border);
     std::string& line = scratch_;
     line.clear();
-    if (player) {
-        line = "Facing ";
-        line += compass(player->transform().forward());
-        line += '.';
+    if (body) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %s (%ld\u00b0).", driving ? "Driving" : "Facing", compass(facing),
+                      std::lround(facing) % 360);
+        line = text;
         addLine(line);
     }
-    if (nearest) {
-        const Vec3 way = nearest->transform().position() - centre;
-        char guide[64];
-        std::snprintf(guide, sizeof guide, "Guide arrow: %s, %.0f m to ", compass(way),
-                      static_cast<double>(way.length()));
-        line = guide;
-        line += nearest->name();
+    if (target) {
+        line = "Target ";
+        line += target->name();
+        line += ": ";
+        Bearing::of(centre, facing, target->transform().position()).describe(line);
         addLine(line);
     }
-    addLine("@ you  E enemy  V vehicle  X target  $ pickup  # object");
-    addLine("Arrows turn and look, W/S walk, A/D step, F get in, J punch");
+    if (enemy && nearestEnemy < 60) {
+        line = "Enemy ";
+        line += enemy->name();
+        line += ": ";
+        Bearing::of(centre, facing, enemy->transform().position()).describe(line);
+        addLine(line);
+    }
+    if (!driving && playerCar && playerCar->activeInHierarchy())
+        if (const Vec3 at = playerCar->transform().position(); (at - centre).length() < 40) {
+            line = "Your car: ";
+            Bearing::of(centre, facing, at).describe(line);
+            addLine(line);
+        }
+    if (legend) addLine(kLegend);
+    if (driving) addLine("W gas, S brake/back, A/D steer, Space handbrake, F get out");
+    else if (player && controllable(*player)) addLine("Arrows turn and look, W/S walk, A/D step, F get in, J punch");
+    else addLine("No controls now: watch and wait.");
 }
 
 void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) {
@@ -270,50 +510,92 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
     } else {
         view_.collect(engine);
         indexScene(engine);
+        readLevel(engine);
         if (engine.scene().name() != typedScene_) typed_ = 0;  // a number half typed was for another screen
         std::string& header = scratch_;
         header.assign("CELLBLOCK  -  ");
         header += engine.scene().name();
         addLine(header);
-        addLine("");
+        const bool roomy = size.rows >= 30;  // on a short terminal every row goes to the game
+        if (roomy) addLine("");
         // The panels first, to know how much room the map has; the map goes above them.
         const std::size_t panelsFrom = lineCount_;
         std::string& line = scratch_;
+        std::string& row = row_;
+        std::string& choice = choice_;
+        row.clear();
+        auto flushRow = [&] {
+            if (!row.empty()) addLine(row);
+            row.clear();
+        };
+        const bool inLevel = std::any_of(marked_.begin(), marked_.end(), [](const Marked& m) {
+            return m.mark == MapMark::Player && m.object && m.object->activeInHierarchy();
+        });
+        auto say = [&](std::string_view text) {
+            flushRow();
+            addLine(text);
+        };
         for (const DrawnWidget& w : view_.widgets()) {
             switch (w.kind) {
                 case WidgetKind::Text:
-                    if (!w.text.empty() && !underButton(*w.object)) addLine(w.text);
+                    if (w.text.empty() || underButton(*w.object)) break;
+                    if (std::all_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                        // A bare number (coins, a speed) says what it counts: its own name, or
+                        // for a mere amount the name of what holds it.
+                        const SceneObject* parent = w.object->parent();
+                        line.assign(parent && w.object->name() == "Amount" ? parent->name() : w.object->name());
+                        line += ": ";
+                        line += w.text;
+                        say(line);
+                    } else {
+                        say(w.text);
+                    }
                     break;
                 case WidgetKind::Image:
+                    // A button's highlight shown over it marks the one chosen (a level, a mode).
+                    if (!choices_.empty() && w.object->parent() == choices_.back() && !row.empty() &&
+                        w.object->name() == "Highlight") {
+                        row += "  (chosen)";
+                        break;
+                    }
                     // Part-way fills are bars (progress, a timer's ring); a health bar shows full too.
                     if (w.fill < 1.0f || isHealth(*w.object)) {
                         line.assign(isHealth(*w.object) ? "Health" : w.object->name());
                         line += ' ';
                         appendBar(line, w.fill, 20);
-                        addLine(line);
+                        say(line);
                     }
                     break;
                 case WidgetKind::Slider:
                     line.assign(w.object->name());
                     line += ' ';
                     appendBar(line, w.fill, 20);
-                    addLine(line);
+                    say(line);
                     break;
                 case WidgetKind::Button: {
                     choices_.push_back(w.object);
                     const Text* label = labelOf(*w.object);
                     char number[16];
                     std::snprintf(number, sizeof number, "[%zu] ", choices_.size());
-                    line.assign(number);
-                    line += label && !label->text().empty() ? std::string_view(label->text())
-                                                            : std::string_view(w.object->name());
-                    if (!w.interactable) line += "  (not now)";
-                    addLine(line);
-                    break;
+                    choice.assign(number);
+                    choice += label && !label->text().empty() ? std::string_view(label->text())
+                                                              : std::string_view(w.object->name());
+                    if (!w.interactable) choice += "  (not now)";
+                    // In a level the buttons go side by side, to leave the rows to the map.
+                    // Elsewhere one to a line (kept until the next, for a highlight to mark it).
+                    if (inLevel && !row.empty() && row.size() + 2 + choice.size() <= static_cast<std::size_t>(cols_)) {
+                        row += "  ";
+                        row += choice;
+                    } else {
+                        flushRow();
+                        row = choice;
+                    }
+                    continue;
                 }
             }
         }
-        addLine("");
+        flushRow();
+        if (roomy) addLine("");
         if (choices_.empty()) {
             addLine("Ctrl-Q quits.");
         } else if (typed_ > 0) {
@@ -330,12 +612,17 @@ void TerminalFrontEnd::compose(Engine& engine, TermSize size, std::string& out) 
         // laid out once at full size, then again smaller by what did not fit.
         const int mapCols = std::min(size.cols - 2, 71);
         int mapRows = 21;
-        composeMap(engine, mapRows, mapCols);
+        bool legend = true;
+        composeMap(engine, mapRows, mapCols, legend);
         if (const int over = static_cast<int>(lineCount_) - size.rows;
             over > 0 && lineCount_ > panelsFrom + panelLines) {
+            const int legendLines = static_cast<int>((kLegend.size() + static_cast<std::size_t>(size.cols) - 1) /
+                                                     static_cast<std::size_t>(size.cols));
+            // The legend goes before the map shrinks below half its height.
+            legend = mapRows - over >= 11;
+            mapRows = std::max(3, mapRows - over + (legend ? 0 : legendLines));
             lineCount_ = panelsFrom + panelLines;
-            mapRows = std::max(3, mapRows - over);
-            composeMap(engine, mapRows, mapCols);
+            composeMap(engine, mapRows, mapCols, legend);
         }
         std::rotate(lines_.begin() + static_cast<std::ptrdiff_t>(panelsFrom),
                     lines_.begin() + static_cast<std::ptrdiff_t>(panelsFrom + panelLines),
@@ -424,6 +711,9 @@ bool TerminalFrontEnd::press(Engine& engine, const TermKeyPress& key) {
                 const char lower = static_cast<char>(c - 'A' + 'a');
                 code = keyCodeOf(std::string_view(&lower, 1));
             }
+            // Walking, stepping and driving are held like the arrows.
+            if (code == KeyCode::W || code == KeyCode::A || code == KeyCode::S || code == KeyCode::D)
+                hold = kHoldFrames;
             break;
         }
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "app/GameHost.h"
+#include "mission/GlobalScripts.h"
+#include "mission/MissionDirector.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -76,18 +78,102 @@ TEST_F(TerminalScreen, ALevelShowsAMapAroundThePlayerWithItsPickups) {
 }
 
 TEST_F(TerminalScreen, ArrowKeysAreHeldForAMomentThenLetGo) {
-    front_.press(engine(), {TermKey::Up, 0});
-    engine().runFrame();
-    EXPECT_TRUE(engine().input().key(KeyCode::Up));
-    for (int i = 0; i < 20; ++i) {
-        front_.releaseExpired(engine());
-        engine().runFrame();
+    // The keys that move: the arrows, and W A S D in either case, which walk, step and drive.
+    for (const auto& [press, code] :
+         {std::pair{TermKeyPress{TermKey::Up, 0}, KeyCode::Up}, std::pair{TermKeyPress{TermKey::Char, 'w'}, KeyCode::W},
+          std::pair{TermKeyPress{TermKey::Char, 'D'}, KeyCode::D}}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        front_.press(engine(), press);
+        for (int i = 0; i < 4; ++i) {
+            front_.releaseExpired(engine());
+            engine().runFrame();
+        }
+        EXPECT_TRUE(engine().input().key(code)) << "still held a few frames on";
+        for (int i = 0; i < 20; ++i) {
+            front_.releaseExpired(engine());
+            engine().runFrame();
+        }
+        EXPECT_FALSE(engine().input().key(code));
     }
-    EXPECT_FALSE(engine().input().key(KeyCode::Up));
     front_.press(engine(), {TermKey::Char, 'f'});
     EXPECT_TRUE(engine().input().key(KeyCode::F)) << "the get-in key";
     front_.releaseExpired(engine());
     EXPECT_FALSE(engine().input().key(KeyCode::F)) << "a letter is pressed for one frame";
+}
+
+TEST(TerminalBearing, SaysTheDistanceTheCompassAndTheTurnFromTheFacing) {
+    struct Case {
+        Vec3 to;
+        float facing;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{0, 0, 20}, 0, "20 m north (0\u00b0), ahead"},
+        {{0, 0, 20}, 355, "20 m north (0\u00b0), ahead"},  // across north: a small turn, not 355
+        {{10, 0, 10}, 0, "14 m north-east (45\u00b0), turn right 45\u00b0"},
+        {{-30, 0, 0}, 0, "30 m west (270\u00b0), turn left 90\u00b0"},
+        {{5, 0, -5}, 300, "7 m south-east (135\u00b0), behind you"},
+        {{-3, 7, -4}, 270, "5 m south-west (217\u00b0), turn left 53\u00b0"},  // height is not distance
+        {{0.5f, 0, 0.5f}, 90, "here (1 m)"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        Bearing::of({0, 0, 0}, c.facing, c.to).describe(said);
+        EXPECT_EQ(said, c.says) << c.to.x << ", " << c.to.z << " facing " << c.facing;
+    }
+}
+
+// A story level at the start marker of its first level: the buildings round the street stand on
+// the map as walls where the content puts them, the garage beyond the map's reach is marked on
+// its edge in its direction and named with its distance, the player's facing is beside it, the
+// coins are counted by name and the buttons stand side by side.
+TEST_F(TerminalScreen, ALevelMapShowsTheWallsAndTheTargetOnItsEdgeWhenItLiesBeyond) {
+    GlobalScripts::CurrLevelIndex = 0;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    for (int i = 0; i < 10; ++i) engine().runFrame();
+    // The phone call first: the job, and where it leads, come with its end.
+    front_.compose(engine(), {40, 120}, screen_);
+    const auto answer = std::find_if(front_.choices().begin(), front_.choices().end(),
+                                     [](const SceneObject* c) { return c->name() == "Answer"; });
+    ASSERT_NE(answer, front_.choices().end()) << screen_;
+    EXPECT_TRUE(shows("Coins: 0")) << "the bare number names what it counts\n" << screen_;
+    EXPECT_TRUE(shows("[1] Pause  [2] Punch  [3] Map")) << screen_;
+    front_.press(engine(), {TermKey::Char, static_cast<char>('1' + (answer - front_.choices().begin()))});
+    for (int frame = 0; frame < 1800 && !shows("Target "); ++frame) {
+        engine().runFrame();
+        if (frame % 30 == 0) front_.compose(engine(), {40, 120}, screen_);
+    }
+    ASSERT_TRUE(shows("Target ")) << screen_;
+    MissionDirector* director = MissionDirector::ofScene(engine());
+    ASSERT_NE(director, nullptr);
+    SceneObject* player = director->playerFigure();
+    ASSERT_NE(player, nullptr);
+    player->transform().setPosition({4, player->transform().position().y, -26});  // the level's start
+    player->transform().setEulerAngles({0, 0, 0});
+    front_.compose(engine(), {40, 120}, screen_);
+    const std::pair<int, int> at = find('@');
+    const int row = at.first, col = at.second;
+    ASSERT_GE(row, 0) << screen_;
+    const auto cell = [&](int dr, int dc) {
+        const std::string& l = front_.lines()[static_cast<std::size_t>(row + dr)];
+        return l.at(static_cast<std::size_t>(col + dc));
+    };
+    EXPECT_EQ(cell(-1, 0), '*') << "the way the player faces, north\n" << screen_;
+    // The first building south of the street covers x 0 to -20, z -36 to -46: from 10 m (five rows)
+    // south of the player, 4 to 24 columns west.
+    for (const auto& [dr, dc] : {std::pair{5, -5}, std::pair{7, -14}, std::pair{9, -23}})
+        EXPECT_EQ(cell(dr, dc), '#') << dr << " rows down, " << dc << " columns across\n" << screen_;
+    EXPECT_EQ(cell(2, -5), ' ') << "the street is open\n" << screen_;
+    // The garage, 40 m east and 22 m north: past the map's 35 columns, so on its east edge, high up.
+    const auto [targetRow, targetCol] = find('X');
+    ASSERT_GE(targetRow, 0) << screen_;
+    EXPECT_EQ(front_.lines()[static_cast<std::size_t>(targetRow)].size(), static_cast<std::size_t>(targetCol) + 2)
+        << "on the last column\n"
+        << screen_;
+    EXPECT_LT(targetRow, row - 6) << screen_;
+    EXPECT_TRUE(shows(": 46 m north-east (61\u00b0), turn right 61\u00b0")) << screen_;
+    EXPECT_TRUE(shows("Target Garage")) << screen_;
+    EXPECT_TRUE(shows("Arrows turn and look, W/S walk, A/D step, F get in, J punch")) << screen_;
 }
 
 // Content texts are text: a title-setting or screen-clearing sequence in a label is shown in caret
@@ -152,6 +238,33 @@ TEST_F(TerminalScreen, ChoicesPastNineAreTypedAsTheirNumbers) {
     engine().runFrame();
     EXPECT_EQ(engine().prefs().getInt("MyPlayers", 0), before) << "back to the first";
     EXPECT_FALSE(engine().input().key(KeyCode::Enter)) << "the Enter was the choice's, not the game's";
+}
+
+// What the window rings, the terminal says: the mode chosen, then the level chosen.
+TEST_F(TerminalScreen, TheChosenModeAndLevelAreMarked) {
+    engine().prefs().setInt("agree", 1);
+    ASSERT_TRUE(engine().scenes().loadNow("MyModeandLevels"));
+    engine().runFrame();
+    auto choose = [&](std::string_view label) {
+        front_.compose(engine(), {40, 120}, screen_);
+        for (const std::string& l : front_.lines())
+            if (l.size() > 4 && l[0] == '[' && l.find(std::string("] ").append(label)) != std::string::npos) {
+                for (const char c : l.substr(1, l.find(']') - 1)) front_.press(engine(), {TermKey::Char, c});
+                front_.compose(engine(), {40, 120}, screen_);
+                if (shows("Enter presses it")) front_.press(engine(), {TermKey::Enter, 0});
+                break;
+            }
+        for (int i = 0; i < 5; ++i) engine().runFrame();
+        front_.compose(engine(), {40, 120}, screen_);
+    };
+    choose("Mode 1");
+    EXPECT_TRUE(shows("] Mode 1  (chosen)")) << screen_;
+    EXPECT_FALSE(shows("] Mode 2  (chosen)")) << screen_;
+    choose("Story");
+    EXPECT_FALSE(shows("(chosen)")) << "no level chosen yet\n" << screen_;
+    choose("1");
+    EXPECT_TRUE(shows("[1] 1  (chosen)")) << screen_;
+    EXPECT_TRUE(shows("] Play")) << screen_;
 }
 
 TEST_F(TerminalScreen, TooSmallATerminalAsksForALargerOne) {

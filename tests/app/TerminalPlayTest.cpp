@@ -7,9 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "app/scenario/ScenarioProgram.h"
 #include "tests/app/support/PtySession.h"
@@ -131,6 +134,193 @@ TEST_F(TerminalPlay, EveryChoiceIsReachableByItsNumberAndALevelStartsAtSixtyByTw
     pty_.type("\x11");
     expectRestoredAfter(pty_.wait(), false);
 }
+
+// A player who knows only what the screen says: reads the last whole screen the program drew,
+// picks choices by their labels, and walks or drives by the bearing lines under the map.
+class ScreenReader {
+public:
+    explicit ScreenReader(test::PtySession& pty) : pty_(pty) {}
+
+    // The lines of the newest complete screen (each one starts at the cursor's home and ends with
+    // a clear to the end).
+    const std::vector<std::string>& read() {
+        pty_.waitFor("\x1b[J", std::chrono::milliseconds(300), pty_.output().size());
+        const std::string& out = pty_.output();
+        const std::size_t end = out.rfind("\x1b[J");
+        if (end == std::string::npos) return lines_;
+        const std::size_t begin = out.rfind("\x1b[H", end);
+        if (begin == std::string::npos) return lines_;
+        lines_.clear();
+        std::string_view frame(out.data() + begin + 3, end - begin - 3);
+        while (!frame.empty()) {
+            const std::size_t cut = frame.find("\r\n");
+            std::string line(frame.substr(0, cut));
+            if (const std::size_t k = line.find("\x1b[K"); k != std::string::npos) line.erase(k);
+            lines_.push_back(line);
+            if (cut == std::string_view::npos) break;
+            frame.remove_prefix(cut + 2);
+        }
+        return lines_;
+    }
+    bool shows(std::string_view text) const {
+        for (const std::string& l : lines_)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // The line that starts with `prefix`, if one does.
+    std::optional<std::string> line(std::string_view prefix) const {
+        for (const std::string& l : lines_)
+            if (l.rfind(prefix, 0) == 0) return l;
+        return std::nullopt;
+    }
+    // The number the screen gives the choice labelled `label`, or 0.
+    int choiceNumber(std::string_view label) const {
+        const std::regex choice(R"(\[(\d+)\] ([^\[]*[^\[ ]))");
+        for (const std::string& l : lines_)
+            for (std::sregex_iterator it(l.begin(), l.end(), choice), end; it != end; ++it)
+                if ((*it)[2].str() == label) return std::stoi((*it)[1].str());
+        return 0;
+    }
+    // Types the choice's number, and Enter when the screen waits for one. False when not shown.
+    bool choose(std::string_view label) {
+        const int number = choiceNumber(label);
+        if (number == 0) return false;
+        pty_.type(std::to_string(number));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        read();
+        if (shows("Enter presses it")) pty_.type("\r");
+        return true;
+    }
+    // Waits until a choice labelled `label` shows, then takes it.
+    bool chooseWhenShown(std::string_view label, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            read();
+            if (choiceNumber(label) != 0) {
+                // A screen that just changed may still be settling: let it draw once more.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                read();
+                if (choose(label)) return true;
+            }
+        }
+        return false;
+    }
+
+    // The turn a bearing line asks for, degrees (right positive; "behind you" is a half turn),
+    // and its distance.
+    struct Way {
+        float metres = 0, turn = 0;
+    };
+    static std::optional<Way> wayOf(const std::string& line) {
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex(R"(: (\d+) m )"))) return std::nullopt;
+        Way way{std::stof(m[1].str()), 0};
+        if (std::regex_search(line, m, std::regex(R"(turn (left|right) (\d+))")))
+            way.turn = std::stof(m[2].str()) * (m[1].str() == "left" ? -1.0f : 1.0f);
+        else if (line.find("behind you") != std::string::npos) way.turn = 180;
+        return way;
+    }
+
+    // One step toward what a bearing line names: a turn while it lies off to a side, else ahead.
+    void walkToward(const Way& way) {
+        if (std::abs(way.turn) > 20) {
+            pty_.type(way.turn > 0 ? "\x1b[C" : "\x1b[D");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else {
+            pty_.type("w");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    void driveToward(const Way& way) {
+        pty_.type(std::abs(way.turn) <= 8 ? "w" : way.turn > 0 ? "wd" : "wa");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // Plays the level on the screen until its success panel: answers calls and reads the mission
+    // text, gets into the car first when `byCar`, then goes where the target line points. What
+    // the screen showed last, when the time runs out or the level is failed.
+    std::string playLevel(bool byCar, std::chrono::seconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            read();
+            if (shows("Mission complete") || shows("Level complete")) return {};
+            if (shows("Mission failed") || shows("Level failed")) break;
+            // A call to answer, a mission text to close, a pause to leave (a stray key can pause):
+            // taken, then waited on until the screen has moved on, so a number read off a screen
+            // drawn before the press is never typed again into the next.
+            bool took = false;
+            for (const char* label : {"Answer", "Ok", "OK", "Resume"})
+                if (choose(label)) {
+                    for (int i = 0; i < 50 && choiceNumber(label) != 0; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        read();
+                    }
+                    took = true;
+                    break;
+                }
+            if (took) continue;
+            const auto target = line("Target ");
+            const auto car = line("Your car: ");
+            if (line("Driving ")) {
+                if (target)
+                    if (const auto way = wayOf(*target)) driveToward(*way);
+                continue;
+            }
+            if (byCar && car) {
+                if (choiceNumber("Get In") != 0) {
+                    pty_.type("f");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                } else if (const auto way = wayOf(*car)) {
+                    walkToward(*way);
+                }
+                continue;
+            }
+            if (target)
+                if (const auto way = wayOf(*target)) {
+                    walkToward(*way);
+                    continue;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::string last;
+        for (const std::string& l : read()) last += l + "\n";
+        return last;
+    }
+
+private:
+    test::PtySession& pty_;
+    std::vector<std::string> lines_;
+};
+
+// From the consent to a level won, by keys typed into the program as a player would type them,
+// each decided from the screen it drew: the choices by their labels, the way by the bearing and
+// turn the level screen gives for the target (and for the car, where the job is a drive).
+class TerminalWin : public TerminalPlay {
+protected:
+    void winTheFirstLevelOf(const char* mode, bool byCar, int rows, int cols) {
+        ASSERT_TRUE(start(rows, cols));
+        ScreenReader player(pty_);
+        for (const char* choice : {"Agree", "Play", "Next", "Mode 1", mode, "1", "Play"})
+            ASSERT_TRUE(player.chooseWhenShown(choice)) << choice << "\n" << pty_.output().substr(0, 4000);
+        ASSERT_TRUE(pty_.waitFor(std::string("CELLBLOCK  -  ") + mode, std::chrono::seconds(20)));
+        // Minutes of room: a sanitizer build runs the game slower than the wall clock.
+        const std::string failed = player.playLevel(byCar, std::chrono::seconds(240));
+        EXPECT_EQ(failed, "") << "the level was not won; the screen last showed\n" << failed;
+        EXPECT_TRUE(pty_.waitFor("Paid: 1", std::chrono::seconds(5))) << "the success panel says what it paid";
+        if (byCar) {
+            EXPECT_NE(pty_.output().find("W gas, S brake/back, A/D steer"), std::string::npos)
+                << "the keys line said how to drive";
+        }
+        pty_.type("\x11");
+        expectRestoredAfter(pty_.wait(), false);
+    }
+};
+
+TEST_F(TerminalWin, StoryZeroIsDrivenToTheGarageAtOneHundredTwentyByForty) {
+    winTheFirstLevelOf("Story", true, 40, 120);
+}
+
+TEST_F(TerminalWin, EscapeZeroIsWalkedToTheLaundryDoorAtSixtyByTwenty) { winTheFirstLevelOf("Escape", false, 20, 60); }
 
 TEST_F(TerminalPlay, SecondsAreRealSeconds) {
     const auto began = std::chrono::steady_clock::now();
