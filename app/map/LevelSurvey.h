@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace cb {
@@ -65,7 +66,7 @@ struct Mark {
     bool inLevel = false;                // placed in the level's own group
     std::vector<GroundPoint> route;      // the way it follows (a patrol, a vehicle's route), if any
     bool routeLoops = false;
-    const SceneObject* object = nullptr;  // what it was read from, while the scene stands
+    Ref<const SceneObject> object;  // what it was read from; empty once that is gone
 };
 
 struct Solid {

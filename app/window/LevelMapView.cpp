@@ -83,11 +83,12 @@ void arrow(ImDrawList& list, ImVec2 at, float heading, float size, ImU32 colour)
 bool now(const Mark& m, GroundPoint& at, float& heading) {
     at = m.at;
     heading = m.heading;
-    if (!m.object) return !m.later;
-    if (!m.object->activeInHierarchy() || m.object->destroyPending()) return false;
-    const Vec3 p = m.object->transform().position();
+    if (m.object.id().generation == 0) return !m.later;
+    const SceneObject* object = m.object.get();
+    if (!object || !object->activeInHierarchy() || object->destroyPending()) return false;
+    const Vec3 p = object->transform().position();
     at = {p.x, p.z};
-    heading = headingOf(*m.object);
+    heading = headingOf(*object);
     return true;
 }
 

@@ -312,9 +312,9 @@ TEST(MapPainter, PaintsGroundWallsMeshAndThingsNorthUp) {
     survey.solids.push_back({{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, false});
     survey.solids.push_back({{{0, 38}, {40, 38}, {40, 40}, {0, 40}}, 3, true});
     survey.navPolygons.push_back({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
-    survey.marks.push_back({MarkKind::Start, "Start", {10, 10}, 90, {}, false, true, {}, false});
-    survey.marks.push_back({MarkKind::Checkpoint, "East", {20, 10}, 0, {}, false, true, {}, false});
-    survey.marks.push_back({MarkKind::Checkpoint, "Later", {30, 30}, 0, {}, true, true, {}, false});
+    survey.marks.push_back({MarkKind::Start, "Start", {10, 10}, 90, {}, false, true, {}, false, {}});
+    survey.marks.push_back({MarkKind::Checkpoint, "East", {20, 10}, 0, {}, false, true, {}, false, {}});
+    survey.marks.push_back({MarkKind::Checkpoint, "Later", {30, 30}, 0, {}, true, true, {}, false, {}});
     const MapPicture picture = MapPainter::paint(survey, {}, "test");
     const MapView& v = picture.view;
     auto at = [&](GroundPoint p) {
