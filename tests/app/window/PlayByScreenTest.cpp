@@ -479,6 +479,7 @@ TEST_F(PlayByScreen, ANewPlayerWinsTheFirstThreeStoryLevelsAndTwoEscapesByWhatTh
         ASSERT_NO_FATAL_FAILURE(startLevel("Escape", 0));
         ASSERT_NO_FATAL_FAILURE(readTheJob("OK"));
         p.picture("escape-0-start");
+        EXPECT_FALSE(p.line("Get down the block to the laundry door").empty()) << "the line says where;" << p.texts();
         GroundPoint at;
         float heading = 0;
         ASSERT_TRUE(p.me(at, heading));
