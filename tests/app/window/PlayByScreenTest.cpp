@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -29,7 +27,6 @@
 #include "platform/core/MemoryPrefStore.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/DrawView.h"
-#include "platform/ui/Button.h"
 #include "tests/app/window/WindowTestSupport.h"
 
 namespace cb {
