@@ -11,6 +11,7 @@
 #include "platform/core/SceneSingleton.h"
 #include "platform/kits/vehicle/TrafficSpawner.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/timeline/CutScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -222,8 +223,17 @@ void My_Game_Manager::onTick() {
         show(&G::RingcallPanel, true);
         show(&G::phonecall_CutScene, false);
     }
-    // The opening's follow-up runs once, on the first frame its flag reads false.
     const StoryOpeningRule& opening = level().opening;
+    if (opening.kind == StoryOpening::CutSceneThenText && !openingTextShown_) {
+        // A skipped cut scene goes with its skip, bars and caption too, instead of standing over
+        // the player until the timer; the timer then finds it closed.
+        SceneObject* shown = opening.cutScene.field
+                                 ? (this->*opening.cutScene.field).get()
+                                 : listEntry(*this, *this, opening.cutScene.list, opening.cutScene.entry, true);
+        const CutScene* shots = shown ? shown->getComponent<CutScene>() : nullptr;
+        if (shots && shown->activeInHierarchy() && shots->finished() && shots->elapsed() < shots->length) C_Off();
+    }
+    // The opening's follow-up runs once, on the first frame its flag reads false.
     if (!opening.flag || this->*opening.flag || this->*opening.done) return;
     this->*opening.done = true;
     if (opening.hiddenAfter) show(opening.hiddenAfter, false);

@@ -182,6 +182,7 @@ private:
     void setBodyMaterial(ResourceRef My_Game_Manager::*material);
     void applyKillStep(KillStep step);
     const StoryLevel& level() const;
+    bool openingTextShown_ = false;  // C_Off has closed the opening's cut scene
 };
 
 }  // namespace cb

@@ -44,6 +44,9 @@ void My_Game_Manager::falseFourth() {
 }
 
 void My_Game_Manager::C_Off() {
+    // Once: a skip closes the cut scene before the opening's timer comes round.
+    if (openingTextShown_) return;
+    openingTextShown_ = true;
     showEntry(&My_Game_Manager::CutScenes, 10, false);
     MissionDialougs();
 }

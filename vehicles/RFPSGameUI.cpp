@@ -94,6 +94,10 @@ void RFPSGameUI::onTick() {
         return;
     }
     ShowMiniMapUI();
+    showControls();
+}
+
+void RFPSGameUI::showControls() {
     VehicleManager* vehicles = VehicleManager::instance();
     VehicleCamera* chase = vehicles ? vehicles->vehicleCamera() : nullptr;
     if (chase && chase->isActiveAndEnabled()) {
@@ -165,9 +169,15 @@ void RFPSGameUI::ShowBigMap(bool active) {
         if (MapDrag* drag = plane->getComponent<MapDrag>()) drag->setEnabled(active);
     mission::setActive(*this, panels.bigMap, active, "panels.bigMap");
     mission::setActive(*this, panels.miniMap, !active, "panels.miniMap");
-    mission::setActive(*this, panels.tachometer, !active, "panels.tachometer");
-    showOptional(panels.playerControl, !active);
-    showOptional(panels.vehicleControl, !active);
+    if (active) {
+        mission::setActive(*this, panels.tachometer, false, "panels.tachometer");
+        showOptional(panels.playerControl, false);
+        showOptional(panels.vehicleControl, false);
+    } else {
+        // Straight back to the one control set the player's state calls for: showing both until
+        // the next tick would flash the other set (and the dashboard on foot) for a frame.
+        showControls();
+    }
 }
 
 void RFPSGameUI::MapSize(float value) {

@@ -77,6 +77,8 @@ public:
     static float needleAngle(float revolutions);
 
 private:
+    // The on-foot or the driving controls (and the dashboard with the latter), as the player is.
+    void showControls();
     void showOptional(const Ref<SceneObject>& panel, bool active);
 };
 

@@ -357,8 +357,11 @@ std::optional<LevelSurvey> LevelSurvey::read(Engine& engine, bool escape, int le
     }
     survey.frame = frameAround(held);
 
+    // The player's car is kept wherever it stands now: the director parks it for the level only
+    // once the level has started, and a map that lost it would not show the player their car.
     for (Mark& m : reader.outside)
-        if (survey.frame.contains(m.at)) survey.marks.push_back(std::move(m));
+        if (survey.frame.contains(m.at) || (director->car && m.object == director->car))
+            survey.marks.push_back(std::move(m));
     std::erase_if(survey.solids, [&](const Solid& s) { return !overlaps(s.corners, survey.frame); });
     // Walls over the ground: the map paints them in order.
     std::stable_sort(survey.solids.begin(), survey.solids.end(),

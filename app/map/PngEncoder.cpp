@@ -1,7 +1,7 @@
 #include "app/map/PngEncoder.h"
 
-// Static: the window's framebuffer capture compiles its own copy of the writer, and the two must
-// not meet at link time.
+// The program's one copy of the writer (the window's capture encodes through it too); static,
+// so it never meets another library's at link time.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__clang__)

@@ -1,9 +1,8 @@
 #include "app/window/FighterBars.h"
 
-#include <imgui.h>
-
 #include <algorithm>
 
+#include "combat/FightingPed_AA.h"
 #include "combat/HealthManager_AA.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -12,15 +11,11 @@
 namespace cb {
 namespace {
 
-// A world point in window pixels; false when it is behind the eye.
-bool project(const Mat4& vp, Vec3 p, int width, int height, ImVec2& out) {
-    const auto& m = vp.m;
-    const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    if (w <= 1e-4f) return false;
-    out = ImVec2((x / w * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - y / w * 0.5f) * static_cast<float>(height));
-    return true;
+// Down for good: a fighter's own word for it where it fights; else its hit points gone. A
+// fighter's hit points may reach 0 a blow before it falls (the blow after is the one that fells).
+bool fallen(const HealthManager_AA& health) {
+    if (const FightingPed_AA* fighter = health.object().getComponent<FightingPed_AA>()) return fighter->dead;
+    return health.hp <= 0;
 }
 
 }  // namespace
@@ -46,39 +41,52 @@ void FighterBars::update(Engine& engine) {
     }
 }
 
-void FighterBars::paint(ImDrawList& list, const Mat4& viewProjection, int width, int height) const {
+void FighterBars::crossesAt(std::vector<Vec3>& at) const {
+    at.clear();
+    for (const Fighter& f : fighters_) {
+        const SceneObject& o = f.health->object();
+        if (o.activeInHierarchy() && !o.destroyPending() && fallen(*f.health)) at.push_back(o.transform().position());
+    }
+}
+
+void FighterBars::paint(GlSceneRenderer& scene, Quat eye) const {
     bars_ = flashing_ = deaths_ = 0;
+    constexpr Color kBack{0.02f, 0.02f, 0.02f, 1}, kBar{0.9f, 0.24f, 0.16f, 1}, kCross{0.9f, 0.16f, 0.12f, 1};
+    // Facing the eye: its right and up axes lay the bar out, its forward axis sets the parts apart.
+    const Vec3 right = eye * Vec3{1, 0, 0}, toward = eye * Vec3{0, 0, -1};
     for (const Fighter& f : fighters_) {
         const SceneObject& o = f.health->object();
         if (!o.activeInHierarchy() || o.destroyPending()) continue;
-        const Vec3 at = o.transform().position();
-        ImVec2 head, feet;
-        if (!project(viewProjection, at + Vec3{0, 2.25f, 0}, width, height, head) ||
-            !project(viewProjection, at, width, height, feet))
-            continue;
-        const float tall = std::clamp(feet.y - head.y, 8.0f, static_cast<float>(height));
+        const float s = std::max(o.transform().lossyScale().y, 0.1f);
+        const Vec3 over = o.transform().position() + Vec3{0, 2.25f * s, 0};
         if (now_ < f.flashUntil) {
-            const ImVec2 middle((head.x + feet.x) / 2, (head.y + feet.y) / 2);
-            const ImVec2 reach(tall * 0.22f, tall * 0.5f);
-            list.AddRectFilled(ImVec2(middle.x - reach.x, middle.y - reach.y),
-                               ImVec2(middle.x + reach.x, middle.y + reach.y), IM_COL32(255, 255, 255, 150), reach.x);
+            // A white glow round the struck body, over its figure's own flash, for the hit to read.
+            scene.draw(Shape::Capsule,
+                       Mat4::trs(o.transform().position() + Vec3{0, 0.95f * s, 0}, {}, Vec3{0.85f, 0.98f, 0.85f} * s),
+                       Color{1, 1, 1, 0.4f}, Surface::Glow);
             ++flashing_;
         }
-        if (f.health->hp <= 0) {
-            const float s = std::clamp(tall * 0.12f, 6.0f, 30.0f);
-            list.AddLine(ImVec2(head.x - s, head.y - s), ImVec2(head.x + s, head.y + s), IM_COL32(230, 40, 30, 255), 4);
-            list.AddLine(ImVec2(head.x - s, head.y + s), ImVec2(head.x + s, head.y - s), IM_COL32(230, 40, 30, 255), 4);
+        if (fallen(*f.health)) {
+            for (const float tilt : {45.0f, -45.0f})
+                scene.draw(Shape::Box,
+                           Mat4::trs(over, eye * Quat::angleAxis(tilt, {0, 0, 1}), Vec3{0.08f, 0.5f, 0.02f} * s),
+                           kCross, Surface::Glow);
             ++deaths_;
             continue;
         }
         if (!f.hurt || f.health->HP <= 0) continue;
         const float share = std::clamp(static_cast<float>(f.health->hp) / static_cast<float>(f.health->HP), 0.0f, 1.0f);
-        const float half = std::clamp(tall * 0.25f, 14.0f, 50.0f), thick = std::clamp(tall * 0.04f, 4.0f, 10.0f);
-        const ImVec2 from(head.x - half, head.y - thick * 2), to(head.x + half, head.y - thick);
-        list.AddRectFilled(ImVec2(from.x - 1, from.y - 1), ImVec2(to.x + 1, to.y + 1), IM_COL32(0, 0, 0, 200));
-        list.AddRectFilled(from, ImVec2(from.x + (to.x - from.x) * share, to.y), IM_COL32(230, 60, 40, 255));
+        const float wide = 0.8f * s, high = 0.1f * s;
+        scene.draw(Shape::Box, Mat4::trs(over, eye, {wide + 0.04f * s, high + 0.04f * s, 0.02f * s}), kBack,
+                   Surface::Glow);
+        if (share > 0) {
+            // Left-aligned, a hair nearer the eye than its back so the two never fight for a pixel.
+            const Vec3 fill = over + right * ((share - 1.0f) * wide * 0.5f) + toward * (0.02f * s);
+            scene.draw(Shape::Box, Mat4::trs(fill, eye, {wide * share, high, 0.02f * s}), kBar, Surface::Glow);
+        }
         ++bars_;
     }
+    scene.finish();  // the see-through flashes, depth-tested against what was drawn solid
 }
 
 }  // namespace cb

@@ -263,6 +263,7 @@ bool GameWindow::frame(Engine& engine) {
 void GameWindow::drawScene(Engine& engine) {
     const DrawnCamera* camera = cameraOf(engine, view_);
     const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+    drewCamera_ = camera != nullptr;
     if (!camera) {
         scene_->begin(width_, height_, Mat4{}, kNoCamera);
         return;
@@ -279,6 +280,7 @@ void GameWindow::drawScene(Engine& engine) {
     const SceneObject* body = camera->object->parent();
     while (body && !body->getComponent<Collider>()) body = body->parent();
     world_.paint(engine, view_, *scene_, eye.position(), body);
+    fights_.paint(*scene_, eye.rotation());
 }
 
 void GameWindow::draw(Engine& engine) {
@@ -291,6 +293,7 @@ void GameWindow::draw(Engine& engine) {
     SDL_GL_MakeCurrent(window_, gl_);
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
     view_.collect(engine);
+    fights_.update(engine);
     drawScene(engine);
     // Every canvas is laid out on the first one's fit, so they line up with each other.
     const Vec2 canvasSize = view_.canvases().empty() ? Vec2{1920, 1080} : view_.canvases().front().rect.size;
@@ -302,8 +305,6 @@ void GameWindow::draw(Engine& engine) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     maps_.prepare(engine);
-    fights_.update(engine);
-    if (cameraOf(engine, view_)) fights_.paint(*ImGui::GetBackgroundDrawList(), viewProjection_, width_, height_);
     painter_.paint(*ImGui::GetBackgroundDrawList(), view_.widgets(), fit_, hovered, &maps_);
     if (sink_ && *sink_->banner()) {
         // A red dot and the sink's words in the top left corner, over everything the game draws.
@@ -323,6 +324,22 @@ void GameWindow::draw(Engine& engine) {
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+std::optional<Vec2> GameWindow::seenAt(Vec3 p) const {
+    if (!drewCamera_) return std::nullopt;
+    const auto& m = viewProjection_.m;
+    const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (w <= 1e-4f) return std::nullopt;
+    // Drawable pixels to window units, as SDL's events count them.
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    const float sx = width_ > 0 ? static_cast<float>(windowW) / static_cast<float>(width_) : 1.0f;
+    const float sy = height_ > 0 ? static_cast<float>(windowH) / static_cast<float>(height_) : 1.0f;
+    return Vec2{(x / w * 0.5f + 0.5f) * static_cast<float>(width_) * sx,
+                (0.5f - y / w * 0.5f) * static_cast<float>(height_) * sy};
 }
 
 void GameWindow::present() { SDL_GL_SwapWindow(window_); }

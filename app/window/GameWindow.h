@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/window/FighterBars.h"
@@ -88,6 +89,10 @@ public:
     int sceneDraws() const { return scene_->drawCount(); }
     const WorldPainter& world() const { return world_; }
     const FighterBars& fighterBars() const { return fights_; }
+    const LevelMapView& maps() const { return maps_; }
+    // Where a world point was seen in the frame last drawn, in window pixels; none when it lay
+    // behind the eye or no camera drew the frame.
+    std::optional<Vec2> seenAt(Vec3 world) const;
 
 private:
     GameWindow() = default;
@@ -106,6 +111,7 @@ private:
     LevelMapView maps_;
     FighterBars fights_;
     Mat4 viewProjection_;  // of the camera the scene was last drawn through
+    bool drewCamera_ = false;
     WindowAudio audio_;
     DrawView view_;
     // Canvas fit of the frame last drawn: window pixels per canvas unit and the offset.

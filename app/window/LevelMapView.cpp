@@ -116,6 +116,37 @@ void LevelMapView::prepare(Engine& engine) {
     survey_ = levelmap::LevelSurvey::read(engine, scene->name() == "Escape", level, {}, error);
 }
 
+void LevelMapView::shown(std::vector<Shown>& marks) const {
+    marks.clear();
+    if (!survey_ || !director_) return;
+    GroundPoint at;
+    float heading = 0;
+    for (const Mark& m : survey_->marks) {
+        switch (m.kind) {
+            case MarkKind::Door:
+            case MarkKind::Coin:
+            case MarkKind::Pickup:
+            case MarkKind::Checkpoint:
+            case MarkKind::Destination:
+            case MarkKind::GuideTarget:
+            case MarkKind::Vehicle:
+            case MarkKind::Fighter:
+                if (now(m, at, heading)) marks.push_back({m.kind, at, heading});
+                break;
+            default: break;
+        }
+    }
+}
+
+bool LevelMapView::playerArrow(GroundPoint& at, float& heading) const {
+    const SceneObject* player = survey_ && director_ ? director_->playerFigure() : nullptr;
+    if (!player) return false;
+    const Vec3 p = player->transform().position();
+    at = {p.x, p.z};
+    heading = headingOf(*player);
+    return true;
+}
+
 void LevelMapView::paintOver(ImDrawList& list, const DrawnWidget& widget, Vec2 from, Vec2 to) const {
     if (!survey_ || !director_ || (widget.object != miniMap_ && widget.object != bigMap_)) return;
     const bool mini = widget.object == miniMap_;

@@ -12,6 +12,7 @@
 // - Nothing is allocated in a steady frame: the survey is read on a change only.
 
 #include <optional>
+#include <vector>
 
 #include "app/map/LevelSurvey.h"
 #include "app/window/WidgetPainter.h"
@@ -33,6 +34,17 @@ public:
 
     // Whether the level of the moment has been read (for tests).
     bool ready() const { return survey_.has_value(); }
+
+    // What the maps show now, as a person reads them off the screen (for tests that play by it):
+    // each mark drawn (doors, coins, pickups, targets, vehicles, enemies) where it is and the way
+    // it faces, in degrees clockwise from north; and the player's arrow. Nothing without a map.
+    struct Shown {
+        levelmap::MarkKind kind = levelmap::MarkKind::Prop;
+        levelmap::GroundPoint at;
+        float heading = 0;
+    };
+    void shown(std::vector<Shown>& marks) const;
+    bool playerArrow(levelmap::GroundPoint& at, float& heading) const;
 
 private:
     const Scene* scene_ = nullptr;

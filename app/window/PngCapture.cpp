@@ -3,24 +3,10 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wcast-align"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "app/map/PngEncoder.h"
 
 namespace cb {
 
@@ -39,7 +25,9 @@ std::string captureFramebufferPng(const std::filesystem::path& file, int width, 
     }
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    if (!stbi_write_png(file.c_str(), width, height, 3, pixels.data(), static_cast<int>(rowBytes)))
+    const std::string png = levelmap::encodePng(width, height, pixels);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (png.empty() || !out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush())
         return "cannot write \"" + file.string() + "\"";
     return {};
 }

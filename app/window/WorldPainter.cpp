@@ -374,6 +374,8 @@ void WorldPainter::drawVehicle(const SceneObject& object, Color paint, GlSceneRe
     const Vec3 ground =
         t.position() + t.rotation() * Vec3{centre.x * s.x, (centre.y - size.y / 2) * s.y, centre.z * s.z};
     scene.shadow(ground, yawOnly(t.rotation()), {size.x * s.x * 0.62f, size.z * s.z * 0.56f}, 0.5f);
+    if (static_cast<std::size_t>(vehicles_) < carsAt_.size())
+        carsAt_[static_cast<std::size_t>(vehicles_)] = object.transform().position();
     ++vehicles_;
 }
 
@@ -398,6 +400,7 @@ void WorldPainter::drawCoin(const SceneObject& object, Color gold, GlSceneRender
 
 void WorldPainter::drawGuide(GlSceneRenderer& scene, float time, Vec3 eye) {
     targetMarked_ = false;
+    legCount_ = 0;
     const ZOLM_PathFinding* guide = ZOLM_PathFinding::instance();
     if (!guide || &guide->object().scene() != scene_) return;
     // The arrows: chevrons a metre wide every 1.6 m along each leg, lifted off the ground.
@@ -409,6 +412,7 @@ void WorldPainter::drawGuide(GlSceneRenderer& scene, float time, Vec3 eye) {
         const float leg = t.localScale().z;
         if (!(leg > 0)) continue;
         const Quat facing = yawOnly(t.rotation());
+        if (legCount_ < legs_.size()) legs_[legCount_++] = {t.position(), t.position() + facing * Vec3{0, 0, leg}};
         const int count = std::clamp(static_cast<int>(leg / 1.6f), 1, 24);
         for (int i = 0; i < count; ++i) {
             const float along = (static_cast<float>(i) + 0.5f) * leg / static_cast<float>(count);
@@ -437,6 +441,7 @@ void WorldPainter::drawGuide(GlSceneRenderer& scene, float time, Vec3 eye) {
     scene.draw(Shape::Box, Mat4::trs({p.x, p.y + 3.0f + bob, p.z}, spin, {0.55f, 0.55f, 0.55f}), kMarker,
                Surface::Glow);
     targetMarked_ = true;
+    targetAt_ = p;
 }
 
 }  // namespace cb

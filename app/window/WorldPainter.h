@@ -28,7 +28,10 @@
 // once and reused; a character gone for a while leaves it, a new scene empties it. No heap
 // allocation in a steady frame.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "app/window/FigureModel.h"
@@ -55,7 +58,18 @@ public:
     // For tests: figures and vehicles drawn in the last paint, and whether a guide target was marked.
     int figuresDrawn() const { return figures_; }
     int vehiclesDrawn() const { return vehicles_; }
+    // Where the last paint drew cars (the first of them, as many as it keeps).
+    std::span<const Vec3> carsDrawn() const {
+        return {carsAt_.data(), std::min(carsAt_.size(), static_cast<std::size_t>(vehicles_))};
+    }
     bool targetMarked() const { return targetMarked_; }
+    // Where the last paint stood the guide's beam (when it marked a target), and the arrows' legs
+    // it laid, start and end on the ground in the order the way runs: what a person follows.
+    Vec3 targetAt() const { return targetAt_; }
+    struct GuideLeg {
+        Vec3 from, to;
+    };
+    std::span<const GuideLeg> guideLegs() const { return {legs_.data(), legCount_}; }
     // The move the last paint gave to the character `object`, if it drew it.
     const FigurePose* poseOf(const SceneObject* object) const;
 
@@ -102,6 +116,10 @@ private:
     VehicleModel vehicle_;
     int figures_ = 0, vehicles_ = 0;
     bool targetMarked_ = false;
+    Vec3 targetAt_;
+    std::array<Vec3, 16> carsAt_{};
+    std::array<GuideLeg, 32> legs_{};
+    std::size_t legCount_ = 0;
 };
 
 }  // namespace cb

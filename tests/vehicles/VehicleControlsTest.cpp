@@ -100,6 +100,41 @@ TEST(Maps, TheBigMapsZoomIsHeldToItsRangeFromTheNextFrame) {
     EXPECT_TRUE(s.active("/MiniMap"));
 }
 
+TEST(Maps, ClosingTheBigMapBringsBackOnlyTheControlsOfThePlayersState) {
+    // On foot or seated (the chase camera on), the frame the big map closes in shows one control
+    // set, never both, and the dashboard only while driving.
+    for (const bool seated : {false, true}) {
+        SCOPED_TRACE(seated ? "seated" : "on foot");
+        LevelStage s(std::string(R"J(
+          {"name": "BigMapCam", "components": [{"class": "Camera", "orthographic": true}]},
+          {"name": "BigMap", "active": false}, {"name": "MiniMap"}, {"name": "Dash"}, {"name": "Foot"},
+          {"name": "Drive"},
+          {"name": "Chase", "active": )J") +
+                         (seated ? "true" : "false") + R"J(,
+            "components": [{"class": "Camera"}, {"class": "VehicleCamera"}]},
+          {"name": "Vehicles", "components": [{"class": "VehicleManager", "vehicleCamera": "/Chase"}]},
+          {"name": "Screen", "components": [{"class": "RFPSGameUI",
+            "panels": {"tachometer": "/Dash", "miniMap": "/MiniMap", "bigMap": "/BigMap",
+                       "playerControl": "/Foot", "vehicleControl": "/Drive"},
+            "mapUI": {"bigMapView": "/BigMapCam"}}]})J",
+                     "");
+        s.run(Frames{2});
+        auto& screen = *s.get<RFPSGameUI>("/Screen");
+        EXPECT_EQ(s.active("/Foot"), !seated);
+        EXPECT_EQ(s.active("/Drive"), seated);
+        screen.ShowBigMap(true);
+        EXPECT_FALSE(s.active("/Foot"));
+        EXPECT_FALSE(s.active("/Drive"));
+        EXPECT_FALSE(s.active("/Dash"));
+        s.run(Frames{1});
+        screen.ShowBigMap(false);
+        EXPECT_TRUE(s.active("/MiniMap"));
+        EXPECT_EQ(s.active("/Foot"), !seated) << "before any frame has run";
+        EXPECT_EQ(s.active("/Drive"), seated);
+        EXPECT_EQ(s.active("/Dash"), seated);
+    }
+}
+
 TEST(PlayerCamFar, TheFirstPersonCameraDrawsNothingWhileShownAndFarAgainUnlessItIsOff) {
     LevelStage s(R"J(
       {"name": "Eye", "components": [{"class": "Camera"}]},

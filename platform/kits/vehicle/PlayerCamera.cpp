@@ -62,7 +62,10 @@ Vec3 PlayerCamera::clearPlace(const SceneObject& target, Vec3 head, Vec3 wanted)
 
 void PlayerCamera::onStarted() { physics_ = engine().service<PhysicsSystem>(); }
 
-void PlayerCamera::onEnabled() { switchCamera(true); }
+void PlayerCamera::onEnabled() {
+    distance_ = -1;  // back on, it stands where it may at once
+    switchCamera(true);
+}
 
 void PlayerCamera::onDisabled() { switchCamera(false); }
 
@@ -88,7 +91,27 @@ void PlayerCamera::onLateTick() {
     const Transform& t = target->transform();
     const Quat yaw = Quat::euler(0, t.eulerAngles().y, 0);
     const Vec3 head = t.position() + Vec3{0, lookHeight_, 0};
-    const Vec3 position = clearPlace(*target, head, t.position() + yaw * offset_);
+    const Vec3 wanted = t.position() + yaw * offset_;
+    const Vec3 clear = clearPlace(*target, head, wanted);
+    // The spring: in at once when something comes between, back out eased, so a fighter passing
+    // or a corner left behind does not snap the view. Distances are from the head, along the way
+    // back to the wanted place; a boxed-in place above the head is taken as it is.
+    const Vec3 back = wanted - head;
+    const float length = back.length();
+    const Vec3 way = length > 1e-4f ? back * (1.0f / length) : Vec3{};
+    const float allowed = dot(clear - head, way);
+    const bool along = length > 1e-4f && (clear - (head + way * allowed)).lengthSquared() < 1e-4f;
+    Vec3 position = clear;
+    if (!along) {
+        distance_ = -1;
+    } else if (distance_ < 0 || allowed <= distance_) {
+        distance_ = allowed;
+    } else {
+        const float dt = engine().time().deltaTime();
+        distance_ += (allowed - distance_) * (1.0f - std::exp(-dt / kEaseOutSeconds));
+        if (allowed - distance_ < 1e-3f) distance_ = allowed;
+        position = head + way * distance_;
+    }
     Vec3 look = head - position;
     // Straight above the head, it looks down with the target's heading at the top of the view.
     if (Vec3{look.x, 0, look.z}.lengthSquared() < 1e-6f) look = look + yaw * Vec3{0, 0, 0.01f};

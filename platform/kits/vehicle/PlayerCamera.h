@@ -17,6 +17,9 @@
 //   as far as the ceiling lets it, and looks down at the target. Without physics it stands at
 //   the wanted place. The sweep is five parallel rays, the probe's centre and four points of its
 //   rim, so anything as thick as the probe is met.
+// - It moves in at once when something comes between, and eases back out (about a third of a
+//   second to close most of the gap) once it has gone; switched on again, it stands where it may
+//   at once.
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -48,6 +51,8 @@ private:
     const PhysicsSystem* physics_ = nullptr;  // the scene's, taken when first started
     float probeRadius_ = 0.25f;
     float closest_ = 1.0f;
+    static constexpr float kEaseOutSeconds = 0.3f;
+    float distance_ = -1;  // from the head, as placed last; below 0 nothing placed yet
     void switchCamera(bool on);
     // Where the camera can stand between `head` and `wanted` with nothing solid between.
     Vec3 clearPlace(const SceneObject& target, Vec3 head, Vec3 wanted) const;

@@ -7,8 +7,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
@@ -32,60 +34,16 @@
 #include "platform/ui/Slider.h"
 #include "vehicles/RFPSGameUI.h"
 
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wcast-align"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/app/window/WindowTestSupport.h"
 
 namespace cb {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Picture load(const fs::path& file) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
-    stbi_image_free(data);
-    return p;
-}
-
-// How many distinct colours (to a coarse step) the picture holds: one for a blank picture.
-std::size_t colours(const Picture& p) {
-    std::set<unsigned> seen;
-    for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
-        seen.insert(static_cast<unsigned>(p.rgb[i] >> 4) << 8 | static_cast<unsigned>(p.rgb[i + 1] >> 4) << 4 |
-                    static_cast<unsigned>(p.rgb[i + 2] >> 4));
-    return seen.size();
-}
-
-// The share of pixels that differ between two pictures of one size.
-double difference(const Picture& a, const Picture& b) {
-    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 1.0;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
-        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++differ;
-    return static_cast<double>(differ) / static_cast<double>(a.rgb.size() / 3);
-}
+using windowtest::colours;
+using windowtest::difference;
+using windowtest::Picture;
 
 class GameWindowTest : public ::testing::Test {
 protected:
@@ -95,18 +53,16 @@ protected:
         ASSERT_TRUE(opening_.host) << opening_.contentErrors.str() << opening_.storeRefusal;
         WindowSettings ws;
         ws.audio = false;  // a test makes no noise; sound has its own test
-        std::string why;
-        window_ = GameWindow::open(ws, why);
-        if (!window_) {
-            if (why.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why << ")";
-            FAIL() << why;
-        }
+        windowtest::TestWindow opened = windowtest::openTestWindow(ws);
+        if (!opened.skip.empty()) GTEST_SKIP() << opened.skip;
+        window_ = std::move(opened.window);
+        ASSERT_TRUE(window_) << opened.failure;
         ASSERT_TRUE(opening_.host->start());
     }
     void TearDown() override {
         // Pictures asked for by CELLBLOCK_SCREENSHOTS stay; the run's own scratch pictures go.
         std::error_code ec;
-        if (!std::getenv("CELLBLOCK_SCREENSHOTS")) fs::remove_all(scratch(), ec);
+        if (!windowtest::keepPictures()) fs::remove_all(scratch(), ec);
     }
     static fs::path scratch() {
         return fs::temp_directory_path() / ("cellblock-window-test-" + std::to_string(::getpid()));
@@ -116,9 +72,7 @@ protected:
         for (int i = 0; i < n; ++i) window_->frame(engine());
     }
     fs::path shot(const std::string& name) {
-        const char* dir = std::getenv("CELLBLOCK_SCREENSHOTS");
-        const fs::path folder = dir ? fs::path(dir) : scratch();
-        const fs::path file = folder / (name + ".png");
+        const fs::path file = windowtest::pictureFolder(scratch()) / (name + ".png");
         window_->draw(engine());
         EXPECT_EQ(window_->capture(file), "");
         window_->present();
@@ -137,18 +91,7 @@ protected:
             if (w.object->name() == objectName) return &w;
         return nullptr;
     }
-    void clickAt(Vec2 windowPoint) {
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(windowPoint.x);
-            e.button.y = static_cast<Sint32>(windowPoint.y);
-            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        }
-    }
+    void clickAt(Vec2 windowPoint) { windowtest::pushClick(windowPoint); }
     Vec2 centreOf(const DrawnWidget& w) {
         return window_->toWindow({w.rect.at.x + w.rect.size.x / 2, w.rect.at.y + w.rect.size.y / 2});
     }
@@ -170,7 +113,7 @@ TEST_F(GameWindowTest, RendersTheConsentTheMenuTheShopAndALevelToDistinctPicture
             ASSERT_TRUE(engine().scenes().loadNow(scene));
         }
         frames(5);
-        const Picture p = load(shot(name));
+        const Picture p = windowtest::loadPicture(shot(name));
         ASSERT_EQ(p.width, window_->width());
         ASSERT_EQ(p.height, window_->height());
         EXPECT_GT(colours(p), 2u) << "the picture is not blank: more than a clear colour and one flat shape";
@@ -222,7 +165,7 @@ TEST_F(GameWindowTest, TheDrivingScreenDrawsItsDashboardAndControlsOverTheChaseV
     const Vec3 handle = car.find("Handle")->transform().position();
     engine().scene().find("/Player")->transform().setPosition(handle + Vec3{-0.3f, 0, 0});
     frames(5);
-    const Picture onFoot = load(shot("story-on-foot"));
+    const Picture onFoot = windowtest::loadPicture(shot("story-on-foot"));
     EXPECT_FALSE(drawn("Speed")) << "no dashboard on foot";
 
     engine().input().setKey(KeyCode::F, true);
@@ -231,7 +174,7 @@ TEST_F(GameWindowTest, TheDrivingScreenDrawsItsDashboardAndControlsOverTheChaseV
     engine().input().setKey(KeyCode::F, false);
     ASSERT_EQ(car.getComponent<VehicleStatus>()->vehicleStatus(), VehicleStatus::kPlayer) << "seated";
     frames(3);
-    const Picture driving = load(shot("story-driving"));
+    const Picture driving = windowtest::loadPicture(shot("story-driving"));
     for (const char* name : {"Speed", "Gear", "Needle", "Shift Bar", "Accelerate", "Mini Map"}) {
         const DrawnWidget* w = drawn(name);
         ASSERT_TRUE(w) << name;
@@ -253,7 +196,7 @@ TEST_F(GameWindowTest, EachCampaignsLevelIsSeenThroughThePlayersCamera) {
     const Camera* seen = viewCamera(engine());
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->object().path(), "/Player/Player Camera");
-    EXPECT_GT(colours(load(shot("escape-level"))), 2u);
+    EXPECT_GT(colours(windowtest::loadPicture(shot("escape-level"))), 2u);
 
     GlobalScripts::CurrLevelIndex = 2;
     ASSERT_TRUE(engine().scenes().loadNow("Story"));
@@ -322,14 +265,8 @@ TEST_F(GameWindowTest, TheOnScreenDrivingControlsWorkByMouseAndAQuickKeyTapCount
     ASSERT_TRUE(coast);
     clickAt(centreOf(*coast));
     frames(200);
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = SDLK_f;
-        e.key.keysym.scancode = SDL_SCANCODE_F;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
+    windowtest::pushKey(SDLK_f, true);
+    windowtest::pushKey(SDLK_f, false);
     frames(2);
     EXPECT_EQ(status.vehicleStatus(), VehicleStatus::kEngineOn) << "the tap between two frames got the player out";
 }
@@ -349,22 +286,7 @@ TEST_F(GameWindowTest, ADragOnTheStickWalksThePlayerAndLettingGoStopsThem) {
     forward.y = 0;
     forward = forward.normalized();
 
-    auto mouse = [](Uint32 type, Vec2 at) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<Sint32>(at.x);
-            e.motion.y = static_cast<Sint32>(at.y);
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(at.x);
-            e.button.y = static_cast<Sint32>(at.y);
-        }
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    };
+    const auto mouse = windowtest::pushMouse;
     // Down on the stick's middle, then up the screen past its rim: forward at full speed.
     mouse(SDL_MOUSEBUTTONDOWN, window_->toWindow(middle));
     mouse(SDL_MOUSEMOTION, window_->toWindow({middle.x, middle.y - stick->rect.size.y}));
@@ -427,7 +349,8 @@ TEST_F(GameWindowTest, CutScenesAreSeenThroughTheirShotsBetweenBlackBars) {
             const Camera* seen = viewCamera(engine());
             ASSERT_NE(seen, nullptr);
             EXPECT_EQ(seen->object().path(), std::string(c.path) + "/Shot");
-            const Picture p = load(shot(std::string("cut-scene-") + c.name + "-" + std::to_string(k + 1)));
+            const Picture p =
+                windowtest::loadPicture(shot(std::string("cut-scene-") + c.name + "-" + std::to_string(k + 1)));
             ASSERT_EQ(p.height, window_->height());
             const int bar = p.height * 150 / 1080;
             EXPECT_LE(brightest(p, 0, bar - 2), 8) << "the top bar is black across";
@@ -446,17 +369,6 @@ namespace cb {
 namespace {
 
 // The colours (to a coarse step) of a window rectangle of the picture.
-std::size_t coloursIn(const Picture& p, Vec2 from, Vec2 to) {
-    std::set<unsigned> seen;
-    for (int y = std::max(0, static_cast<int>(from.y)); y < std::min(p.height, static_cast<int>(to.y)); ++y)
-        for (int x = std::max(0, static_cast<int>(from.x)); x < std::min(p.width, static_cast<int>(to.x)); ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + x) * 3;
-            seen.insert(static_cast<unsigned>(p.rgb[i] >> 4) << 8 | static_cast<unsigned>(p.rgb[i + 1] >> 4) << 4 |
-                        static_cast<unsigned>(p.rgb[i + 2] >> 4));
-        }
-    return seen.size();
-}
-
 // The mini map and the big map draw the level from above (ground, walls, the player's arrow, the
 // enemies and targets) where they were one flat panel colour, in a level of each campaign.
 TEST_F(GameWindowTest, TheMiniMapAndTheBigMapDrawTheLevelFromAbove) {
@@ -491,9 +403,9 @@ TEST_F(GameWindowTest, TheMiniMapAndTheBigMapDrawTheLevelFromAbove) {
         const DrawnWidget* mini = drawn("Mini Map");
         ASSERT_NE(mini, nullptr) << "the mini map shows in play";
         const WidgetBox miniBox = mini->rect;
-        const Picture onFoot = load(shot(std::string(l.name) + "-mini"));
+        const Picture onFoot = windowtest::loadPicture(shot(std::string(l.name) + "-mini"));
         const Vec2 a = window_->toWindow(miniBox.at), b = window_->toWindow(miniBox.at + miniBox.size);
-        EXPECT_GT(coloursIn(onFoot, a, b), 4u) << "the mini map shows more than its panel and its button";
+        EXPECT_GT(colours(onFoot, a, b), 4u) << "the mini map shows more than its panel and its button";
 
         RFPSGameUI* ui = engine().scene().findFirst<RFPSGameUI>(true);
         ASSERT_NE(ui, nullptr);
@@ -502,9 +414,9 @@ TEST_F(GameWindowTest, TheMiniMapAndTheBigMapDrawTheLevelFromAbove) {
         const DrawnWidget* big = drawn("Big Map");
         ASSERT_NE(big, nullptr);
         const WidgetBox bigBox = big->rect;
-        const Picture open = load(shot(std::string(l.name) + "-big"));
+        const Picture open = windowtest::loadPicture(shot(std::string(l.name) + "-big"));
         const Vec2 c = window_->toWindow(bigBox.at), d = window_->toWindow(bigBox.at + bigBox.size);
-        EXPECT_GT(coloursIn(open, c, d), 6u) << "the big map shows the level";
+        EXPECT_GT(colours(open, c, d), 6u) << "the big map shows the level";
         ui->ShowBigMap(false);
     }
 }
@@ -516,25 +428,9 @@ namespace cb {
 namespace {
 
 void drag(Vec2 from, Vec2 to) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = static_cast<Sint32>(from.x);
-    e.button.y = static_cast<Sint32>(from.y);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-    SDL_Event m{};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.x = static_cast<Sint32>(to.x);
-    m.motion.y = static_cast<Sint32>(to.y);
-    m.motion.state = SDL_BUTTON_LMASK;
-    ASSERT_EQ(SDL_PushEvent(&m), 1);
-    SDL_Event u = e;
-    u.type = SDL_MOUSEBUTTONUP;
-    u.button.state = SDL_RELEASED;
-    u.button.x = static_cast<Sint32>(to.x);
-    u.button.y = static_cast<Sint32>(to.y);
-    ASSERT_EQ(SDL_PushEvent(&u), 1);
+    windowtest::pushMouse(SDL_MOUSEBUTTONDOWN, from);
+    windowtest::pushMouse(SDL_MOUSEMOTION, to);
+    windowtest::pushMouse(SDL_MOUSEBUTTONUP, to);
 }
 
 // The front end shows what it offers: the advert's icon and name, a lock on a locked level, and a
@@ -634,13 +530,60 @@ TEST_F(GameWindowTest, AHitShowsOnTheFighterAndADeathShows) {
     EXPECT_EQ(window_->fighterBars().flashing(), 1) << "the struck fighter flashes";
     EXPECT_EQ(window_->fighterBars().barsShown(), 1) << "and shows its bar";
     shot("fighter-hit");
+    // At no hit points it still stands and fights until the next blow fells it: no cross yet.
     fighter->hp = 0;
+    window_->draw(engine());
+    window_->present();
+    EXPECT_EQ(window_->fighterBars().deathsShown(), 0) << "a fighter still standing shows no cross";
     fighter->OnHit(25);
     frames(2);
     window_->draw(engine());
     window_->present();
     EXPECT_EQ(window_->fighterBars().deathsShown(), 1) << "a death shows";
     shot("fighter-down");
+}
+
+// A fighter standing behind the player, seen past him, flashes and shows its bar behind him: the
+// marks are drawn in the scene's depth, so the nearer player is never covered by them.
+TEST_F(GameWindowTest, AFightersMarksNeverCoverWhoStandsNearer) {
+    GlobalScripts::CurrLevelIndex = 5;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    frames(2);
+    engine().scene().findFirst<My_Game_Manager>(true)->OnObjectiveOk();
+    frames(2);
+    HealthManager_AA* fighter = nullptr;
+    engine().scene().forEachObject([&](SceneObject& o) {
+        HealthManager_AA* h = o.getComponent<HealthManager_AA>();
+        if (!fighter && h && o.activeInHierarchy()) fighter = h;
+        return true;
+    });
+    ASSERT_NE(fighter, nullptr);
+    const Vec3 at = fighter->object().transform().position();
+    SceneObject* player = engine().scene().find("/Player");
+    player->transform().setPosition(at + Vec3{0, 0, -4});
+    player->transform().setEulerAngles({0, 0, 0});
+    frames(30);  // the follow camera settles behind him
+    const Picture before = windowtest::loadPicture(shot("fighter-behind"));
+    fighter->OnHit(25);
+    const Picture after = windowtest::loadPicture(shot("fighter-behind-hit"));
+    ASSERT_EQ(window_->fighterBars().flashing(), 1);
+    ASSERT_EQ(window_->fighterBars().barsShown(), 1);
+    // The player's head, between the eye and the fighter's body, is as it was; the bar over the
+    // fighter's head, in the open above the player's, shows.
+    const std::optional<Vec2> head = window_->seenAt(player->transform().position() + Vec3{0, 1.68f, 0});
+    const std::optional<Vec2> bar = window_->seenAt(at + Vec3{0, 2.25f, 0});
+    ASSERT_TRUE(head && bar);
+    const auto patchDiffers = [&](Vec2 c, int r) {
+        int differ = 0;
+        for (int y = static_cast<int>(c.y) - r; y <= static_cast<int>(c.y) + r; ++y)
+            for (int x = static_cast<int>(c.x) - r; x <= static_cast<int>(c.x) + r; ++x)
+                if (x >= 0 && y >= 0 && x < before.width && y < before.height &&
+                    !std::equal(before.at(x, y), before.at(x, y) + 3, after.at(x, y)))
+                    ++differ;
+        return differ;
+    };
+    EXPECT_EQ(patchDiffers(*head, 4), 0) << "the player's head is covered by the fighter's marks";
+    EXPECT_GT(patchDiffers(*bar, 3), 10) << "the bar over the fighter shows";
 }
 
 }  // namespace
@@ -665,7 +608,7 @@ TEST_F(GameWindowTest, TheVentsShowTheirObjectiveAndTheirClock) {
     EXPECT_FALSE(objective->text.empty());
     EXPECT_GE(clock->rect.at.y, objective->rect.at.y + objective->rect.size.y)
         << "the clock stands under the objective";
-    EXPECT_GT(colours(load(shot("story-vents"))), 2u);
+    EXPECT_GT(colours(windowtest::loadPicture(shot("story-vents"))), 2u);
 }
 
 }  // namespace

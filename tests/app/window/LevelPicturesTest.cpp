@@ -42,22 +42,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wcast-align"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/app/window/WindowTestSupport.h"
 
 namespace cb {
 namespace {
@@ -66,32 +51,8 @@ namespace fs = std::filesystem;
 
 const fs::path kSource{CELLBLOCK_SOURCE_DIR};
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
-    }
-};
-
-Picture load(const fs::path& file) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
-    stbi_image_free(data);
-    return p;
-}
-
-// Distinct colours to a coarse step (16 levels a channel): a flat picture has a handful.
-std::size_t colours(const Picture& p) {
-    std::set<unsigned> seen;
-    for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
-        seen.insert(static_cast<unsigned>(p.rgb[i] >> 4) << 8 | static_cast<unsigned>(p.rgb[i + 1] >> 4) << 4 |
-                    static_cast<unsigned>(p.rgb[i + 2] >> 4));
-    return seen.size();
-}
+using windowtest::colours;
+using windowtest::Picture;
 
 int luma(const unsigned char* c) { return (c[0] * 3 + c[1] * 6 + c[2]) / 10; }
 
@@ -209,7 +170,7 @@ private:
         sighting_.captureError = window_.capture(file_);
         window_.present();
         if (!sighting_.captureError.empty()) return;
-        sighting_.picture = load(file_);
+        sighting_.picture = windowtest::loadPicture(file_);
         SceneObject* player = playerOfTheMoment();
         const Camera* camera = viewCamera(engine_);
         if (!player || !camera) {
@@ -259,7 +220,7 @@ private:
             sighting_.captureError = why;
             return;
         }
-        const Picture without = load(scratch_);
+        const Picture without = windowtest::loadPicture(scratch_);
         const Picture& with = sighting_.picture;
         if (without.rgb.size() != with.rgb.size()) return;
         std::size_t inBox = 0, changed = 0;

@@ -23,30 +23,12 @@
 #include "platform/core/SceneObject.h"
 #include "platform/timeline/CutScene.h"
 
-// The window's other test program file holds the reader's implementation.
-#include "tests/app/window/StbImage.h"
+#include "tests/app/window/WindowTestSupport.h"
 
 namespace cb {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<unsigned char> pixels(const fs::path& file) {
-    int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
-    if (!data) return {};
-    std::vector<unsigned char> out(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    stbi_image_free(data);
-    return out;
-}
-
-double difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    if (a.size() != b.size() || a.empty()) return 0;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i + 2 < a.size(); i += 3)
-        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differ;
-    return static_cast<double>(differ) / static_cast<double>(a.size() / 3);
-}
 
 TEST(LevelPlacesWindow, EveryLevelsPlaceIsOnScreen) {
     GameHostSettings settings;
@@ -54,17 +36,15 @@ TEST(LevelPlacesWindow, EveryLevelsPlaceIsOnScreen) {
     ASSERT_TRUE(opening.host) << opening.contentErrors.str() << opening.storeRefusal;
     WindowSettings ws;
     ws.audio = false;
-    std::string why;
-    std::unique_ptr<GameWindow> window = GameWindow::open(ws, why);
-    if (!window) {
-        if (why.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why << ")";
-        FAIL() << why;
-    }
+    windowtest::TestWindow opened = windowtest::openTestWindow(ws);
+    if (!opened.skip.empty()) GTEST_SKIP() << opened.skip;
+    std::unique_ptr<GameWindow> window = std::move(opened.window);
+    ASSERT_TRUE(window) << opened.failure;
     ASSERT_TRUE(opening.host->start());
     Engine& engine = opening.host->engine();
-    const char* kept = std::getenv("CELLBLOCK_SCREENSHOTS");
+    const bool kept = windowtest::keepPictures();
     const fs::path folder =
-        kept ? fs::path(kept) : fs::temp_directory_path() / ("cellblock-places-" + std::to_string(::getpid()));
+        windowtest::pictureFolder(fs::temp_directory_path() / ("cellblock-places-" + std::to_string(::getpid())));
     fs::create_directories(folder);
 
     struct Level {
@@ -106,7 +86,8 @@ TEST(LevelPlacesWindow, EveryLevelsPlaceIsOnScreen) {
         ASSERT_EQ(window->capture(without), "") << name;
         window->present();
         place->setActive(true);
-        EXPECT_GT(difference(pixels(with), pixels(without)), 0.05) << name << ": its place is not on screen";
+        EXPECT_GT(windowtest::difference(windowtest::loadPicture(with), windowtest::loadPicture(without)), 0.05)
+            << name << ": its place is not on screen";
         if (!kept) fs::remove(without);
     }
     if (!kept) fs::remove_all(folder);

@@ -29,6 +29,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/kits/vehicle/VehicleStatus.h"
 #include "platform/render/DrawView.h"
+#include "tests/app/window/WindowTestSupport.h"
 #include "tests/support/ContentFolder.h"
 #include "vehicles/RFPSDriverControl.h"
 
@@ -42,33 +43,8 @@ std::string readAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void push(const SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1) << SDL_GetError(); }
-
-void pushKey(SDL_Keycode key, bool down, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.mod = mod;
-    push(e);
-}
-
-void pushMouse(Uint32 type, Vec2 at) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = static_cast<Sint32>(at.x);
-        e.motion.y = static_cast<Sint32>(at.y);
-        e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<Sint32>(at.x);
-        e.button.y = static_cast<Sint32>(at.y);
-    }
-    push(e);
-}
+using windowtest::pushKey;
+using windowtest::pushMouse;
 
 // The signed angle from the way the player faces to `to`, on the ground: positive to the right.
 float bearing(const Transform& from, Vec3 to) {

@@ -22,6 +22,7 @@
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
+#include "tests/app/window/WindowTestSupport.h"
 #include "tests/support/ContentFolder.h"
 
 namespace cb {
@@ -59,12 +60,10 @@ protected:
         ws.width = 960;
         ws.height = 540;
         ws.audio = false;
-        std::string why;
-        window_ = GameWindow::open(ws, why);
-        if (!window_) {
-            if (why.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why << ")";
-            FAIL() << why;
-        }
+        windowtest::TestWindow opened = windowtest::openTestWindow(ws);
+        if (!opened.skip.empty()) GTEST_SKIP() << opened.skip;
+        window_ = std::move(opened.window);
+        ASSERT_TRUE(window_) << opened.failure;
         engine().prefs().setInt("agree", 1);
         GlobalScripts::CurrLevelIndex = 0;
         ASSERT_TRUE(engine().scenes().loadNow("Story"));

@@ -17,6 +17,7 @@
 #include "platform/core/PrefStore.h"
 #include "platform/core/SceneManager.h"
 #include "platform/render/DrawnFrames.h"
+#include "tests/app/window/WindowTestSupport.h"
 
 namespace cb {
 namespace {
@@ -54,12 +55,10 @@ protected:
         WindowSettings ws;
         ws.audio = false;
         ws.vsync = false;
-        std::string why;
-        window_ = GameWindow::open(ws, why);
-        if (!window_) {
-            if (why.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why << ")";
-            FAIL() << why;
-        }
+        windowtest::TestWindow opened = windowtest::openTestWindow(ws);
+        if (!opened.skip.empty()) GTEST_SKIP() << opened.skip;
+        window_ = std::move(opened.window);
+        ASSERT_TRUE(window_) << opened.failure;
         ASSERT_TRUE(opening_.host->start());
     }
     Engine& engine() { return opening_.host->engine(); }

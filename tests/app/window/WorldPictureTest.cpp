@@ -30,7 +30,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
 
-#include "tests/app/window/StbImage.h"
+#include "tests/app/window/WindowTestSupport.h"
 
 namespace cb {
 namespace {
@@ -277,27 +277,8 @@ TEST(WindowFont, TheDejaVuFileIsTakenAndAnUnusableOneFallsBackWithOneLine) {
 
 // ---- the world in the window ---------------------------------------------------------------
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Picture load(const fs::path& file) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
-    stbi_image_free(data);
-    return p;
-}
-
-template <typename F> std::size_t pixelsWhere(const Picture& p, F test) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
-        if (test(static_cast<int>(p.rgb[i]), static_cast<int>(p.rgb[i + 1]), static_cast<int>(p.rgb[i + 2]))) ++n;
-    return n;
-}
+using windowtest::Picture;
+using windowtest::pixelsWhere;
 
 class WorldPicture : public ::testing::Test {
 protected:
@@ -306,18 +287,16 @@ protected:
         ASSERT_TRUE(opening_.host) << opening_.contentErrors.str() << opening_.storeRefusal;
         WindowSettings ws;
         ws.audio = false;
-        std::string why;
-        window_ = GameWindow::open(ws, why);
-        if (!window_) {
-            if (why.rfind("no display", 0) == 0) GTEST_SKIP() << "no display server could be started (" << why << ")";
-            FAIL() << why;
-        }
+        windowtest::TestWindow opened = windowtest::openTestWindow(ws);
+        if (!opened.skip.empty()) GTEST_SKIP() << opened.skip;
+        window_ = std::move(opened.window);
+        ASSERT_TRUE(window_) << opened.failure;
         ASSERT_TRUE(opening_.host->start());
         engine().prefs().setInt("agree", 1);
     }
     void TearDown() override {
         std::error_code ec;
-        if (!std::getenv("CELLBLOCK_SCREENSHOTS")) fs::remove_all(scratch(), ec);
+        if (!windowtest::keepPictures()) fs::remove_all(scratch(), ec);
     }
     static fs::path scratch() {
         return fs::temp_directory_path() / ("cellblock-world-test-" + std::to_string(::getpid()));
@@ -327,12 +306,11 @@ protected:
         for (int i = 0; i < n; ++i) window_->frame(engine());
     }
     Picture shot(const std::string& name) {
-        const char* dir = std::getenv("CELLBLOCK_SCREENSHOTS");
-        const fs::path file = (dir ? fs::path(dir) : scratch()) / (name + ".png");
+        const fs::path file = windowtest::pictureFolder(scratch()) / (name + ".png");
         window_->draw(engine());
         EXPECT_EQ(window_->capture(file), "");
         window_->present();
-        return load(file);
+        return windowtest::loadPicture(file);
     }
     void playStory(int level) {
         engine().prefs().setInt("ModeNumber", level >= 12 ? 2 : 1);

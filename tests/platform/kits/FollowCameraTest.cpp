@@ -69,6 +69,35 @@ TEST(FollowCamera, KeepsThePlayerInViewInFrontOfWhatComesBetween) {
     }
 }
 
+// The probe's spring: a wall coming between pulls the camera in within the frame; once the player
+// has walked clear of it, the camera eases back out over a fraction of a second instead of snapping.
+TEST(FollowCamera, JumpsInAtOnceAndEasesBackOut) {
+    KitScene scene(followScene(box("Wall", {0, 2, -2.5f}, {10, 4, 0.3f})));
+    scene.run(Seconds{0.1});
+    SceneObject& player = *scene.object("/Player");
+    const Transform& eye = scene.object("/Eye")->transform();
+    const float behindWall = eye.position().z;
+    ASSERT_GT(behindWall, -2.36f) << "in front of the wall";
+    // Walked clear: the wanted place (4 m back) is free again.
+    player.transform().setPosition({0, 0, 4});
+    scene.run(Frames{1});
+    EXPECT_GT(eye.position().z, 0.5f) << "not snapped back out to z = 0 in one frame";
+    float last = eye.position().z;
+    bool outward = true;
+    for (int i = 0; i < 20; ++i) {
+        scene.run(Frames{1});
+        outward = outward && eye.position().z <= last + 1e-4f;
+        last = eye.position().z;
+    }
+    EXPECT_TRUE(outward) << "it only ever eases outward";
+    scene.run(Seconds{1.5});
+    EXPECT_NEAR(eye.position().z, 0.0f, 0.02f) << "back at its distance";
+    // Back behind the wall: in at once, within the frame.
+    player.transform().setPosition({0, 0, 0});
+    scene.run(Frames{1});
+    EXPECT_GT(eye.position().z, -2.36f);
+}
+
 // The camera a person sees through: the one tagged "MainCamera"; else the vehicle manager's camera
 // that is on; else the last perspective camera (a cut scene's shot after the fixed cameras), a
 // map's orthographic camera only when nothing else renders.
