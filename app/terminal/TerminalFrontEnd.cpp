@@ -227,7 +227,8 @@ void TerminalFrontEnd::readLevel(Engine& engine) {
     });
     for (const levelmap::Mark& m : survey->marks)
         if (m.object && (m.kind == levelmap::MarkKind::Door || m.kind == levelmap::MarkKind::Coin))
-            fixed_.push_back({const_cast<SceneObject*>(m.object.get()), m.kind == levelmap::MarkKind::Door ? '+' : '$'});
+            fixed_.push_back(
+                {const_cast<SceneObject*>(m.object.get()), m.kind == levelmap::MarkKind::Door ? '+' : '$'});
 }
 
 bool TerminalFrontEnd::seated() const {
