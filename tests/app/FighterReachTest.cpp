@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "app/scenario/ScriptParser.h"
 #include "combat/FightTurns.h"
 #include "combat/FightingPed_AA.h"
+#include "combat/HealthManager_AA.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/kits/character/PlayerPunch.h"
 #include "platform/kits/fps/FirstPersonPlayer.h"
 #include "platform/physics/SphereCollider.h"
 
@@ -156,6 +159,58 @@ TEST(FighterReach, FightersAroundAPlayerWhoStandsStillStrikeInTurnsAndBeatHim) {
     SceneObject* fail = engine.scene().find("/Canvas/FailPanel");
     ASSERT_NE(fail, nullptr);
     EXPECT_TRUE(fail->activeInHierarchy()) << "the level is lost";
+}
+
+// A person who stands where a fighter has come to him and presses Punch, facing it near enough,
+// lands the punch: at the fighter's striking distance, a little to either side, and close in.
+TEST(FighterReach, APunchLandsOnAFighterStandingWhereItStrikesFrom) {
+    struct Placing {
+        float metres;
+        float degrees;  // off the player's facing
+    };
+    const Placing placings[] = {{FightingPed_AA::kStoppingDistance, 0},
+                                {FightingPed_AA::kStoppingDistance, 15},
+                                {FightingPed_AA::kStoppingDistance, -15},
+                                {1.5f, 10},
+                                {1.0f, 0}};
+    for (const StandingFight& fight : kFights) {
+        SCOPED_TRACE(fight.scene);
+        GameHostOpening opening = GameHost::open(GameHostSettings{});
+        ASSERT_TRUE(opening.host) << opening.contentErrors.str();
+        Engine& engine = opening.host->engine();
+        scenario::ParseResult parsed = scenario::parseScript(fight.reach, "reach.cbs");
+        ASSERT_TRUE(parsed.ok()) << parsed.errors.front().str();
+        ScenarioRunner runner(engine, opening.host->prefs());
+        const ScenarioResult reached = runner.run(parsed.script);
+        ASSERT_EQ(reached.exitCode, 0) << reached.message;
+
+        SceneObject* fighterObject = engine.scene().find(fight.fighter);
+        ASSERT_NE(fighterObject, nullptr);
+        // Held where it is put: only the player's punch is under test.
+        for (const char* part : {"FightingPed_AA", "NavMeshAgent", "NpcBrain"})
+            if (Component* c = fighterObject->getComponent(part)) c->setEnabled(false);
+        auto* health = fighterObject->getComponent<HealthManager_AA>();
+        ASSERT_NE(health, nullptr);
+        SceneObject* player = engine.scene().find("/Player");
+        ASSERT_NE(player, nullptr);
+        auto* punch = player->getComponent<PlayerPunch>();
+        ASSERT_NE(punch, nullptr);
+        for (const Placing& p : placings) {
+            SCOPED_TRACE(std::to_string(p.metres) + " m, " + std::to_string(p.degrees) + " degrees");
+            const Vec3 at = player->transform().position();
+            const float yaw = player->transform().eulerAngles().y + p.degrees;
+            const float rad = yaw * 3.14159265f / 180.0f;
+            fighterObject->transform().setPosition(at + Vec3{std::sin(rad) * p.metres, 0, std::cos(rad) * p.metres});
+            for (int frame = 0; frame < 90; ++frame) engine.runFrame();  // past the last hit's guard
+            const int before = health->hp;
+            ASSERT_TRUE(punch->ready());
+            engine.input().setKey(PlayerPunch::kPunchKey, true);
+            engine.runFrame();
+            engine.input().setKey(PlayerPunch::kPunchKey, false);
+            for (int frame = 0; frame < 20; ++frame) engine.runFrame();
+            EXPECT_EQ(health->hp, before - 25) << "the punch missed";
+        }
+    }
 }
 
 }  // namespace
