@@ -1,5 +1,6 @@
 #include "combat/FightingPed_AA.h"
 
+#include "combat/FightTurns.h"
 #include "mission/MissionDirector.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorUse.h"
@@ -85,7 +86,11 @@ void FightingPed_AA::onTick() {
                 rate += engine().time().deltaTime();
                 tryNow = punch;
             }
-            if (tryNow && anim && anim->isInState("Firststate")) strike(*player);
+            // A pending punch waits for the ready pose and for its turn among the fighters at the
+            // player; both keep it pending.
+            if (tryNow && anim && anim->isInState("Firststate") &&
+                FightTurns::of(engine()).mayStrike(*player, *this, engine().time().time()))
+                strike(*player);
         }
     }
     YPrevAngle = transform().eulerAngles().y;
@@ -102,6 +107,7 @@ void FightingPed_AA::strike(SceneObject& player) {
         body->setTrigger(true);
     }
     player_ = &player;
+    FightTurns::of(engine()).take(player, *this, engine().time().time());
     invoke(kHitNumberSeconds, [this] { numbertozero(); });
     invoke(kCollidersSeconds, [this] { re_offcollider(); });
     punch = false;

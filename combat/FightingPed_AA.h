@@ -2,8 +2,10 @@
 // A melee fighter's brain: it measures the distance to the player each frame, hands its patrol
 // over at the chase radius, chases the player on the navigation mesh (stopping 2 m short),
 // turns to face the player in striking range, and throws one of three punches whenever its
-// timer runs past `punchRate` and its ready pose ("Firststate") shows. A punch switches its
-// striking colliders on, and the player's sphere collider into a trigger, for 1.5 s.
+// timer runs past `punchRate`, its ready pose ("Firststate") shows and its turn among the fighters
+// at the player has come (FightTurns: one punch at him every few seconds, however many stand
+// round him). A punch switches its striking colliders on, and the player's sphere collider into
+// a trigger, for 1.5 s.
 //
 // - The player is found through whichever director the scene holds; without one, the fighter
 //   does nothing that frame.

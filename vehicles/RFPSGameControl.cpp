@@ -39,9 +39,16 @@ RFPSGameControl* RFPSGameControl::manager() { return latest().get(); }
 
 void RFPSGameControl::onCreated() {
     latest() = this;
-    // A scene starts with the player on foot: a request left from the scene before (a level won
-    // at the wheel) would put them into the first car they walk past.
+    // A scene starts with the player on foot and no button held: a request left from the scene
+    // before (a level won at the wheel) would put them into the first car they walk past, and
+    // the gas, the wheel or the brake held then would still be held.
+    accelFwd = 0;
+    accelBack = 0;
+    steerAmount = 0;
+    shift = false;
+    brake = false;
     driving = false;
+    jump = false;
 }
 
 void RFPSGameControl::onStarted() {

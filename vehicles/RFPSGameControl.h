@@ -4,7 +4,8 @@
 //
 // - `manager` is the control holder created last (a weak handle: empty once its scene is gone).
 //   The inputs and the request flag are shared by every holder, as the buttons of any scene set
-//   them; a holder created with a new scene clears the request, as the player starts on foot.
+//   them; a holder created with a new scene (each level, each restart) clears them all, as the
+//   player starts on foot with no button held.
 // - A get-in or get-out request is taken only when the previous one is 3 s of game time old
 //   (`drivingTimer` back at 0); taking it swaps the player model's graph ("Animators/Player Model
 //   New" to drive, "Animators/Player Model original" to walk).

@@ -2,6 +2,7 @@
 // striking colliders' own reports, the health bar, deaths and the kill they count.
 #include <gtest/gtest.h>
 
+#include "combat/FightTurns.h"
 #include "combat/FightingPed_AA.h"
 #include "combat/HealthManager_AA.h"
 #include "combat/damageGiver.h"
@@ -11,6 +12,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/ui/ActiveSwitch.h"
 #include "tests/level/LevelStage.h"
 #include "tests/platform/nav/NavSceneFixture.h"
 
@@ -253,7 +255,56 @@ TEST(Health, AStrikeHurtsThePlayerOnceHoweverManyOfItsCollidersItTouches) {
             << "the fist is in the body and the switched sphere at once";
         a.run(Seconds{0.6});
         EXPECT_FALSE(a.get<SphereCollider>("/Thug/Fist")->enabled());
+        // The next strike at the player waits for its turn.
+        a.run(Seconds{FightTurns::kGapSeconds});
     }
+}
+
+// Strikes at one player come in turns: a punch due within the turn of the one before stays pending
+// until the turn is over, and then goes at once.
+TEST(Fighters, APunchDueBeforeTheTurnIsOverWaitsForIt) {
+    Arena a(playerInReach());
+    auto* player = a.get<FirstPersonPlayer>("/Hero");
+    a.run(Frames{2});
+    a.fighter().rate = 101;
+    a.run(Frames{2});
+    ASSERT_TRUE(a.get<SphereCollider>("/Thug/Fist")->enabled()) << "the first punch is thrown";
+    a.run(Seconds{2.0});
+    a.fighter().rate = 101;
+    a.run(Frames{2});
+    EXPECT_TRUE(a.fighter().punch) << "due, and pending";
+    EXPECT_FALSE(a.get<SphereCollider>("/Thug/Fist")->enabled());
+    a.run(Seconds{FightTurns::kGapSeconds - 2.3});
+    EXPECT_TRUE(a.fighter().punch) << "still within the turn";
+    EXPECT_FLOAT_EQ(player->hitPoints(), 75.0f);
+    a.run(Seconds{0.4});
+    EXPECT_FALSE(a.fighter().punch) << "thrown once the turn is over";
+    EXPECT_TRUE(a.get<SphereCollider>("/Thug/Fist")->enabled());
+    a.run(Frames{2});
+    EXPECT_FLOAT_EQ(player->hitPoints(), 50.0f);
+}
+
+TEST(Fighters, TheTurnGoesRoundTheFightersAndIsKeptForEachPlayer) {
+    LevelStage stage(std::string(test::kFloor) + R"J(, {"name": "One"}, {"name": "Two"},
+  {"name": "A", "components": [{"class": "ActiveSwitch"}]}, {"name": "B", "components": [{"class": "ActiveSwitch"}]})J",
+                     "My_Game_Manager1", 5);
+    FightTurns turns;
+    SceneObject& one = *stage.scene.object("/One");
+    SceneObject& two = *stage.scene.object("/Two");
+    Component& a = *stage.get<ActiveSwitch>("/A");
+    Component& b = *stage.get<ActiveSwitch>("/B");
+    const double gap = FightTurns::kGapSeconds;
+    EXPECT_TRUE(turns.mayStrike(one, a, 0.0)) << "nobody struck yet";
+    turns.take(one, a, 10.0);
+    EXPECT_FALSE(turns.mayStrike(one, a, 10.0 + gap - 0.01)) << "within his own turn";
+    EXPECT_FALSE(turns.mayStrike(one, b, 10.0 + gap - 0.01)) << "within A's turn; B waits";
+    EXPECT_TRUE(turns.mayStrike(two, b, 10.5)) << "another player's turn is his own";
+    EXPECT_FALSE(turns.mayStrike(one, a, 10.0 + gap)) << "A lets B, who waited, go first";
+    EXPECT_TRUE(turns.mayStrike(one, b, 10.0 + gap));
+    turns.take(one, b, 10.0 + gap);
+    EXPECT_FALSE(turns.mayStrike(one, b, 10.0 + 2 * gap - 0.01));
+    EXPECT_TRUE(turns.mayStrike(one, b, 10.0 + 2 * gap)) << "nobody else waited just now: B again";
+    EXPECT_TRUE(turns.mayStrike(one, b, 10.0 + 2 * gap + 1)) << "alone, each turn is his";
 }
 
 // What a fighter's fist meets besides the player's body: the player's own fist, and other

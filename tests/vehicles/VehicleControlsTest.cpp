@@ -43,6 +43,34 @@ TEST(DrivingControls, ARequestLocksTheNextForThreeSecondsAndSwapsTheModelsGraph)
     EXPECT_EQ(s.get<Animator>("/Model")->controller().name, RFPSGameControl::kWalkingGraph);
 }
 
+// The controls' inputs are shared by every holder; a level starts with none of them held, whatever
+// the level before it left (a level won with the gas, the wheel and the hand brake held).
+TEST(DrivingControls, NothingTheButtonsHeldInOneLevelIsSeenInTheNext) {
+    {
+        LevelStage won(kControls, "");
+        won.run(Frames{1});
+        auto& controls = *won.get<RFPSGameControl>("/Controls");
+        controls.VehicleAccelForward(1);
+        controls.VehicleAccelBack(0.5f);
+        controls.VehicleSteer(-1);
+        controls.VehicleHandBrake(true);
+        controls.VehicleShift(true);
+        controls.Jumping();
+        controls.GetInVehicle();
+        won.run(Frames{1});
+    }
+    LevelStage next(kControls, "");
+    next.run(Frames{1});
+    EXPECT_EQ(RFPSGameControl::accelFwd, 0.0f);
+    EXPECT_EQ(RFPSGameControl::accelBack, 0.0f);
+    EXPECT_EQ(RFPSGameControl::steerAmount, 0.0f);
+    EXPECT_FALSE(RFPSGameControl::brake);
+    EXPECT_FALSE(RFPSGameControl::shift);
+    EXPECT_FALSE(RFPSGameControl::jump);
+    EXPECT_FALSE(RFPSGameControl::driving);
+    EXPECT_FLOAT_EQ(next.get<RFPSGameControl>("/Controls")->drivingTimer, 0.0f);
+}
+
 TEST(DrivingControls, TheCameraCyclesThroughItsViewsAndTheChaseView) {
     LevelStage s(kControls, "");
     s.run(Frames{1});

@@ -349,6 +349,9 @@ TEST_F(WorldPicture, TheAmbushShowsAllSevenOfTheGang) {
     SceneObject* gang = engine().scene().find("/Levels/Level 16/Ambushers");
     ASSERT_TRUE(gang);
     gang->setActive(true);
+    SceneObject* rest = engine().scene().find("/Levels/Level 16/Ambushers/Second Wave");
+    ASSERT_TRUE(rest);
+    rest->setActive(true);
     frames(60);
     shot("story-ambush");
     EXPECT_GE(window_->world().figuresDrawn(), 8) << "the player and the seven";
