@@ -16,6 +16,11 @@
 //   kSwerveDegrees off its way for kSwerveSeconds, keeping to one side until that side is
 //   blocked too. A vehicle
 //   follows the mesh the same way where it can, and heads straight where it cannot.
+// - A vehicle pushing for kVehicleStallSeconds without covering kVehicleStallMetres is jammed
+//   against something (a parked bike, a lamp post): it backs off for kVehicleReverseSeconds,
+//   steering so that its nose swings toward the side it will pass on, then drives on
+//   kVehicleDetourDegrees off its way for kVehicleDetourSeconds. Jammed again on that detour, it
+//   tries the other side.
 // - Driving holds the keys ("w", "s", "a", "d") while the controls read the keyboard, and sets
 //   the on-screen controls' throttle, brake and steering otherwise. It brakes for bends and for
 //   the target, and once there brakes to a stop (within the same bound).
@@ -61,6 +66,11 @@ public:
     static constexpr float kVehicleBraking = 3.0f;  // m/s²
     static constexpr float kVehicleCruise = 14.0f;  // m/s, at most
     static constexpr float kVehicleBend = 5.0f;     // m/s with the way more than 45° aside
+    static constexpr double kVehicleStallSeconds = 1.5;
+    static constexpr float kVehicleStallMetres = 0.5f;
+    static constexpr double kVehicleReverseSeconds = 1.5;
+    static constexpr double kVehicleDetourSeconds = 2.0;
+    static constexpr float kVehicleDetourDegrees = 50.0f;
 
     PlayerPilot(Engine& engine, RefResolver& refs) : engine_(engine), refs_(refs) {}
 
@@ -94,6 +104,10 @@ private:
     // Where to head for instead of `next` while the way is blocked by what the mesh does not
     // know of; `next` itself otherwise.
     Vec3 unblocked(Vec3 from, Vec3 next, float walkSpeed);
+    // The same for a vehicle: what to do this frame when it is jammed or going round what jammed
+    // it. `next` is turned to the detour's heading while it lasts.
+    enum class Unjam { Drive, Reverse };
+    Unjam unjammed(Vec3 from, Vec3& next, float bearingToNext);
     void startOnFoot();
     FirstPersonWalker* findWalker(std::string& why);
     // The scene's vehicles, gathered when a command starts; the one the player drives, or null.
@@ -114,6 +128,9 @@ private:
     double progressTime_ = 0;  // game time
     double swerveUntil_ = 0;
     float swerveSide_ = 1.0f;
+    double reverseUntil_ = 0;  // game time
+    double detourUntil_ = 0;
+    float detourSide_ = 1.0f;  // +1 round the right of what jammed it
     Ref<FirstPersonWalker> walker_;  // the player found last
     std::vector<Ref<VehicleStatus>> vehicles_;
     std::vector<VehicleStatus*> found_;
