@@ -130,7 +130,7 @@ private:
     float swerveSide_ = 1.0f;
     double reverseUntil_ = 0;  // game time
     double detourUntil_ = 0;
-    float detourSide_ = 1.0f;  // +1 round the right of what jammed it
+    float detourSide_ = 1.0f;        // +1 round the right of what jammed it
     Ref<FirstPersonWalker> walker_;  // the player found last
     std::vector<Ref<VehicleStatus>> vehicles_;
     std::vector<VehicleStatus*> found_;
