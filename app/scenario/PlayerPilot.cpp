@@ -274,6 +274,7 @@ SceneObject* PlayerPilot::drivenVehicle() const {
 void PlayerPilot::startOnFoot() {
     planned_ = false;
     progressKnown_ = false;
+    stalls_ = 0;
     swerveUntil_ = engine_.time().time();
 }
 
@@ -281,6 +282,7 @@ Vec3 PlayerPilot::unblocked(Vec3 from, Vec3 next, float walkSpeed) {
     const double now = engine_.time().time();
     const bool swerving = now < swerveUntil_;
     if (!progressKnown_ || groundDistance(from, progressAt_) > 0.25f * walkSpeed * static_cast<float>(kStallSeconds)) {
+        if (progressKnown_) stalls_ = 0;
         progressKnown_ = true;
         progressAt_ = from;
         progressTime_ = now;
@@ -290,9 +292,12 @@ Vec3 PlayerPilot::unblocked(Vec3 from, Vec3 next, float walkSpeed) {
         if (swerving) swerveSide_ = -swerveSide_;
         swerveUntil_ = now + kSwerveSeconds;
         progressTime_ = now;
+        ++stalls_;
     }
     if (now >= swerveUntil_) return next;
-    return turnedAbout(from, next, swerveSide_ * kSwerveDegrees);
+    // Both sides tried and still no headway: further round each time, up to turning back.
+    const float wider = kSwerveWiden * static_cast<float>(std::max(0, stalls_ - 1) / 2);
+    return turnedAbout(from, next, swerveSide_ * std::min(kSwerveDegrees + wider, kSwerveWidest));
 }
 
 PlayerPilot::Unjam PlayerPilot::unjammed(Vec3 from, Vec3& next, float bearingToNext) {

@@ -14,8 +14,10 @@
 // - What the mesh does not know of (a parked car, a loose crate) can stop the player: pushing for
 //   kStallSeconds without getting a quarter of the way it should, it edges along the thing,
 //   kSwerveDegrees off its way for kSwerveSeconds, keeping to one side until that side is
-//   blocked too. A vehicle
-//   follows the mesh the same way where it can, and heads straight where it cannot.
+//   blocked too. Blocked on both sides without having got anywhere (wedged at a car's corner,
+//   say), it turns kSwerveWiden further from its way on each side in turn, up to stepping back,
+//   until it moves again. A vehicle follows the mesh the same way where it can, and heads
+//   straight where it cannot.
 // - A vehicle pushing for kVehicleStallSeconds without covering kVehicleStallMetres is jammed
 //   against something (a parked bike, a lamp post): it backs off for kVehicleReverseSeconds,
 //   steering so that its nose swings toward the side it will pass on, then drives on
@@ -61,6 +63,8 @@ public:
     static constexpr double kStallSeconds = 0.4;
     static constexpr double kSwerveSeconds = 1.0;
     static constexpr float kSwerveDegrees = 75.0f;
+    static constexpr float kSwerveWiden = 45.0f;
+    static constexpr float kSwerveWidest = 165.0f;
     // A vehicle passes a corner this near, and brakes at this rate for bends and the target.
     static constexpr float kVehicleCornerReached = 3.0f;
     static constexpr float kVehicleBraking = 3.0f;  // m/s²
@@ -128,6 +132,7 @@ private:
     double progressTime_ = 0;  // game time
     double swerveUntil_ = 0;
     float swerveSide_ = 1.0f;
+    int stalls_ = 0;           // in a row, with no headway in between
     double reverseUntil_ = 0;  // game time
     double detourUntil_ = 0;
     float detourSide_ = 1.0f;        // +1 round the right of what jammed it
