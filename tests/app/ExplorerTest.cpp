@@ -117,7 +117,7 @@ TEST_F(Explorer, FindsTheDriveOutOfTownSpentOnFootAndReplaysIt) {
 // a run of every level replays in a run of that level alone.
 TEST_F(Explorer, ALevelPlaysTheSameRunsAloneAsAmongOthers) {
     ExploreOptions both = townEdge();
-    both.levels = {"story-12", "story-13"};
+    both.levels = {"escape-1", "story-13"};  // a short level first
     std::ostringstream out, err, aloneOut, aloneErr;
     const ExploreReport among = explore(both, out, err);
     const ExploreReport alone = explore(townEdge(), aloneOut, aloneErr);
