@@ -766,8 +766,11 @@ ExploreReport explore(const ExploreOptions& options, std::ostream& out, std::ost
         const LevelPlan& plan = plans[l];
         std::vector<ExploreFinding> levelFindings;
         std::map<std::string, std::size_t> byShape;
+        // The level's place among all levels, so that a run of one level plays what the same
+        // run plays in a run of them all.
+        const auto place = static_cast<std::size_t>(std::find(known.begin(), known.end(), plan.name) - known.begin());
         for (int run = 0; run < options.runs; ++run) {
-            const std::uint64_t seed = runSeed(options.seed, l, run);
+            const std::uint64_t seed = runSeed(options.seed, place, run);
             ExploreRun player(settings, plan, trace ? &trace->stream() : nullptr, options);
             std::vector<RawFinding> found;
             std::string problem;

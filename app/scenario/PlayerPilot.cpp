@@ -123,6 +123,14 @@ private:
     std::array<bool, kHeldKeys.size()> held_{};
 };
 
+// `to` turned about `from` on the ground plane by `degrees`, positive to the right.
+Vec3 turnedAbout(Vec3 from, Vec3 to, float degrees) {
+    const float a = degrees * kDegToRad;
+    const float dx = to.x - from.x;
+    const float dz = to.z - from.z;
+    return {from.x + dx * std::cos(a) + dz * std::sin(a), to.y, from.z - dx * std::sin(a) + dz * std::cos(a)};
+}
+
 bool isSelfOrBelow(const SceneObject* o, const SceneObject& root) {
     for (; o; o = o->parent())
         if (o == &root) return true;
@@ -266,6 +274,7 @@ SceneObject* PlayerPilot::drivenVehicle() const {
 void PlayerPilot::startOnFoot() {
     planned_ = false;
     progressKnown_ = false;
+    stalls_ = 0;
     swerveUntil_ = engine_.time().time();
 }
 
@@ -273,6 +282,7 @@ Vec3 PlayerPilot::unblocked(Vec3 from, Vec3 next, float walkSpeed) {
     const double now = engine_.time().time();
     const bool swerving = now < swerveUntil_;
     if (!progressKnown_ || groundDistance(from, progressAt_) > 0.25f * walkSpeed * static_cast<float>(kStallSeconds)) {
+        if (progressKnown_) stalls_ = 0;
         progressKnown_ = true;
         progressAt_ = from;
         progressTime_ = now;
@@ -282,12 +292,31 @@ Vec3 PlayerPilot::unblocked(Vec3 from, Vec3 next, float walkSpeed) {
         if (swerving) swerveSide_ = -swerveSide_;
         swerveUntil_ = now + kSwerveSeconds;
         progressTime_ = now;
+        ++stalls_;
     }
     if (now >= swerveUntil_) return next;
-    const float a = swerveSide_ * kSwerveDegrees * kDegToRad;
-    const float dx = next.x - from.x;
-    const float dz = next.z - from.z;
-    return {from.x + dx * std::cos(a) + dz * std::sin(a), next.y, from.z - dx * std::sin(a) + dz * std::cos(a)};
+    // Both sides tried and still no headway: further round each time, up to turning back.
+    const float wider = kSwerveWiden * static_cast<float>(std::max(0, stalls_ - 1) / 2);
+    return turnedAbout(from, next, swerveSide_ * std::min(kSwerveDegrees + wider, kSwerveWidest));
+}
+
+PlayerPilot::Unjam PlayerPilot::unjammed(Vec3 from, Vec3& next, float bearingToNext) {
+    const double now = engine_.time().time();
+    if (now < reverseUntil_) return Unjam::Reverse;
+    if (!progressKnown_ || groundDistance(from, progressAt_) > kVehicleStallMetres) {
+        progressKnown_ = true;
+        progressAt_ = from;
+        progressTime_ = now;
+    } else if (now - progressTime_ >= kVehicleStallSeconds - kTimeEpsilon) {
+        // Jammed: round the side the way bends to, or the other side when that one jammed too.
+        detourSide_ = now < detourUntil_ ? -detourSide_ : (bearingToNext < 0.0f ? -1.0f : 1.0f);
+        reverseUntil_ = now + kVehicleReverseSeconds;
+        detourUntil_ = reverseUntil_ + kVehicleDetourSeconds;
+        progressKnown_ = false;  // measured afresh once it has backed off
+        return Unjam::Reverse;
+    }
+    if (now < detourUntil_) next = turnedAbout(from, next, detourSide_ * kVehicleDetourDegrees);
+    return Unjam::Drive;
 }
 
 Outcome PlayerPilot::walkTo(const WalkTo& c) {
@@ -390,6 +419,8 @@ Outcome PlayerPilot::driveTo(const DriveTo& c) {
     const double deadline = engine_.time().realTime() + c.timeout;
     const float within = static_cast<float>(c.within);
     planned_ = false;
+    progressKnown_ = false;
+    reverseUntil_ = detourUntil_ = engine_.time().time();
     HeldInput held(engine_);
     findVehicles();
     bool arrived = false;
@@ -424,7 +455,14 @@ Outcome PlayerPilot::driveTo(const DriveTo& c) {
                 .orExpect(what + " within " + num(c.timeout) + " s");
         Leg leg = nextLeg(t.position(), goal, within, kVehicleCornerReached, false, what, c.target.text);
         if (!leg.problem.good()) return leg.problem;
-        const float angle = bearing(t.position(), t.forward(), leg.next);
+        Vec3 next = leg.next;
+        if (unjammed(t.position(), next, bearing(t.position(), t.forward(), leg.next)) == Unjam::Reverse) {
+            // Back off, the nose swinging toward the side it will pass on.
+            held.drive(*controls, 0.0f, 1.0f, -detourSide_);
+            engine_.runFrame();
+            continue;
+        }
+        const float angle = bearing(t.position(), t.forward(), next);
         const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
         // As fast as it can still come down to a walking pace where the target is in reach (or
         // slow for the bend), never past cruising.

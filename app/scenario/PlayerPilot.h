@@ -14,8 +14,15 @@
 // - What the mesh does not know of (a parked car, a loose crate) can stop the player: pushing for
 //   kStallSeconds without getting a quarter of the way it should, it edges along the thing,
 //   kSwerveDegrees off its way for kSwerveSeconds, keeping to one side until that side is
-//   blocked too. A vehicle
-//   follows the mesh the same way where it can, and heads straight where it cannot.
+//   blocked too. Blocked on both sides without having got anywhere (wedged at a car's corner,
+//   say), it turns kSwerveWiden further from its way on each side in turn, up to stepping back,
+//   until it moves again. A vehicle follows the mesh the same way where it can, and heads
+//   straight where it cannot.
+// - A vehicle pushing for kVehicleStallSeconds without covering kVehicleStallMetres is jammed
+//   against something (a parked bike, a lamp post): it backs off for kVehicleReverseSeconds,
+//   steering so that its nose swings toward the side it will pass on, then drives on
+//   kVehicleDetourDegrees off its way for kVehicleDetourSeconds. Jammed again on that detour, it
+//   tries the other side.
 // - Driving holds the keys ("w", "s", "a", "d") while the controls read the keyboard, and sets
 //   the on-screen controls' throttle, brake and steering otherwise. It brakes for bends and for
 //   the target, and once there brakes to a stop (within the same bound).
@@ -56,11 +63,18 @@ public:
     static constexpr double kStallSeconds = 0.4;
     static constexpr double kSwerveSeconds = 1.0;
     static constexpr float kSwerveDegrees = 75.0f;
+    static constexpr float kSwerveWiden = 45.0f;
+    static constexpr float kSwerveWidest = 165.0f;
     // A vehicle passes a corner this near, and brakes at this rate for bends and the target.
     static constexpr float kVehicleCornerReached = 3.0f;
     static constexpr float kVehicleBraking = 3.0f;  // m/s²
     static constexpr float kVehicleCruise = 14.0f;  // m/s, at most
     static constexpr float kVehicleBend = 5.0f;     // m/s with the way more than 45° aside
+    static constexpr double kVehicleStallSeconds = 1.5;
+    static constexpr float kVehicleStallMetres = 0.5f;
+    static constexpr double kVehicleReverseSeconds = 1.5;
+    static constexpr double kVehicleDetourSeconds = 2.0;
+    static constexpr float kVehicleDetourDegrees = 50.0f;
 
     PlayerPilot(Engine& engine, RefResolver& refs) : engine_(engine), refs_(refs) {}
 
@@ -94,6 +108,10 @@ private:
     // Where to head for instead of `next` while the way is blocked by what the mesh does not
     // know of; `next` itself otherwise.
     Vec3 unblocked(Vec3 from, Vec3 next, float walkSpeed);
+    // The same for a vehicle: what to do this frame when it is jammed or going round what jammed
+    // it. `next` is turned to the detour's heading while it lasts.
+    enum class Unjam { Drive, Reverse };
+    Unjam unjammed(Vec3 from, Vec3& next, float bearingToNext);
     void startOnFoot();
     FirstPersonWalker* findWalker(std::string& why);
     // The scene's vehicles, gathered when a command starts; the one the player drives, or null.
@@ -114,6 +132,10 @@ private:
     double progressTime_ = 0;  // game time
     double swerveUntil_ = 0;
     float swerveSide_ = 1.0f;
+    int stalls_ = 0;           // in a row, with no headway in between
+    double reverseUntil_ = 0;  // game time
+    double detourUntil_ = 0;
+    float detourSide_ = 1.0f;        // +1 round the right of what jammed it
     Ref<FirstPersonWalker> walker_;  // the player found last
     std::vector<Ref<VehicleStatus>> vehicles_;
     std::vector<VehicleStatus*> found_;

@@ -1,7 +1,8 @@
 // `cellblock explore` against real content: it finds the soft-lock a player walks into on the
 // drive out of town when walking to the road block's checkpoint spends what the car needs, its
 // replay script plays the soft-lock again under `cellblock run`, the same options give the same
-// report, and options it cannot use are refused with what they may be.
+// report, a level plays the same runs alone as among others, and options it cannot use are
+// refused with what they may be.
 //
 // The shipped content keeps the checkpoint for the car (it names itself as its next target), so
 // the test plays a copy of it with that fault put back: the checkpoint spent on foot for good.
@@ -110,6 +111,24 @@ TEST_F(Explorer, FindsTheDriveOutOfTownSpentOnFootAndReplaysIt) {
     std::ostringstream again, againErr;
     explore(townEdge(), again, againErr);
     EXPECT_EQ(again.str(), out.str());
+}
+
+// A run is told by its level, not by where the level stands among those asked for: a finding in
+// a run of every level replays in a run of that level alone.
+TEST_F(Explorer, ALevelPlaysTheSameRunsAloneAsAmongOthers) {
+    ExploreOptions both = townEdge();
+    both.levels = {"escape-1", "story-13"};  // a short level first
+    std::ostringstream out, err, aloneOut, aloneErr;
+    const ExploreReport among = explore(both, out, err);
+    const ExploreReport alone = explore(townEdge(), aloneOut, aloneErr);
+    const ExploreFinding* there = softLock(among);
+    const ExploreFinding* here = softLock(alone);
+    ASSERT_NE(there, nullptr) << out.str();
+    ASSERT_NE(here, nullptr) << aloneOut.str();
+    EXPECT_EQ(there->seed, here->seed);
+    EXPECT_EQ(there->run, here->run);
+    EXPECT_EQ(there->runsShowing, here->runsShowing);
+    EXPECT_EQ(there->script, here->script);
 }
 
 TEST_F(Explorer, FindsNoSoftLockOnTheShippedDriveOutOfTown) {

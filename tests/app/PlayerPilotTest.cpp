@@ -113,6 +113,18 @@ TEST_F(PlayerPilotRun, EdgesRoundAParkedVanThePathRunsThrough) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST_F(PlayerPilotRun, WedgedAgainstTheVanTurnsFurtherRoundUntilItMoves) {
+    // Set down at the van's north side, a little off its middle, with the way straight through
+    // it: edging along either side is refused there, so only a wider turn, up to stepping back,
+    // frees the player. Without it he stood there for good (over 20 s).
+    Played r =
+        run("move /Player 2.3 0 -12.55\n"
+            "frames 2\n"
+            "walk-to \"/Past The Van\" within 0.5 timeout 8\n"
+            "expect position /Player 0 0 -20 0.55\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(PlayerPilotRun, CatchesUpWithATargetOnTheMove) {
     // The runner sets off 23 m away at 2 m/s; the player, at 4 m/s, catches it far from where it
     // started and before it stops at the end of its 40 m.
