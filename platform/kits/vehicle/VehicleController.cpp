@@ -18,6 +18,9 @@ constexpr float kKmh = 3.6f;
 constexpr float kRollingResistance = 0.6f;  // m/s² with no throttle
 constexpr float kHandBrakeShare = 0.8f;     // of brakePower
 constexpr float kMaxYawRate = 2.5f;         // rad/s
+constexpr float kRestSpeed = 0.05f;         // m/s (and rad/s): slower than this an empty car is at rest
+constexpr float kSettleSeconds = 0.5f;      // at rest this long, an empty car is held where it stands
+constexpr float kHeldSlack = 0.01f;         // m: moved further than this, a held car was moved by the level
 constexpr float kStandstill = 0.5f;         // m/s: below this a direction change is a start, not a brake
 
 float towardZero(float value, float amount) {
@@ -173,13 +176,49 @@ void VehicleController::updateGearAndRpm(VehicleStatus& status, bool engineOn) {
     status.setMotorRpm(idleRpm_ + share * (maxRpm_ - idleRpm_));
 }
 
+bool VehicleController::heldParked(Rigidbody& body, const VehicleStatus& status, float dt) {
+    const bool empty = status.vehicleStatus() < VehicleStatus::kTraffic;
+    const Vec3 at = transform().position();
+    if (holding_) {
+        // Still empty and where it was left: it stays put. Someone at the wheel, or a move by the
+        // level (a teleport, a put-back), lets the physics have it again.
+        if (empty && (at - heldAt_).lengthSquared() < kHeldSlack * kHeldSlack) return true;
+        holding_ = false;
+        restFor_ = 0;
+        speed_ = 0;
+        body.setKinematic(false);
+        return false;
+    }
+    if (!empty || body.isKinematic()) {
+        restFor_ = 0;
+        return false;
+    }
+    const bool still = std::fabs(speed_) < kRestSpeed && body.velocity().lengthSquared() < kRestSpeed * kRestSpeed &&
+                       body.angularVelocity().lengthSquared() < kRestSpeed * kRestSpeed;
+    restFor_ = still ? restFor_ + dt : 0;
+    if (restFor_ < kSettleSeconds) return false;
+    // A parked car stands on braked tyres: nobody walking into it shoves it away (a walker's
+    // capsule would push a free body with no limit), and a car that hits it meets a wall.
+    body.setKinematic(true);
+    holding_ = true;
+    heldAt_ = at;
+    speed_ = 0;
+    return true;
+}
+
 void VehicleController::onTick() {
     const float dt = engine().time().deltaTime();
     if (dt <= 0) return;
     Rigidbody* body = nullptr;
     VehicleStatus* status = nullptr;
     if (!ready(body, status)) return;
-    if (!body->isActiveAndEnabled() || body->isKinematic()) return;  // carried or parked as scenery
+    if (!body->isActiveAndEnabled()) return;
+    if (heldParked(*body, *status, dt)) {
+        inputs_ = chooseInputs(*status);
+        updateGearAndRpm(*status, status->vehicleStatus() != VehicleStatus::kEmptyOff);
+        return;
+    }
+    if (body->isKinematic()) return;  // carried or parked as scenery by its content
 
     inputs_ = chooseInputs(*status);
     inputs_.accelForward = std::clamp(inputs_.accelForward, 0.0f, 1.0f);

@@ -8,6 +8,9 @@
 //   with one warning.
 // - 2 (traffic): the inputs its TrafficDriver last gave through setTrafficInputs.
 // - 1 (engine on, empty) and 0 (off): no throttle, hand brake on; 0 also shows 0 revolutions.
+//   Empty and at rest for half a second, it is held where it stands (its body kinematic): a
+//   person walking into a parked car does not shove it away. Someone taking the wheel, or the
+//   level moving it, gives it back to the physics.
 //
 // The model, once a frame (game time; nothing while the time scale is 0):
 // - The vehicle keeps its own forward speed (m/s, negative backwards) and writes the body's
@@ -116,13 +119,17 @@ private:
     bool ready(Rigidbody*& body, VehicleStatus*& status);
     VehicleInputs chooseInputs(const VehicleStatus& status);
     float driveAcceleration(const VehicleInputs& in, VehicleStatus& status, float topSpeed, float dt);
+    bool heldParked(Rigidbody& body, const VehicleStatus& status, float dt);
     void updateGearAndRpm(VehicleStatus& status, bool engineOn);
 
     Ref<Rigidbody> body_;
     Ref<VehicleStatus> status_;
     VehicleInputs trafficInputs_;
     VehicleInputs inputs_;
-    float speed_ = 0;  // m/s along the heading
+    float speed_ = 0;       // m/s along the heading
+    bool holding_ = false;  // parked and held kinematic by this controller
+    Vec3 heldAt_;
+    float restFor_ = 0;  // seconds empty and at rest
     bool warnedParts_ = false;
     bool warnedControls_ = false;
 };
