@@ -170,7 +170,7 @@ void WorldPainter::paint(Engine& engine, const DrawView& view, GlSceneRenderer& 
         tracked_.clear();
     }
     if (paints_ % 60 == 0) forgetStale();
-    figures_ = vehicles_ = 0;
+    figures_ = vehicles_ = cars_ = 0;
     const float dt = engine.time().deltaTime();
     const Resources* resources = Resources::of(engine);
     auto partOfEyeBody = [eyeBody](const SceneObject* o) {
@@ -204,6 +204,11 @@ void WorldPainter::paint(Engine& engine, const DrawView& view, GlSceneRenderer& 
         }
         if (object.getComponent<VehicleController>()) {
             drawVehicle(object, color, scene, dt);
+            continue;
+        }
+        // A bike's only shape is its lean body's box: the bike is drawn from there, whole.
+        if (const auto* bike = object.getComponentInParent<BikeController>(); bike && bike->leanBody() == &object) {
+            drawVehicle(bike->object(), color, scene, dt);
             continue;
         }
         if (object.getComponent<CoinsCollection>()) {
@@ -374,8 +379,11 @@ void WorldPainter::drawVehicle(const SceneObject& object, Color paint, GlSceneRe
     const Vec3 ground =
         t.position() + t.rotation() * Vec3{centre.x * s.x, (centre.y - size.y / 2) * s.y, centre.z * s.z};
     scene.shadow(ground, yawOnly(t.rotation()), {size.x * s.x * 0.62f, size.z * s.z * 0.56f}, 0.5f);
-    if (static_cast<std::size_t>(vehicles_) < carsAt_.size())
-        carsAt_[static_cast<std::size_t>(vehicles_)] = object.transform().position();
+    if (!bike) {
+        if (static_cast<std::size_t>(cars_) < carsAt_.size())
+            carsAt_[static_cast<std::size_t>(cars_)] = object.transform().position();
+        ++cars_;
+    }
     ++vehicles_;
 }
 

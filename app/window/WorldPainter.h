@@ -58,9 +58,9 @@ public:
     // For tests: figures and vehicles drawn in the last paint, and whether a guide target was marked.
     int figuresDrawn() const { return figures_; }
     int vehiclesDrawn() const { return vehicles_; }
-    // Where the last paint drew cars (the first of them, as many as it keeps).
+    // Where the last paint drew cars, bikes left out (the first of them, as many as it keeps).
     std::span<const Vec3> carsDrawn() const {
-        return {carsAt_.data(), std::min(carsAt_.size(), static_cast<std::size_t>(vehicles_))};
+        return {carsAt_.data(), std::min(carsAt_.size(), static_cast<std::size_t>(cars_))};
     }
     bool targetMarked() const { return targetMarked_; }
     // Where the last paint stood the guide's beam (when it marked a target), and the arrows' legs
@@ -114,7 +114,7 @@ private:
     const Scene* scene_ = nullptr;
     FigureModel figure_;
     VehicleModel vehicle_;
-    int figures_ = 0, vehicles_ = 0;
+    int figures_ = 0, vehicles_ = 0, cars_ = 0;
     bool targetMarked_ = false;
     Vec3 targetAt_;
     std::array<Vec3, 16> carsAt_{};

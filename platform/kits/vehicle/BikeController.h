@@ -18,6 +18,7 @@ class BikeController : public VehicleController {
 public:
     BikeController();
     float lean() const { return lean_; }
+    const SceneObject* leanBody() const { return leanBody_.get(); }
 
 protected:
     void afterDrive(float steer, float dt) override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,22 @@ TEST_F(WorldPicture, AStoryFightShowsThePlayerAndTheGuardsAsFiguresInTheirColour
     EXPECT_TRUE(window_->world().poseOf(engine().scene().find("/Player"))) << "the player is a figure";
     // The guards' navy is on screen, not a few stray pixels (nothing of the screen's own is navy).
     EXPECT_GT(pixelsWhere(p, [](int r, int g, int b) { return b > r + 25 && b > g + 10 && r < 100 && b < 160; }), 300u);
+}
+
+TEST_F(WorldPicture, TheMotorbikeIsABikeNotAGreyBoxAndIsNotTakenForACar) {
+    playStory(0);
+    frames(30);
+    shot("story-bike");
+    const SceneObject* bike = engine().scene().find("/Motorbike");
+    ASSERT_TRUE(bike);
+    const Vec3 at = bike->transform().position();
+    int cars = 0;
+    for (const Vec3& c : window_->world().carsDrawn()) {
+        ++cars;
+        EXPECT_GT(std::hypot(c.x - at.x, c.z - at.z), 0.5f) << "the bike is reported as a car";
+    }
+    EXPECT_GE(cars, 1) << "the player's car";
+    EXPECT_EQ(window_->world().vehiclesDrawn(), cars + 1) << "the bike is drawn as a vehicle, from its lean body";
 }
 
 TEST_F(WorldPicture, TheAmbushShowsAllSevenOfTheGang) {
