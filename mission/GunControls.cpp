@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/kits/fps/FirstPersonPlayer.h"
+#include "platform/kits/fps/FirstPersonWalker.h"
 
 namespace cb {
 
@@ -17,7 +18,9 @@ void GunControls::onTick() { show(); }
 
 void GunControls::show() {
     const FirstPersonPlayer* hands = player ? player.get() : FirstPersonPlayer::current();
-    const bool holding = hands && hands->currentWeapon() != nullptr;
+    // Seated in a car his walker is off and the gun stays in his lap: no Fire over the wheel.
+    const FirstPersonWalker* walker = hands ? hands->walker() : nullptr;
+    const bool holding = hands && hands->currentWeapon() != nullptr && (!walker || walker->isActiveAndEnabled());
     for (const auto& ref : buttons)
         if (SceneObject* button = ref.get(); button && button->activeSelf() != holding) button->setActive(holding);
 }

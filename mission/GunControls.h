@@ -1,7 +1,7 @@
 #pragma once
 // The buttons that work a gun (fire, zoom) show only while the player holds one: hidden before a
 // pickup hands him a weapon, shown from the frame he has one in hand, hidden again should he have
-// none (a level started anew). Put it on an object that stays active, beside or above the
+// none (a level started anew) or while he sits at a wheel. Put it on an object that stays active, beside or above the
 // buttons it names.
 //
 // - `buttons`: the objects shown and hidden; `player`: whose hands are watched, the kit's current
