@@ -492,7 +492,9 @@ void TerminalFrontEnd::composeMap(Engine& engine, int rows, int cols, bool legen
             addLine(line);
         }
     if (legend) addLine(kLegend);
-    if (driving) addLine("W gas, S brake/back, A/D steer, Space handbrake, F get out");
+    // Stopped (paused, won, lost) no key of the game does anything: only the choices do.
+    if (engine.time().timeScale() == 0) addLine("The game is stopped: type a choice's number.");
+    else if (driving) addLine("W gas, S brake/back, A/D steer, Space handbrake, F get out");
     else if (player && controllable(*player)) addLine("Arrows turn and look, W/S walk, A/D step, F get in, J punch");
     else addLine("No controls now: watch and wait.");
 }

@@ -7,6 +7,7 @@
 #include "app/GameHost.h"
 #include "mission/GlobalScripts.h"
 #include "mission/MissionDirector.h"
+#include "mission/My_Game_Manager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -127,6 +128,19 @@ TEST(TerminalBearing, SaysTheDistanceTheCompassAndTheTurnFromTheFacing) {
 // the map as walls where the content puts them, the garage beyond the map's reach is marked on
 // its edge in its direction and named with its distance, the player's facing is beside it, the
 // coins are counted by name and the buttons stand side by side.
+TEST_F(TerminalScreen, APausedLevelSaysTheGameIsStoppedNotToWatchAndWait) {
+    GlobalScripts::CurrLevelIndex = 1;
+    ASSERT_TRUE(engine().scenes().loadNow("Story"));
+    for (int i = 0; i < 10; ++i) engine().runFrame();
+    auto* director = engine().scene().findFirst<My_Game_Manager>(true);
+    ASSERT_NE(director, nullptr);
+    director->Dia_Paused();
+    engine().runFrame();
+    front_.compose(engine(), {40, 120}, screen_);
+    EXPECT_TRUE(shows("The game is stopped: type a choice's number.")) << screen_;
+    EXPECT_FALSE(shows("No controls now")) << screen_;
+}
+
 TEST_F(TerminalScreen, ALevelMapShowsTheWallsAndTheTargetOnItsEdgeWhenItLiesBeyond) {
     GlobalScripts::CurrLevelIndex = 0;
     ASSERT_TRUE(engine().scenes().loadNow("Story"));
